@@ -1,0 +1,51 @@
+#include "graph/reference_waveform.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "graph/failures.h"
+#include "graph/int_text.h"
+
+namespace radoz {
+
+ReferenceRun ReferenceWaveform(const ParameterSource& fields) {
+  const auto res = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Res))); };
+  const auto per = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Perioda))); };
+  const auto max = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Max))); };
+  const auto min = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Min))); };
+  const auto wrap = [](std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+  };
+
+  const long double twoPi = 6.28318530717958647692528676655900577L;
+  const std::int64_t r1 = res();
+  if (r1 == 0) throw EZeroDivide();
+  const double dilek = static_cast<double>(twoPi / static_cast<long double>(r1));
+  // Operands are read into named values first: C++ leaves the order within an expression open.
+  const std::int64_t r2 = res();
+  const std::int64_t p3 = per();
+  const std::int32_t peak = wrap(r2 * p3) / 2;
+  const std::int64_t max4 = max();
+  const std::int64_t min5 = min();
+  const std::int32_t difference = wrap(max4 - min5);
+  const long double half = static_cast<long double>(wrap(per() * res())) / 2.0L;
+  if (half == 0) {
+    if (difference != 0) throw EZeroDivide();
+    throw EInvalidOp();
+  }
+  const double inkrement = static_cast<double>(static_cast<long double>(difference) / half);
+  double start = static_cast<double>(min());
+  const std::int32_t n = wrap(res() * per());
+
+  ReferenceRun run;
+  for (std::int64_t i = 0; i <= n; ++i) {
+    start = i > peak ? static_cast<double>(static_cast<long double>(start) - inkrement)
+                     : static_cast<double>(static_cast<long double>(start) + inkrement);
+    const long double phase = static_cast<long double>(i) * static_cast<long double>(dilek);
+    run.start.push_back(start);
+    run.y.push_back(static_cast<double>(sinl(phase) * static_cast<long double>(start)));
+  }
+  return run;
+}
+
+}  // namespace radoz

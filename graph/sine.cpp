@@ -1,0 +1,110 @@
+#include "graph/sine.h"
+
+#include <sleef.h>
+
+#include <bit>
+#include <cmath>
+
+#include "graph/sine_internal.h"
+
+namespace radoz {
+
+namespace {
+
+using namespace sine_detail;
+
+struct Reduced {
+  double hi;
+  double lo;
+  int quadrant;
+};
+
+// Reduces an extended phase to r in about [-pi/4, pi/4] with phase = r + quadrant * pi/2
+// (mod 2pi), keeping r to about 100 bits.
+Reduced Reduce(ExtendedPhase phase) noexcept {
+  const double k = std::nearbyint(phase.hi * kTwoOverPi);
+  // Exact: the result is a multiple of phase.hi's ulp or 2^-52 and below 1 in magnitude.
+  const double r1 = std::fma(-k, kPio2Hi, phase.hi);
+  const double tHi = k * kPio2Mid;
+  const double tLo = std::fma(k, kPio2Mid, -tHi);
+
+  const double a = r1 - tHi;
+  const double aBack = a - r1;
+  const double aErr = (r1 - (a - aBack)) + (-tHi - aBack);
+  const double b = a + phase.lo;
+  const double bBack = b - a;
+  const double bErr = (a - (b - bBack)) + (phase.lo - bBack);
+  const double low = aErr + bErr - tLo - k * kPio2Lo;
+
+  const double hi = b + low;
+  const double lo = low - (hi - b);
+  const double q = k - 4.0 * std::floor(k * 0.25);
+  return {hi, lo, static_cast<int>(q)};
+}
+
+double SineOfReduced(Reduced r) noexcept {
+  const Sleef_double2 sc = Sleef_sincos_u10(r.hi);
+  // sin(hi + lo) = sin(hi) + cos(hi) lo; cos(hi + lo) = cos(hi) - sin(hi) lo.
+  switch (r.quadrant) {
+    case 0:
+      return sc.x + sc.y * r.lo;
+    case 1:
+      return sc.y - sc.x * r.lo;
+    case 2:
+      return -(sc.x + sc.y * r.lo);
+    default:
+      return -(sc.y - sc.x * r.lo);
+  }
+}
+
+#ifdef RADOZ_HAVE_AVX2_PATH
+
+bool DetectAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+#endif
+
+}  // namespace
+
+ExtendedPhase PhaseOf(std::int64_t i, double dilek) noexcept {
+  const auto x = static_cast<double>(i);
+  const double p = x * dilek;
+  if (p == 0.0) return {p, 0.0};
+  const double e = std::fma(x, dilek, -p);
+  const auto bits = std::bit_cast<std::uint64_t>(p);
+  auto u = std::bit_cast<double>((bits & kExponentMask) - (std::uint64_t{52 + kExtraBits} << 52));
+  if ((bits & kMantissaMask) == 0 && p * e < 0.0) u *= 0.5;
+  // nearbyint rounds ties to even, which is the extended significand's own tie rule: its last
+  // bit is the last bit of this quotient.
+  return {p, std::nearbyint(e / u) * u};
+}
+
+double SineTimesEnvelopeScalar(double dilek, std::int64_t i, double envelope) noexcept {
+  return SineOfReduced(Reduce(PhaseOf(i, dilek))) * envelope;
+}
+
+bool SineUsesVectorPath() noexcept {
+#ifdef RADOZ_HAVE_AVX2_PATH
+  static const bool avx2 = DetectAvx2();
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+void SineTimesEnvelope(double dilek, std::int64_t first, const double* envelope, double* out,
+                       std::size_t count) noexcept {
+#ifdef RADOZ_HAVE_AVX2_PATH
+  if (SineUsesVectorPath()) {
+    sine_detail::SineTimesEnvelopeAvx2(dilek, first, envelope, out, count);
+    return;
+  }
+#endif
+  for (std::size_t j = 0; j < count; ++j) {
+    out[j] = SineTimesEnvelopeScalar(dilek, first + static_cast<std::int64_t>(j), envelope[j]);
+  }
+}
+
+}  // namespace radoz
