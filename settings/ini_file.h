@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "base/failure.h"
+
+namespace radoz {
+
+// A write to the settings file that did not succeed.
+class EIniFileException final : public Exception {
+ public:
+  using Exception::Exception;
+  [[nodiscard]] const char* ClassName() const noexcept override { return "EIniFileException"; }
+};
+
+// An INI file's reader and writer. The object holds the file name only: every read and write
+// opens the file, reads or changes it, and closes it before returning.
+class TCustomIniFile {
+ public:
+  explicit TCustomIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+  virtual ~TCustomIniFile() = default;
+  TCustomIniFile(const TCustomIniFile&) = delete;
+  TCustomIniFile& operator=(const TCustomIniFile&) = delete;
+
+  [[nodiscard]] const std::string& FileName() const noexcept { return m_fileName; }
+
+  // The value of `ident` in `section`, or `defaultValue` when the file, section or key is
+  // missing or the file cannot be read. Never fails and never changes the file.
+  [[nodiscard]] virtual std::string ReadString(const std::string& section, const std::string& ident,
+                                               const std::string& defaultValue) const = 0;
+  // Stores `value` under `ident` in `section`; throws EIniFileException
+  // "Unable to write to <file name>" when the file cannot be written.
+  virtual void WriteString(const std::string& section, const std::string& ident,
+                           const std::string& value) = 0;
+
+ private:
+  std::string m_fileName;
+};
+
+// The INI file on disk (UTF-8 paths).
+class TIniFile final : public TCustomIniFile {
+ public:
+  using TCustomIniFile::TCustomIniFile;
+  [[nodiscard]] std::string ReadString(const std::string& section, const std::string& ident,
+                                       const std::string& defaultValue) const override;
+  void WriteString(const std::string& section, const std::string& ident,
+                   const std::string& value) override;
+};
+
+}  // namespace radoz
