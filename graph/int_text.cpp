@@ -10,9 +10,12 @@ constexpr std::uint64_t kInt32Max = 2147483647;
 constexpr std::uint64_t kUint32Max = 0xFFFFFFFF;
 
 int HexDigit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
   return -1;
 }
 
@@ -20,7 +23,8 @@ int HexDigit(char c) noexcept {
 
 bool TryStrToInt(std::string_view text, std::int32_t& value) noexcept {
   std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
+  while (pos < text.size() && text[pos] == ' ')
+    ++pos;
 
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
@@ -36,28 +40,34 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) noexcept {
     prefix = 2;
   }
   const std::string_view digits = rest.substr(prefix);
-  if (digits.empty()) return false;
+  if (digits.empty())
+    return false;
 
   // Magnitudes are gathered in 64 bits and checked after every digit, so no text overflows.
   std::uint64_t magnitude = 0;
   if (prefix != 0) {
     for (const char c : digits) {
       const int d = HexDigit(c);
-      if (d < 0) return false;
+      if (d < 0)
+        return false;
       magnitude = magnitude * 16 + static_cast<std::uint64_t>(d);
-      if (magnitude > kUint32Max) return false;
+      if (magnitude > kUint32Max)
+        return false;
     }
     auto pattern = static_cast<std::uint32_t>(magnitude);
-    if (negative) pattern = 0u - pattern;
+    if (negative)
+      pattern = 0u - pattern;
     value = static_cast<std::int32_t>(pattern);
     return true;
   }
 
   const std::uint64_t bound = negative ? kInt32Max + 1 : kInt32Max;
   for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9')
+      return false;
     magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > bound) return false;
+    if (magnitude > bound)
+      return false;
   }
   const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
   value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
@@ -79,7 +89,8 @@ std::size_t FormatIndex(std::uint64_t value, char* out) noexcept {
     reversed[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = reversed[n - 1 - i];
   return n;
 }
 

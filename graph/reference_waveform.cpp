@@ -19,7 +19,8 @@ ReferenceRun ReferenceWaveform(const ParameterSource& fields) {
 
   const long double twoPi = 6.28318530717958647692528676655900577L;
   const std::int64_t r1 = res();
-  if (r1 == 0) throw EZeroDivide();
+  if (r1 == 0)
+    throw EZeroDivide();
   const double dilek = static_cast<double>(twoPi / static_cast<long double>(r1));
   // Operands are read into named values first: C++ leaves the order within an expression open.
   const std::int64_t r2 = res();
@@ -30,7 +31,8 @@ ReferenceRun ReferenceWaveform(const ParameterSource& fields) {
   const std::int32_t difference = wrap(max4 - min5);
   const long double half = static_cast<long double>(wrap(per() * res())) / 2.0L;
   if (half == 0) {
-    if (difference != 0) throw EZeroDivide();
+    if (difference != 0)
+      throw EZeroDivide();
     throw EInvalidOp();
   }
   const double inkrement = static_cast<double>(static_cast<long double>(difference) / half);

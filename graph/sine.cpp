@@ -71,11 +71,13 @@ bool DetectAvx2() noexcept {
 ExtendedPhase PhaseOf(std::int64_t i, double dilek) noexcept {
   const auto x = static_cast<double>(i);
   const double p = x * dilek;
-  if (p == 0.0) return {p, 0.0};
+  if (p == 0.0)
+    return {p, 0.0};
   const double e = std::fma(x, dilek, -p);
   const auto bits = std::bit_cast<std::uint64_t>(p);
   auto u = std::bit_cast<double>((bits & kExponentMask) - (std::uint64_t{52 + kExtraBits} << 52));
-  if ((bits & kMantissaMask) == 0 && p * e < 0.0) u *= 0.5;
+  if ((bits & kMantissaMask) == 0 && p * e < 0.0)
+    u *= 0.5;
   // nearbyint rounds ties to even, which is the extended significand's own tie rule: its last
   // bit is the last bit of this quotient.
   return {p, std::nearbyint(e / u) * u};

@@ -22,7 +22,8 @@ void SineTimesEnvelope(double dilek, std::int64_t first, const double* envelope,
                        std::size_t count) noexcept;
 
 // The portable one-point path, kept callable so tests can hold both paths to the same results.
-[[nodiscard]] double SineTimesEnvelopeScalar(double dilek, std::int64_t i, double envelope) noexcept;
+[[nodiscard]] double SineTimesEnvelopeScalar(double dilek, std::int64_t i,
+                                             double envelope) noexcept;
 
 // True when SineTimesEnvelope uses the vector path on this processor.
 [[nodiscard]] bool SineUsesVectorPath() noexcept;

@@ -65,21 +65,22 @@ void SineTimesEnvelopeAvx2(double dilek, std::int64_t first, const double* envel
                                        _mm256_sub_pd(_mm256_sub_pd(zero, tHi), aBack));
     const __m256d b = _mm256_add_pd(a, lo);
     const __m256d bBack = _mm256_sub_pd(b, a);
-    const __m256d bErr = _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(b, bBack)),
-                                       _mm256_sub_pd(lo, bBack));
-    const __m256d low = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(aErr, bErr), tLo),
-                                      _mm256_mul_pd(k, pio2Lo));
+    const __m256d bErr =
+        _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(b, bBack)), _mm256_sub_pd(lo, bBack));
+    const __m256d low =
+        _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(aErr, bErr), tLo), _mm256_mul_pd(k, pio2Lo));
     const __m256d rHi = _mm256_add_pd(b, low);
     const __m256d rLo = _mm256_sub_pd(low, _mm256_sub_pd(rHi, b));
 
     const Sleef___m256d_2 sc = Sleef_sincosd4_u10avx2(rHi);
     const __m256d sinR = Fma(sc.y, rLo, sc.x);
     const __m256d cosR = Fma(_mm256_sub_pd(zero, sc.x), rLo, sc.y);
-    const __m256d q = _mm256_sub_pd(k, _mm256_mul_pd(four, _mm256_floor_pd(_mm256_mul_pd(k, quarter))));
+    const __m256d q =
+        _mm256_sub_pd(k, _mm256_mul_pd(four, _mm256_floor_pd(_mm256_mul_pd(k, quarter))));
     // Quadrants 1 and 3 take the cosine; 2 and 3 turn the sign.
-    const __m256d odd = _mm256_cmp_pd(_mm256_sub_pd(q, _mm256_mul_pd(two, _mm256_floor_pd(
-                                                            _mm256_mul_pd(q, half)))),
-                                      zero, _CMP_NEQ_OQ);
+    const __m256d odd =
+        _mm256_cmp_pd(_mm256_sub_pd(q, _mm256_mul_pd(two, _mm256_floor_pd(_mm256_mul_pd(q, half)))),
+                      zero, _CMP_NEQ_OQ);
     __m256d s = _mm256_blendv_pd(sinR, cosR, odd);
     const __m256d negate = _mm256_cmp_pd(q, two, _CMP_GE_OQ);
     s = _mm256_xor_pd(s, _mm256_and_pd(negate, signBit));

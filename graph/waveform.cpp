@@ -47,7 +47,8 @@ constexpr std::size_t kBlock = 2048;
 std::optional<WaveformRun> PrepareRun(const ParameterSource& fields) {
   WaveformRun run;
   const std::int32_t r = StrToInt(fields.Text(Field::Res));
-  if (r == 0) throw EZeroDivide();
+  if (r == 0)
+    throw EZeroDivide();
   run.dilek = static_cast<double>(kTwoPi / static_cast<Extended>(r));
 
   const std::int32_t p = StrToInt(fields.Text(Field::Perioda));
@@ -59,13 +60,15 @@ std::optional<WaveformRun> PrepareRun(const ParameterSource& fields) {
 
   const Extended halfProduct = static_cast<Extended>(WrapMul(p, r)) / kTwo;
   if (halfProduct == 0) {
-    if (difference != 0) throw EZeroDivide();
+    if (difference != 0)
+      throw EZeroDivide();
     throw EInvalidOp();
   }
   run.inkrement = static_cast<double>(static_cast<Extended>(difference) / halfProduct);
   run.start = static_cast<double>(min);
   run.n = WrapMul(r, p);
-  if (run.n < 0) return std::nullopt;
+  if (run.n < 0)
+    return std::nullopt;
   return run;
 }
 
@@ -90,7 +93,8 @@ void AdvanceEnvelope(double& start, const WaveformRun& run, std::int64_t first,
 void VykresliGraf(const ParameterSource& fields, SeriesSink& series, std::uint64_t memoryBudget) {
   series.Clear();
   const std::optional<WaveformRun> prepared = PrepareRun(fields);
-  if (!prepared) return;
+  if (!prepared)
+    return;
   WaveformRun run = *prepared;
 
   const std::uint64_t points = static_cast<std::uint64_t>(run.n) + 1;
@@ -107,8 +111,8 @@ void VykresliGraf(const ParameterSource& fields, SeriesSink& series, std::uint64
   std::array<double, kBlock> block;
   double start = run.start;
   for (std::uint64_t first = 0; first < points; first += kBlock) {
-    const std::size_t count = static_cast<std::size_t>(
-        points - first < kBlock ? points - first : kBlock);
+    const std::size_t count =
+        static_cast<std::size_t>(points - first < kBlock ? points - first : kBlock);
     const std::span<double> values(block.data(), count);
     AdvanceEnvelope(start, run, static_cast<std::int64_t>(first), values);
     SineTimesEnvelope(run.dilek, static_cast<std::int64_t>(first), values.data(), values.data(),

@@ -22,11 +22,11 @@ class ParameterSource {
 
 // The working values of one run. N = R * P wrapped to 32 bits is the last point's index.
 struct WaveformRun {
-  double dilek = 0;      // phase step, 2 pi / R
+  double dilek = 0;       // phase step, 2 pi / R
   std::int32_t peak = 0;  // last index of the rising half, (R * P) / 2 truncated
-  double inkrement = 0;  // envelope step, (Max - Min) / ((P * R) / 2)
-  double start = 0;      // the envelope before point 0: Min
-  std::int32_t n = 0;    // index of the last point
+  double inkrement = 0;   // envelope step, (Max - Min) / ((P * R) / 2)
+  double start = 0;       // the envelope before point 0: Min
+  std::int32_t n = 0;     // index of the last point
 };
 
 // Converts the fields (R, P, Max, Min, each once, with the two divisions between) and

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     summary = true;
     first = 2;
   }
-  if (argc - first != 4) return Usage();
+  if (argc - first != 4)
+    return Usage();
 
   const ArgumentFields fields(argv + first);
   radoz::ValueSeries series;
