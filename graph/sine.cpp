@@ -16,17 +16,17 @@ using namespace sine_detail;
 struct Reduced {
   double hi;
   double lo;
-  int quadrant;
+  bool negate;
 };
 
-// Reduces an extended phase to r in about [-pi/4, pi/4] with phase = r + quadrant * pi/2
-// (mod 2pi), keeping r to about 100 bits.
+// Reduces an extended phase to r in about [-pi/2, pi/2] with phase = r + k pi, keeping r to
+// about 100 bits; sin(phase) = (-1)^k sin(r).
 Reduced Reduce(ExtendedPhase phase) noexcept {
-  const double k = std::nearbyint(phase.hi * kTwoOverPi);
-  // Exact: the result is a multiple of phase.hi's ulp or 2^-52 and below 1 in magnitude.
-  const double r1 = std::fma(-k, kPio2Hi, phase.hi);
-  const double tHi = k * kPio2Mid;
-  const double tLo = std::fma(k, kPio2Mid, -tHi);
+  const double k = std::nearbyint(phase.hi * kOneOverPi);
+  // Exact: the result is a multiple of phase.hi's ulp or 2^-51 and below 2 in magnitude.
+  const double r1 = std::fma(-k, kPiHi, phase.hi);
+  const double tHi = k * kPiMid;
+  const double tLo = std::fma(k, kPiMid, -tHi);
 
   const double a = r1 - tHi;
   const double aBack = a - r1;
@@ -34,27 +34,19 @@ Reduced Reduce(ExtendedPhase phase) noexcept {
   const double b = a + phase.lo;
   const double bBack = b - a;
   const double bErr = (a - (b - bBack)) + (phase.lo - bBack);
-  const double low = aErr + bErr - tLo - k * kPio2Lo;
+  const double low = aErr + bErr - tLo - k * kPiLo;
 
   const double hi = b + low;
   const double lo = low - (hi - b);
-  const double q = k - 4.0 * std::floor(k * 0.25);
-  return {hi, lo, static_cast<int>(q)};
+  return {hi, lo, std::fmod(k, 2.0) != 0.0};
 }
 
 double SineOfReduced(Reduced r) noexcept {
-  const Sleef_double2 sc = Sleef_sincos_u10(r.hi);
-  // sin(hi + lo) = sin(hi) + cos(hi) lo; cos(hi + lo) = cos(hi) - sin(hi) lo.
-  switch (r.quadrant) {
-    case 0:
-      return sc.x + sc.y * r.lo;
-    case 1:
-      return sc.y - sc.x * r.lo;
-    case 2:
-      return -(sc.x + sc.y * r.lo);
-    default:
-      return -(sc.y - sc.x * r.lo);
-  }
+  const double z = r.hi * r.hi;
+  const double cosine = 1.0 + z * (kCos2 + z * (kCos4 + z * (kCos6 + z * kCos8)));
+  // sin(hi + lo) = sin(hi) + cos(hi) lo, lo being far below hi's last place.
+  const double sine = Sleef_sin_u10(r.hi) + cosine * r.lo;
+  return r.negate ? -sine : sine;
 }
 
 #ifdef RADOZ_HAVE_AVX2_PATH

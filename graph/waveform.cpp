@@ -1,6 +1,8 @@
 #include "graph/waveform.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -31,12 +33,42 @@ std::int32_t WrapSub(std::int32_t a, std::int32_t b) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+constexpr bool kExtendedIsX87 = std::numeric_limits<Extended>::digits == 64;
+
+// a + b rounded to the extended significand, then stored as a double. Done in long double
+// this is a load and store through the x87 unit per point, which is the whole run's critical
+// path; so the sum is taken in double and only the rare sums where two roundings can differ
+// from one go through long double. Those are the sums whose double result has an odd
+// significand and whose exact error lies within half an extended place of half a double
+// place: then the extended value is the midpoint, and its tie goes to the even neighbour.
 double StoredSum(double a, double b) noexcept {
-  return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
+  if constexpr (!kExtendedIsX87) {
+    return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
+  }
+  constexpr std::uint64_t kExponentMask = std::uint64_t{0x7FF} << 52;
+  constexpr std::uint64_t kHalfPlaceShift = std::uint64_t{53} << 52;
+  constexpr double kBelowHalfPlace = 1.0 - 0x1p-11;
+
+  const double s = a + b;
+  const double bBack = s - a;
+  const double error = (a - (s - bBack)) + (b - bBack);
+  const auto bits = std::bit_cast<std::uint64_t>(s);
+  const std::uint64_t exponent = bits & kExponentMask;
+  const bool odd = (bits & 1) != 0;
+  // Below this exponent half a place is not a normal double; such sums take the slow path.
+  const bool tiny = exponent <= kHalfPlaceShift;
+  const double threshold =
+      std::bit_cast<double>((tiny ? kHalfPlaceShift + (std::uint64_t{1} << 52) : exponent) -
+                            kHalfPlaceShift) *
+      kBelowHalfPlace;
+  if (odd & (tiny | (std::abs(error) >= threshold))) [[unlikely]] {
+    return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
+  }
+  return s;
 }
 
 double StoredDifference(double a, double b) noexcept {
-  return static_cast<double>(static_cast<Extended>(a) - static_cast<Extended>(b));
+  return StoredSum(a, -b);
 }
 
 // Points are made and handed to the series a block at a time.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,40 @@ TEST(AdvanceEnvelope, RoundsEachSumTwice) {
   start = 0x1.0000000000002p+0;
   AdvanceEnvelope(start, run, 0, envelope);
   EXPECT_EQ(envelope[0], 0x1.0000000000002p+0);
+}
+
+TEST(AdvanceEnvelope, EachStepIsTheExtendedSumStoredAsDouble) {
+  if (!kExtendedIsX87)
+    GTEST_SKIP() << "long double is not x87 double-extended here";
+  // Random sums, and sums built to land within a few extended places of a double midpoint,
+  // where the fast path must hand over to the exact one.
+  std::mt19937_64 random(17);
+  std::vector<double> one(1);
+  for (int k = 0; k < 400000; ++k) {
+    const int scale = static_cast<int>(random() % 80) - 40;
+    const double a = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, scale) *
+                     ((random() & 1) ? 1 : -1);
+    double b;
+    if (k % 2 == 0) {
+      b = std::ldexp(static_cast<double>(random() >> 11) * 0x1p-53,
+                     scale - static_cast<int>(random() % 60));
+    } else {
+      // Half a place of a, plus or minus a few extended places.
+      const double half = std::ldexp(std::abs(a), -53);
+      b = half + std::ldexp(half, -11) * (static_cast<double>(random() % 9) - 4.0) +
+          std::ldexp(half, -40) * (static_cast<double>(random() % 3) - 1.0);
+    }
+    if (random() & 1)
+      b = -b;
+    WaveformRun run;
+    run.inkrement = b;
+    run.peak = (random() & 1) ? 0 : -1;
+    double start = a;
+    AdvanceEnvelope(start, run, 0, one);
+    const long double exact =
+        run.peak == 0 ? static_cast<long double>(a) + b : static_cast<long double>(a) - b;
+    ASSERT_EQ(one[0], static_cast<double>(exact)) << std::hexfloat << a << " " << b;
+  }
 }
 
 struct RunCase {
