@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graph/sine_internal.h"
+#include "graph/stored_sum.h"
 
 namespace radoz {
 
@@ -98,6 +99,21 @@ void SineTimesEnvelope(double dilek, std::int64_t first, const double* envelope,
 #endif
   for (std::size_t j = 0; j < count; ++j) {
     out[j] = SineTimesEnvelopeScalar(dilek, first + static_cast<std::int64_t>(j), envelope[j]);
+  }
+}
+
+void SineWaveBlock(double dilek, double inkrement, std::int32_t peak, double& start,
+                   std::int64_t first, double* out, std::size_t count) noexcept {
+#ifdef RADOZ_HAVE_AVX2_PATH
+  if (SineUsesVectorPath()) {
+    sine_detail::SineWaveBlockAvx2(dilek, inkrement, peak, start, first, out, count);
+    return;
+  }
+#endif
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::int64_t i = first + static_cast<std::int64_t>(j);
+    start = detail::StoredSum(start, i > peak ? -inkrement : inkrement);
+    out[j] = SineTimesEnvelopeScalar(dilek, i, start);
   }
 }
 

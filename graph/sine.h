@@ -21,6 +21,13 @@ struct ExtendedPhase {
 void SineTimesEnvelope(double dilek, std::int64_t first, const double* envelope, double* out,
                        std::size_t count) noexcept;
 
+// The points first, first + 1, ... of a run in one pass: before each point `start` moves by
+// one step, up by `inkrement` while the index is at most `peak` and down after it (each sum
+// rounded to the extended significand, then stored); then out[j] = sin(phase) * start. The
+// same results as the envelope followed by SineTimesEnvelope, to the bit.
+void SineWaveBlock(double dilek, double inkrement, std::int32_t peak, double& start,
+                   std::int64_t first, double* out, std::size_t count) noexcept;
+
 // The portable one-point path, kept callable so tests can hold both paths to the same results.
 [[nodiscard]] double SineTimesEnvelopeScalar(double dilek, std::int64_t i,
                                              double envelope) noexcept;

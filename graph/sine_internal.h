@@ -37,6 +37,8 @@ constexpr double kCos8 = 1.0 / 40320;
 // Built with AVX2 and FMA enabled; call only where the processor has both.
 void SineTimesEnvelopeAvx2(double dilek, std::int64_t first, const double* envelope, double* out,
                            std::size_t count) noexcept;
+void SineWaveBlockAvx2(double dilek, double inkrement, std::int32_t peak, double& start,
+                       std::int64_t first, double* out, std::size_t count) noexcept;
 #endif
 
 }  // namespace radoz::sine_detail

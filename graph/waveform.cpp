@@ -1,23 +1,20 @@
 #include "graph/waveform.h"
 
 #include <array>
-#include <bit>
-#include <cmath>
 #include <limits>
 #include <new>
 
 #include "graph/failures.h"
 #include "graph/int_text.h"
 #include "graph/sine.h"
+#include "graph/stored_sum.h"
 
 namespace radoz {
 
 namespace {
 
-// Where long double is x87 double-extended (x86 with GCC or Clang), every quotient and sum
-// below is rounded to 64 significand bits before it is stored as a double, as the rules ask.
-// Elsewhere long double has another width and the results follow it in their last bits; the
-// tests read this same fact to choose their tolerance.
+// Quotients are rounded to the extended significand before they are stored as doubles (see
+// stored_sum.h for where that holds).
 using Extended = long double;
 
 // 2 pi rounded to the extended significand: 6.2831853071795864770 (0xc.90fdaa22168c235p-1).
@@ -33,39 +30,7 @@ std::int32_t WrapSub(std::int32_t a, std::int32_t b) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-constexpr bool kExtendedIsX87 = std::numeric_limits<Extended>::digits == 64;
-
-// a + b rounded to the extended significand, then stored as a double. Done in long double
-// this is a load and store through the x87 unit per point, which is the whole run's critical
-// path; so the sum is taken in double and only the rare sums where two roundings can differ
-// from one go through long double. Those are the sums whose double result has an odd
-// significand and whose exact error lies within half an extended place of half a double
-// place: then the extended value is the midpoint, and its tie goes to the even neighbour.
-double StoredSum(double a, double b) noexcept {
-  if constexpr (!kExtendedIsX87) {
-    return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
-  }
-  constexpr std::uint64_t kExponentMask = std::uint64_t{0x7FF} << 52;
-  constexpr std::uint64_t kHalfPlaceShift = std::uint64_t{53} << 52;
-  constexpr double kBelowHalfPlace = 1.0 - 0x1p-11;
-
-  const double s = a + b;
-  const double bBack = s - a;
-  const double error = (a - (s - bBack)) + (b - bBack);
-  const auto bits = std::bit_cast<std::uint64_t>(s);
-  const std::uint64_t exponent = bits & kExponentMask;
-  const bool odd = (bits & 1) != 0;
-  // Below this exponent half a place is not a normal double; such sums take the slow path.
-  const bool tiny = exponent <= kHalfPlaceShift;
-  const double threshold =
-      std::bit_cast<double>((tiny ? kHalfPlaceShift + (std::uint64_t{1} << 52) : exponent) -
-                            kHalfPlaceShift) *
-      kBelowHalfPlace;
-  if (odd & (tiny | (std::abs(error) >= threshold))) [[unlikely]] {
-    return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
-  }
-  return s;
-}
+using detail::StoredSum;
 
 double StoredDifference(double a, double b) noexcept {
   return StoredSum(a, -b);
@@ -146,9 +111,8 @@ void VykresliGraf(const ParameterSource& fields, SeriesSink& series, std::uint64
     const std::size_t count =
         static_cast<std::size_t>(points - first < kBlock ? points - first : kBlock);
     const std::span<double> values(block.data(), count);
-    AdvanceEnvelope(start, run, static_cast<std::int64_t>(first), values);
-    SineTimesEnvelope(run.dilek, static_cast<std::int64_t>(first), values.data(), values.data(),
-                      count);
+    SineWaveBlock(run.dilek, run.inkrement, run.peak, start, static_cast<std::int64_t>(first),
+                  values.data(), count);
     series.AddIndexed(values, clRed);
   }
 }

@@ -113,5 +113,40 @@ TEST(SineTimesEnvelope, VectorAndPortablePathsAgree) {
   }
 }
 
+TEST(SineWaveBlock, EqualsTheEnvelopeThenTheSineToTheBit) {
+  // Envelope steps near double-rounding ties, peaks before, inside and after the block, and
+  // counts that leave a tail for the scalar code.
+  struct Case {
+    double inkrement;
+    std::int32_t peak;
+    std::int64_t first;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {0.01, 100, 0, 201},   {0x1.0000000000001p-53, 5, 0, 13}, {-0.25, -1, 7, 64},
+      {1e-9, 1000, 990, 23}, {3.0, 2147483646, 2147483600, 47},
+  };
+  for (const double dilek : Steps()) {
+    for (const Case& c : cases) {
+      double fusedStart = 1.0;
+      std::vector<double> fused(c.count);
+      SineWaveBlock(dilek, c.inkrement, c.peak, fusedStart, c.first, fused.data(), c.count);
+
+      double start = 1.0;
+      std::vector<double> envelope(c.count);
+      for (std::size_t j = 0; j < c.count; ++j) {
+        const std::int64_t i = c.first + static_cast<std::int64_t>(j);
+        start = static_cast<double>(static_cast<long double>(start) +
+                                    (i > c.peak ? -c.inkrement : c.inkrement));
+        envelope[j] = start;
+      }
+      std::vector<double> separate(c.count);
+      SineTimesEnvelope(dilek, c.first, envelope.data(), separate.data(), c.count);
+      ASSERT_EQ(fused, separate) << "step " << dilek << " first " << c.first;
+      ASSERT_EQ(fusedStart, start);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace radoz
