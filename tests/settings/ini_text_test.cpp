@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "temp_dir.h"
@@ -213,6 +215,47 @@ TEST(WriteSequence, FirstStartAndOnePress) {
   EXPECT_EQ(
       file,
       "[Param]\r\nWidth=800\r\nHeight=400\r\nPeriod=4\r\nResolution=100\r\nMin=1\r\nMax=2\r\n");
+}
+
+// A write into arbitrary bytes: the key then reads back as written and no other key changes.
+TEST(WriteProperty, ArbitraryFiles) {
+  constexpr unsigned kSeed = 7;
+  constexpr int kRounds = 3000;
+  constexpr std::size_t kLongest = 200;
+  const std::string alphabet = "[]=; \t\"'\r\n\n\nPQab\0\xFF\xC3\xA9"s;
+  const std::array<const char*, 2> sections = {"P", "Q"};
+  const std::array<const char*, 2> names = {"a", "b"};
+  std::mt19937 random(kSeed);
+  std::uniform_int_distribution<std::size_t> length(0, kLongest);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> which(0, 1);
+  std::bernoulli_distribution utf16(0.3);
+
+  for (int round = 0; round < kRounds; ++round) {
+    const bool wide = utf16(random);
+    std::string file = wide ? "\xFF\xFE" : "";
+    for (std::size_t n = length(random); n > 0; --n) {
+      file.push_back(alphabet[pick(random)]);
+      if (wide)
+        file.push_back('\0');
+    }
+    const char* section = sections[which(random)];
+    const char* key = names[which(random)];
+    const std::string value = std::to_string(round) + "v";
+    const std::string edited = ini::Edit(file, section, key, value);
+
+    ASSERT_EQ(ini::LookUp(edited, section, key), value) << "round " << round;
+    for (const char* otherSection : sections) {
+      for (const char* otherKey : names) {
+        if (otherSection == section && otherKey == key)
+          continue;
+        ASSERT_EQ(ini::LookUp(edited, otherSection, otherKey),
+                  ini::LookUp(file, otherSection, otherKey))
+            << "round " << round;
+      }
+    }
+    ASSERT_EQ(ini::Encode(ini::Decode(file)), file) << "round " << round;
+  }
 }
 
 TEST(Storable, RefusesWhatWouldBreakALine) {
