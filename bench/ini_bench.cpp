@@ -2,14 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
+#include "tests/settings/temp_dir.h"
 
 namespace {
 
@@ -32,31 +30,9 @@ std::string SampleFile() {
   return file;
 }
 
-// A fresh folder under the system's temporary folder (TMPDIR), removed afterwards.
-class ScratchFolder final {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "radoz-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& Path() const noexcept { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
 // The whole write: read, edit, temporary file, fsync, rename.
 void BM_IniWrite(benchmark::State& state) {
-  const ScratchFolder folder;
+  const radoz::fixture::TempDir folder;
   const std::string path = (folder.Path() / "Setting.ini").string();
   std::ofstream(path, std::ios::binary) << SampleFile();
   radoz::TIniFile ini(path);

@@ -12,7 +12,7 @@
 namespace radoz::fixture {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the
-// end of the test. Tests never touch the real settings file.
+// end of the test. Tests and benchmarks never touch the real settings file.
 class TempDir final {
  public:
   TempDir() {
