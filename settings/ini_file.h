@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "base/failure.h"
 
@@ -29,7 +30,8 @@ class TCustomIniFile {
   [[nodiscard]] virtual std::string ReadString(const std::string& section, const std::string& ident,
                                                const std::string& defaultValue) const = 0;
   // Stores `value` under `ident` in `section`; throws EIniFileException
-  // "Unable to write to <file name>" when the file cannot be written.
+  // "Unable to write to <file name>" when the file cannot be written, or when a text holds a
+  // CR, LF or NUL, which would change the file's lines. The change is in the file on return.
   virtual void WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) = 0;
 
@@ -37,7 +39,9 @@ class TCustomIniFile {
   std::string m_fileName;
 };
 
-// The INI file on disk (UTF-8 paths).
+// The INI file on disk (UTF-8 paths). A write replaces the file through a temporary file
+// beside it, so a failure at any step leaves the old file whole; only where the folder takes
+// no new file is it written in place.
 class TIniFile final : public TCustomIniFile {
  public:
   using TCustomIniFile::TCustomIniFile;
