@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 namespace chart {
 
@@ -41,6 +42,15 @@ class ChartView : public QWidget {
   [[nodiscard]] bool IsZoomed() const noexcept;
   // The plotting area inside the widget, in widget pixels.
   [[nodiscard]] QRect PlotArea() const;
+
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> m_data;
 };
 
 }  // namespace chart

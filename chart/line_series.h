@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QString>
-
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace chart {
@@ -43,6 +43,10 @@ class LineSeries final {
 
   // Called after every change.
   void SetChangedCallback(std::function<void()> callback);
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> m_data;
 };
 
 }  // namespace chart
