@@ -264,5 +264,204 @@ TEST_F(ChartViewTest, SavesAScreenshotOfTheDefaultRun) {
   EXPECT_FALSE(QImage(path).isNull());
 }
 
+// The chart in a window beside a text field, for the mouse, the wheel and the focus.
+class ChartMouseTest : public ChartViewTest {
+ protected:
+  void SetUp() override {
+    ChartViewTest::SetUp();
+    m_window.resize(kSize.width(), kSize.height() + kFieldHeight);
+    m_field.setParent(&m_window);
+    m_field.setGeometry(0, 0, kSize.width(), kFieldHeight);
+    m_view.setParent(&m_window);
+    m_view.setGeometry(0, kFieldHeight, kSize.width(), kSize.height());
+    m_window.show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    DrawDefaultRun();
+  }
+
+  void TearDown() override {
+    // The view is a member of the fixture, not the window's to delete.
+    m_view.setParent(nullptr);
+    m_field.setParent(nullptr);
+  }
+
+  // The values that the pixel (x, y) of the view shows now.
+  [[nodiscard]] QPointF ValueAt(QPoint at) const {
+    const QRect area = m_view.PlotArea();
+    const AxisRange bottom = m_view.BottomRange();
+    const AxisRange left = m_view.LeftRange();
+    return {bottom.min + (at.x() - area.left()) * (bottom.max - bottom.min) / (area.width() - 1),
+            left.min + (area.bottom() - at.y()) * (left.max - left.min) / (area.height() - 1)};
+  }
+
+  void Press(Qt::MouseButton button, QPoint at) { QTest::mousePress(&m_view, button, {}, at); }
+  void MoveTo(QPoint at) { QTest::mouseMove(&m_view, at); }
+  void Release(Qt::MouseButton button, QPoint at) { QTest::mouseRelease(&m_view, button, {}, at); }
+  void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
+    Press(button, from);
+    MoveTo((from + to) / 2);
+    MoveTo(to);
+    Release(button, to);
+  }
+
+  void Wheel(int notches) {
+    const QPointF at = m_view.PlotArea().center();
+    QWheelEvent event(at, m_view.mapToGlobal(at), QPoint(), QPoint(0, notches * kNotch),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m_view, &event);
+  }
+
+  static constexpr int kFieldHeight = 24;
+  static constexpr int kNotch = 120;
+  QWidget m_window;
+  QLineEdit m_field;
+};
+
+// Range ends equal to within rounding.
+void ExpectRange(const AxisRange& actual, double min, double max) {
+  const double tolerance = 1e-9 * std::max(1.0, std::abs(max - min));
+  EXPECT_NEAR(actual.min, min, tolerance);
+  EXPECT_NEAR(actual.max, max, tolerance);
+}
+
+TEST_F(ChartMouseTest, LeftDragZoomsToTheRectangleShowingARubberBand) {
+  const QRect area = m_view.PlotArea();
+  const QPoint from = area.topLeft() + QPoint(50, 40);
+  const QPoint to = area.topLeft() + QPoint(150, 200);
+  const QPointF upperLeft = ValueAt(from);
+  const QPointF lowerRight = ValueAt(to);
+
+  Press(Qt::LeftButton, from);
+  MoveTo(to);
+  const QImage during = Render();
+  int dark = 0;
+  for (int x = from.x(); x <= to.x(); ++x) {
+    dark += IsDark(during.pixel(x, from.y())) ? 1 : 0;
+  }
+  EXPECT_GT(dark, (to.x() - from.x()) / 4);  // dashed
+  EXPECT_FALSE(m_view.IsZoomed());
+  Release(Qt::LeftButton, to);
+
+  EXPECT_TRUE(m_view.IsZoomed());
+  ExpectRange(m_view.BottomRange(), upperLeft.x(), lowerRight.x());
+  ExpectRange(m_view.LeftRange(), lowerRight.y(), upperLeft.y());
+  // The band is gone; inside the area nothing else is that dark.
+  const QImage after = Render();
+  for (int y = area.top() + 1; y < area.bottom(); ++y) {
+    ASSERT_FALSE(AnyInRow(after, y, area.left() + 1, area.right() - 1, IsDark)) << y;
+  }
+}
+
+TEST_F(ChartMouseTest, DragTowardTheUpperLeftUndoesTheZoom) {
+  const QRect area = m_view.PlotArea();
+  Drag(Qt::LeftButton, area.topLeft() + QPoint(20, 20), area.center());
+  ASSERT_TRUE(m_view.IsZoomed());
+  Drag(Qt::LeftButton, area.center(), area.topLeft() + QPoint(20, 20));
+  EXPECT_FALSE(m_view.IsZoomed());
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+  const std::vector<double> ys = DefaultRun();
+  EXPECT_EQ(m_view.LeftRange().max, *std::max_element(ys.begin(), ys.end()));
+}
+
+TEST_F(ChartMouseTest, AClickIsNoZoom) {
+  const QPoint at = m_view.PlotArea().center();
+  Drag(Qt::LeftButton, at, at + QPoint(2, 2));
+  EXPECT_FALSE(m_view.IsZoomed());
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+}
+
+TEST_F(ChartMouseTest, RightDragScrollsBothAxes) {
+  const QRect area = m_view.PlotArea();
+  const AxisRange bottom = m_view.BottomRange();
+  const AxisRange left = m_view.LeftRange();
+  const QPoint by(60, 30);
+  const double dx = by.x() * (bottom.max - bottom.min) / (area.width() - 1);
+  const double dy = by.y() * (left.max - left.min) / (area.height() - 1);
+  Drag(Qt::RightButton, area.center(), area.center() + by);
+  EXPECT_TRUE(m_view.IsZoomed());
+  // The content follows the pointer: right and down show smaller values.
+  ExpectRange(m_view.BottomRange(), bottom.min - dx, bottom.max - dx);
+  ExpectRange(m_view.LeftRange(), left.min + dy, left.max + dy);
+}
+
+TEST_F(ChartMouseTest, WheelScrollsTheVerticalAxisOnlyWithTheFocus) {
+  const AxisRange left = m_view.LeftRange();
+  m_field.setFocus();
+  ASSERT_TRUE(m_field.hasFocus());
+  Wheel(1);
+  EXPECT_EQ(m_view.LeftRange(), left);
+  EXPECT_FALSE(m_view.IsZoomed());
+
+  m_view.setFocus();
+  ASSERT_TRUE(m_view.hasFocus());
+  Wheel(2);
+  const QRect area = m_view.PlotArea();
+  const double by = 2 * 0.1 * area.height() * (left.max - left.min) / (area.height() - 1);
+  ExpectRange(m_view.LeftRange(), left.min + by, left.max + by);
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+  Wheel(-2);
+  ExpectRange(m_view.LeftRange(), left.min, left.max);
+}
+
+TEST_F(ChartMouseTest, ZoomedRangesSurviveARedrawUntilUndone) {
+  const QRect area = m_view.PlotArea();
+  Drag(Qt::LeftButton, area.topLeft() + QPoint(30, 30), area.center());
+  const AxisRange bottom = m_view.BottomRange();
+  const AxisRange left = m_view.LeftRange();
+  std::vector<double> larger = DefaultRun();
+  larger.resize(301);
+  for (double& y : larger) {
+    y *= 3;
+  }
+  m_view.Series().Clear();
+  m_view.Series().AddIndexed(larger, Qt::red);
+  EXPECT_EQ(m_view.BottomRange(), bottom);
+  EXPECT_EQ(m_view.LeftRange(), left);
+  Drag(Qt::LeftButton, area.center(), area.topLeft());
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 300}));
+  EXPECT_EQ(m_view.LeftRange().max, *std::max_element(larger.begin(), larger.end()));
+}
+
+TEST_F(ChartMouseTest, TakesTheFocusWhenClickedAndIgnoresKeys) {
+  EXPECT_EQ(m_view.focusPolicy(), Qt::StrongFocus);
+  m_field.setFocus();
+  QTest::mouseClick(&m_view, Qt::LeftButton, {}, m_view.PlotArea().center());
+  EXPECT_TRUE(m_view.hasFocus());
+  const QImage before = Render();
+  for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Left, Qt::Key_Up, Qt::Key_Escape,
+                            Qt::Key_A, Qt::Key_Space}) {
+    QTest::keyClick(&m_view, key);
+  }
+  EXPECT_FALSE(m_view.IsZoomed());
+  EXPECT_EQ(Render(), before);
+}
+
+TEST_F(ChartMouseTest, HighlightsTheSegmentUnderThePointer) {
+  const QImage plain = Render();
+  const QRect area = m_view.PlotArea();
+  // A pixel of the curve a quarter of the way across, where it crosses zero steeply.
+  const int x = area.left() + area.width() / 4;
+  int y = area.top();
+  while (y <= area.bottom() && !IsRed(plain.pixel(x, y))) {
+    ++y;
+  }
+  ASSERT_LE(y, area.bottom());
+  const auto redCount = [](const QImage& image) {
+    int count = 0;
+    for (int row = 0; row < image.height(); ++row) {
+      for (int column = 0; column < image.width(); ++column) {
+        count += IsRed(image.pixel(column, row)) ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  MoveTo({x, y});
+  const QImage hovered = Render();
+  EXPECT_GT(redCount(hovered), redCount(plain) + 4);
+  MoveTo({area.left() + 2, area.top() + 2});
+  EXPECT_EQ(Render(), plain);
+}
+
 }  // namespace
 }  // namespace chart
