@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "chart/chart_view.h"
+#include "chart/axis_range.h"
 
 namespace chart {
 

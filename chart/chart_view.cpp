@@ -37,7 +37,6 @@ constexpr int kHighlightWidth = 3;
 // One wheel notch scrolls the vertical axis by this share of the plotting area's height.
 constexpr double kWheelShare = 0.1;
 constexpr double kWheelNotch = 120;  // angle delta of one notch, in eighths of a degree
-constexpr double kPixelCentre = 0.5;
 
 constexpr QRgb kTitleColor = 0xff0000ff;
 constexpr QRgb kTextColor = 0xff000000;
@@ -53,9 +52,12 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
   return font;
 }
 
-// A range shifted by the values between two device coordinates.
 [[nodiscard]] AxisRange Shifted(AxisRange range, double by) noexcept {
   return {range.min + by, range.max + by};
+}
+
+[[nodiscard]] AxisRange Ordered(AxisRange range) noexcept {
+  return range.min <= range.max ? range : AxisRange{range.max, range.min};
 }
 
 enum class Drag { kNone, kZoom, kScroll };
@@ -76,7 +78,12 @@ struct ChartView::Data {
   QPoint pressedAt;
   QPoint dragAt;
   // The axes as they stood when a scroll began, so that the drag moves them by its whole way.
-  std::optional<PlotMapping> scrollFrom;
+  struct ScrollStart {
+    PlotMapping mapping;
+    AxisRange bottom;
+    AxisRange left;
+  };
+  std::optional<ScrollStart> scrollFrom;
 
   // The polyline of the last repaint, for finding the segment under the pointer.
   std::vector<CurvePoint> drawn;
@@ -176,8 +183,8 @@ QRect ChartView::PlotArea() const {
 }
 
 void ChartView::ZoomTo(const AxisRange& bottom, const AxisRange& left) {
-  m_data->bottomSet = bottom;
-  m_data->leftSet = left;
+  m_data->bottomSet = Ordered(bottom);
+  m_data->leftSet = Ordered(left);
   ClearHover();
   update();
 }
@@ -370,7 +377,8 @@ void ChartView::mousePressEvent(QMouseEvent* event) {
   } else if (event->button() == Qt::RightButton) {
     d.drag = Drag::kScroll;
     const Layout layout = ComputeLayout();
-    d.scrollFrom.emplace(layout.area, layout.bottom, layout.left);
+    d.scrollFrom = Data::ScrollStart{PlotMapping(layout.area, layout.bottom, layout.left),
+                                     layout.bottom, layout.left};
   } else {
     QWidget::mousePressEvent(event);
     return;
@@ -389,14 +397,12 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
     case Drag::kScroll:
       if (at != d.dragAt && d.scrollFrom) {
         d.dragAt = at;
-        const PlotMapping& from = *d.scrollFrom;
+        const PlotMapping& from = d.scrollFrom->mapping;
         // The point under the pointer at the press stays under it: the content follows.
-        const double dx = from.BottomValueAt(d.pressedAt.x()) - from.BottomValueAt(at.x());
-        const double dy = from.LeftValueAt(d.pressedAt.y()) - from.LeftValueAt(at.y());
-        d.bottomSet = Shifted(
-            {from.Bottom().ToValue(0), from.Bottom().ToValue(from.Bottom().Pixels() - 1)}, dx);
-        d.leftSet =
-            Shifted({from.Left().ToValue(0), from.Left().ToValue(from.Left().Pixels() - 1)}, dy);
+        d.bottomSet = Shifted(d.scrollFrom->bottom,
+                              from.BottomValueAt(d.pressedAt.x()) - from.BottomValueAt(at.x()));
+        d.leftSet = Shifted(d.scrollFrom->left,
+                            from.LeftValueAt(d.pressedAt.y()) - from.LeftValueAt(at.y()));
         update();
       }
       break;

@@ -3,18 +3,13 @@
 #include <QWidget>
 #include <memory>
 
+#include "chart/axis_range.h"
+
 class QPainter;
 
 namespace chart {
 
 class LineSeries;
-
-// A closed range of one axis.
-struct AxisRange {
-  double min = 0;
-  double max = 0;
-  friend bool operator==(const AxisRange&, const AxisRange&) = default;
-};
 
 // A two-dimensional line chart with one series: title, axis titles, a framed plotting area,
 // axes that fit the points exactly unless a zoom or scroll has set them, and the mouse

@@ -14,8 +14,6 @@ namespace {
 
 // A column with no more points than M4 keeps is drawn as it is.
 constexpr std::size_t kReducedPerColumn = 4;
-// The centre of a pixel, from its top left corner.
-constexpr double kPixelCentre = 0.5;
 
 // The points first..last that show in the area, plus one neighbour outside on each side.
 struct Span {
@@ -127,13 +125,19 @@ void DrawCurve(QPainter& painter, const LineSeries& series, std::span<const Curv
   // through its extremes. A polyline leaves out pixels where it turns back, depending on the
   // points around.
   for (std::size_t end = 1; end < points.size(); ++end) {
+    const QPointF from = points[end - 1].position;
+    const QPointF to = points[end].position;
+    // A value that is no number leaves a gap.
+    if (!std::isfinite(from.y()) || !std::isfinite(to.y())) {
+      continue;
+    }
     const QRgb rgba = series.Rgba(points[end].index);
     if (rgba != current) {
       current = rgba;
       pen.setColor(QColor::fromRgba(rgba));
       painter.setPen(pen);
     }
-    painter.drawLine(points[end - 1].position, points[end].position);
+    painter.drawLine(from, to);
   }
   painter.restore();
 }

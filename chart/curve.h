@@ -16,6 +16,9 @@ namespace chart {
 
 class LineSeries;
 
+// The centre of a pixel, from its top left corner.
+inline constexpr double kPixelCentre = 0.5;
+
 // Where the points of a series land in a plotting area. Where points stand closer than a pixel
 // apart, a point's x is the centre of the pixel column it falls in, so that every point of a
 // column is drawn at one x, the same whether all of them are drawn or only the ones that matter
