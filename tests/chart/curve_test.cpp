@@ -81,6 +81,10 @@ struct ZoomCase {
   double yShrink;  // share of the Y range kept, around its middle, to clip the curve
 };
 
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ReducedDrawing : public ::testing::TestWithParam<ZoomCase> {
  protected:
   static void SetUpTestSuite() { testing::EnsureApplication(); }
