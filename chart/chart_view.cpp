@@ -29,6 +29,7 @@ constexpr int kLeftLabelGap = 2;
 constexpr double kBottomLabelGap = 8;
 constexpr int kFrameWidth = 1;
 constexpr QSize kPreferredSize{400, 425};
+constexpr qreal kUpwards = -90;  // degrees, to turn text to read from bottom to top
 // A drag shorter than this in both directions is a click.
 constexpr int kMinDrag = 4;
 // Pointer distance within which a segment counts as under it, and the highlight's width.
@@ -237,15 +238,151 @@ ChartView::Layout ChartView::ComputeLayout() const {
   return layout;
 }
 
+namespace {
+
+// Where one bottom-axis label stands: the pixel column of its point, and its text.
+struct BottomLabel {
+  std::int64_t column;
+  QString text;
+};
+
+// What the painting helpers share of one repaint.
+struct Scene {
+  const QRect& area;
+  const PlotMapping& mapping;
+  const QFontMetrics& metrics;
+  int textHeight;
+  std::vector<int> tickRows;  // of the left axis's labels, one per tick
+  std::vector<BottomLabel> bottomLabels;
+};
+
+[[nodiscard]] std::vector<BottomLabel> PlaceBottomLabels(const LineSeries& series,
+                                                         const PlotMapping& mapping,
+                                                         const QFontMetrics& metrics) {
+  std::vector<BottomLabel> labels;
+  const AxisMap& bottom = mapping.Bottom();
+  const std::size_t count = series.Count();
+  if (count == 0) {
+    // With no points the axis still shows its one value.
+    labels.push_back({bottom.Column(0), QStringLiteral("0")});
+    return labels;
+  }
+  const std::size_t first = bottom.FirstIndexAtColumn(0, count);
+  const std::size_t after = bottom.FirstIndexAtColumn(bottom.Pixels(), count);
+  if (first >= after) {
+    return labels;
+  }
+  const auto widthOf = [&](std::size_t index) {
+    return static_cast<double>(metrics.horizontalAdvance(series.Label(index)));
+  };
+  for (const std::size_t index :
+       ChooseBottomLabels(bottom, first, after - 1, widthOf, kBottomLabelGap)) {
+    labels.push_back({mapping.ColumnOf(index), series.Label(index)});
+  }
+  return labels;
+}
+
+// Grid lines first, so that the frame and the curve lie over them.
+void PaintGrid(QPainter& painter, const Scene& scene) {
+  const QRect& area = scene.area;
+  painter.save();
+  painter.setPen(QPen(QColor::fromRgba(kGridColor), 0, Qt::DotLine));
+  for (const int row : scene.tickRows) {
+    painter.drawLine(area.left(), row, area.right(), row);
+  }
+  for (const BottomLabel& label : scene.bottomLabels) {
+    const int x = area.left() + static_cast<int>(label.column);
+    painter.drawLine(x, area.top(), x, area.bottom());
+  }
+  painter.restore();
+}
+
+void PaintAxes(QPainter& painter, const Scene& scene, const std::vector<double>& ticks,
+               const QLocale& locale) {
+  const QRect& area = scene.area;
+  const int text = scene.textHeight;
+  painter.save();
+  painter.setPen(QColor::fromRgba(kFrameColor));
+  painter.drawRect(area.adjusted(-kFrameWidth, -kFrameWidth, 0, 0));
+  painter.setPen(QColor::fromRgba(kAxisColor));
+  const int axisX = area.left() - kFrameWidth;
+  const int axisY = area.bottom() + kFrameWidth;
+  painter.drawLine(axisX, area.top() - kFrameWidth, axisX, axisY);
+  painter.drawLine(axisX, axisY, area.right() + kFrameWidth, axisY);
+  for (const int row : scene.tickRows) {
+    painter.drawLine(axisX - kTickLength, row, axisX - 1, row);
+  }
+  for (const BottomLabel& label : scene.bottomLabels) {
+    const int x = area.left() + static_cast<int>(label.column);
+    painter.drawLine(x, axisY + 1, x, axisY + kTickLength);
+  }
+
+  painter.setPen(QColor::fromRgba(kTextColor));
+  const int labelRight = axisX - kTickLength - kTextGap;
+  for (std::size_t k = 0; k < scene.tickRows.size(); ++k) {
+    painter.drawText(QRect(0, scene.tickRows[k] - text / 2, labelRight, text),
+                     Qt::AlignRight | Qt::AlignVCenter, FormatAxisValue(ticks[k], locale));
+  }
+  const int labelTop = axisY + kTickLength + kTextGap;
+  for (const BottomLabel& label : scene.bottomLabels) {
+    const int x = area.left() + static_cast<int>(label.column);
+    const int half = scene.metrics.horizontalAdvance(label.text) / 2 + 1;
+    painter.drawText(QRect(x - half, labelTop, 2 * half + 1, text), Qt::AlignHCenter | Qt::AlignTop,
+                     label.text);
+  }
+  painter.restore();
+}
+
+// The chart's title above, the bottom axis's under its labels, the left axis's turned to read
+// upwards beside its labels.
+void PaintTitles(QPainter& painter, const Scene& scene, int width, const QString& title,
+                 const QString& bottomTitle, const QString& leftTitle) {
+  const QRect& area = scene.area;
+  const int text = scene.textHeight;
+  painter.save();
+  painter.setPen(QColor::fromRgba(kTextColor));
+  if (!bottomTitle.isEmpty()) {
+    const int top = area.bottom() + kFrameWidth + kTickLength + kTextGap + text + kTextGap;
+    painter.drawText(QRect(area.left(), top, area.width(), text), Qt::AlignHCenter | Qt::AlignTop,
+                     bottomTitle);
+  }
+  if (!leftTitle.isEmpty()) {
+    painter.save();
+    painter.translate(kMargin, area.top() + area.height());
+    painter.rotate(kUpwards);
+    painter.drawText(QRect(0, 0, area.height(), text), Qt::AlignHCenter | Qt::AlignTop, leftTitle);
+    painter.restore();
+  }
+  if (!title.isEmpty()) {
+    painter.setPen(QColor::fromRgba(kTitleColor));
+    painter.drawText(QRect(0, kMargin, width, text), Qt::AlignHCenter | Qt::AlignTop, title);
+  }
+  painter.restore();
+}
+
+void PaintRubberBand(QPainter& painter, QPoint from, QPoint to) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(QColor::fromRgba(kAxisColor), 0, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(from, to).normalized());
+  painter.restore();
+}
+
+}  // namespace
+
 void ChartView::Paint(QPainter& painter) {
   Data& d = *m_data;
   const Layout layout = ComputeLayout();
-  const QRect& area = layout.area;
-  const PlotMapping mapping(area, layout.bottom, layout.left);
+  const PlotMapping mapping(layout.area, layout.bottom, layout.left);
   const QFontMetrics metrics(d.font);
-  const int text = layout.textHeight;
   const LineSeries& series = d.series;
-  const std::size_t count = series.Count();
+
+  Scene scene{layout.area, mapping, metrics, layout.textHeight, {}, {}};
+  for (const double tick : layout.leftTicks) {
+    scene.tickRows.push_back(static_cast<int>(std::floor(mapping.YOf(tick))));
+  }
+  scene.bottomLabels = PlaceBottomLabels(series, mapping, metrics);
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -255,110 +392,23 @@ void ChartView::Paint(QPainter& painter) {
   }
   painter.fillRect(rect(), face);
   painter.setFont(d.font);
+  PaintGrid(painter, scene);
+  PaintAxes(painter, scene, layout.leftTicks, locale());
+  PaintTitles(painter, scene, width(), d.title, d.bottomTitle, d.leftTitle);
 
-  // Bottom labels: which points get one. With no points the axis still shows "0".
-  std::vector<std::pair<std::int64_t, QString>> bottomLabels;
-  if (count == 0) {
-    bottomLabels.emplace_back(mapping.Bottom().Column(0), QStringLiteral("0"));
-  } else {
-    const AxisMap& bottom = mapping.Bottom();
-    const std::size_t first = bottom.FirstIndexAtColumn(0, count);
-    const std::size_t after = bottom.FirstIndexAtColumn(bottom.Pixels(), count);
-    if (first < after) {
-      const auto widthOf = [&](std::size_t index) {
-        return static_cast<double>(metrics.horizontalAdvance(series.Label(index)));
-      };
-      for (const std::size_t index :
-           ChooseBottomLabels(bottom, first, after - 1, widthOf, kBottomLabelGap)) {
-        bottomLabels.emplace_back(mapping.ColumnOf(index), series.Label(index));
-      }
-    }
-  }
-
-  // Grid lines at the labels of both axes.
-  QPen grid(QColor::fromRgba(kGridColor), 0, Qt::DotLine);
-  painter.setPen(grid);
-  std::vector<int> rows;
-  for (const double tick : layout.leftTicks) {
-    rows.push_back(static_cast<int>(std::floor(mapping.YOf(tick))));
-  }
-  for (const int row : rows) {
-    painter.drawLine(area.left(), row, area.right(), row);
-  }
-  for (const auto& [column, label] : bottomLabels) {
-    const int x = area.left() + static_cast<int>(column);
-    painter.drawLine(x, area.top(), x, area.bottom());
-  }
-
-  // Frame, axes and ticks.
-  painter.setPen(QColor::fromRgba(kFrameColor));
-  painter.drawRect(area.adjusted(-kFrameWidth, -kFrameWidth, 0, 0));
-  painter.setPen(QColor::fromRgba(kAxisColor));
-  const int axisX = area.left() - kFrameWidth;
-  const int axisY = area.bottom() + kFrameWidth;
-  painter.drawLine(axisX, area.top() - kFrameWidth, axisX, axisY);
-  painter.drawLine(axisX, axisY, area.right() + kFrameWidth, axisY);
-  for (const int row : rows) {
-    painter.drawLine(axisX - kTickLength, row, axisX - 1, row);
-  }
-  for (const auto& [column, label] : bottomLabels) {
-    const int x = area.left() + static_cast<int>(column);
-    painter.drawLine(x, axisY + 1, x, axisY + kTickLength);
-  }
-
-  // Axis labels.
-  painter.setPen(QColor::fromRgba(kTextColor));
-  const int labelRight = axisX - kTickLength - kTextGap;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    const QRect box(0, rows[k] - text / 2, labelRight, text);
-    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                     FormatAxisValue(layout.leftTicks[k], locale()));
-  }
-  const int labelTop = axisY + kTickLength + kTextGap;
-  for (const auto& [column, label] : bottomLabels) {
-    const int x = area.left() + static_cast<int>(column);
-    const int half = metrics.horizontalAdvance(label) / 2 + 1;
-    painter.drawText(QRect(x - half, labelTop, 2 * half + 1, text), Qt::AlignHCenter | Qt::AlignTop,
-                     label);
-  }
-
-  // Titles: the chart's above, the bottom axis's under its labels, the left axis's turned to
-  // read upwards beside its labels.
-  if (!d.bottomTitle.isEmpty()) {
-    painter.drawText(QRect(area.left(), labelTop + text + kTextGap, area.width(), text),
-                     Qt::AlignHCenter | Qt::AlignTop, d.bottomTitle);
-  }
-  if (!d.leftTitle.isEmpty()) {
-    painter.save();
-    painter.translate(kMargin, area.top() + area.height());
-    painter.rotate(-90);
-    painter.drawText(QRect(0, 0, area.height(), text), Qt::AlignHCenter | Qt::AlignTop,
-                     d.leftTitle);
-    painter.restore();
-  }
-  if (!d.title.isEmpty()) {
-    painter.setPen(QColor::fromRgba(kTitleColor));
-    painter.drawText(QRect(0, kMargin, width(), text), Qt::AlignHCenter | Qt::AlignTop, d.title);
-  }
-
-  // The curve, clipped to the plotting area.
-  painter.setClipRect(area);
+  painter.setClipRect(layout.area);
   painter.setRenderHint(QPainter::Antialiasing, true);
   d.drawn = ReducedCurve(series, mapping);
   DrawCurve(painter, series, d.drawn);
-  if (d.hover && d.hover->second < count) {
+  if (d.hover && d.hover->second < series.Count()) {
     const auto [from, to] = *d.hover;
-    QPen pen(series.Color(to), kHighlightWidth);
-    painter.setPen(pen);
+    painter.setPen(QPen(series.Color(to), kHighlightWidth));
     painter.drawLine(mapping.PointOf(from, series.Y(from)), mapping.PointOf(to, series.Y(to)));
   }
   painter.setClipping(false);
 
   if (d.drag == Drag::kZoom && d.dragAt != d.pressedAt) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor::fromRgba(kAxisColor), 0, Qt::DashLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(d.pressedAt, d.dragAt).normalized());
+    PaintRubberBand(painter, d.pressedAt, d.dragAt);
   }
   painter.restore();
 }
