@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "chart/axis_range.h"
+
+class QPainter;
 
 namespace chart {
 
 class LineSeries;
-
-// A closed range of one axis.
-struct AxisRange {
-  double min = 0;
-  double max = 0;
-  friend bool operator==(const AxisRange&, const AxisRange&) = default;
-};
 
 // A two-dimensional line chart with one series: title, axis titles, a framed plotting area,
 // axes that fit the points exactly unless a zoom or scroll has set them, and the mouse
@@ -41,6 +39,34 @@ class ChartView : public QWidget {
   [[nodiscard]] bool IsZoomed() const noexcept;
   // The plotting area inside the widget, in widget pixels.
   [[nodiscard]] QRect PlotArea() const;
+
+  // Sets both axes, as a zoom does; they keep these ranges until UndoZoom().
+  void ZoomTo(const AxisRange& bottom, const AxisRange& left);
+  // Lets both axes fit the points again.
+  void UndoZoom();
+
+  // Draws the whole chart at the widget's size onto `painter`, as a repaint does; the painter
+  // may paint on any device, such as an image.
+  void Paint(QPainter& painter);
+
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  struct Data;
+  struct Layout;
+  [[nodiscard]] Layout ComputeLayout() const;
+  void SetHover(QPoint at);
+  void ClearHover();
+
+  std::unique_ptr<Data> m_data;
 };
 
 }  // namespace chart
