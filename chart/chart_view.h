@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+class QPainter;
+
 namespace chart {
 
 class LineSeries;
@@ -43,13 +45,32 @@ class ChartView : public QWidget {
   // The plotting area inside the widget, in widget pixels.
   [[nodiscard]] QRect PlotArea() const;
 
+  // Sets both axes, as a zoom does; they keep these ranges until UndoZoom().
+  void ZoomTo(const AxisRange& bottom, const AxisRange& left);
+  // Lets both axes fit the points again.
+  void UndoZoom();
+
+  // Draws the whole chart at the widget's size onto `painter`, as a repaint does; the painter
+  // may paint on any device, such as an image.
+  void Paint(QPainter& painter);
+
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   struct Data;
+  struct Layout;
+  [[nodiscard]] Layout ComputeLayout() const;
+  void SetHover(QPoint at);
+  void ClearHover();
+
   std::unique_ptr<Data> m_data;
 };
 

@@ -9,6 +9,8 @@
 
 namespace chart {
 
+class MinMaxIndex;
+
 // A line series: points in order, each with an X equal to its index (the number of points the
 // series held before it was appended), a Y, a label text and a colour. Points added by
 // AddIndexed, or by Add with their own index as label and the series' run colour, cost their
@@ -23,13 +25,13 @@ class LineSeries final {
   LineSeries(const LineSeries&) = delete;
   LineSeries& operator=(const LineSeries&) = delete;
 
-  // Removes every point.
+  // Removes every point and gives back their memory.
   void Clear();
   // Appends one point and returns its index.
   std::size_t Add(double y, const QString& label, const QColor& color);
   // Appends one point per value, labelled with its own index in decimal, in `color`.
   void AddIndexed(std::span<const double> ys, const QColor& color);
-  // Makes room for `count` points in all; may throw std::bad_alloc.
+  // Makes room for `count` points in all, exactly, index included; may throw std::bad_alloc.
   void Reserve(std::size_t count);
 
   [[nodiscard]] std::size_t Count() const noexcept;
@@ -43,6 +45,16 @@ class LineSeries final {
 
   // Called after every change.
   void SetChangedCallback(std::function<void()> callback);
+
+  // What the chart reads to draw. Every Y in order.
+  [[nodiscard]] std::span<const double> Values() const noexcept;
+  // The colour of a point as an ARGB value.
+  [[nodiscard]] QRgb Rgba(std::size_t index) const noexcept;
+  // Whether the points first..last (inclusive) all have one colour.
+  [[nodiscard]] bool IsOneColor(std::size_t first, std::size_t last) const noexcept;
+  // The least and greatest Y over ranges of points, brought up to date with the points on
+  // first use after a change.
+  [[nodiscard]] const MinMaxIndex& Index() const;
 
  private:
   struct Data;

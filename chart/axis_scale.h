@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "chart/chart_view.h"
+
+namespace chart {
+
+// The linear mapping between an axis range and the pixels along the axis, counted from 0 at
+// the pixel that shows the range's least value to pixels - 1 at the one that shows its
+// greatest, so that both ends of the range fall on the centres of the outermost pixels. A
+// range of a single value shows it at the middle pixel, at one pixel per unit.
+class AxisMap final {
+ public:
+  AxisMap(AxisRange range, int pixels) noexcept;
+
+  [[nodiscard]] double ToPixel(double value) const noexcept;
+  [[nodiscard]] double ToValue(double pixel) const noexcept;
+  // The pixel a value falls in: the nearest whole pixel, out of range where the value is.
+  [[nodiscard]] std::int64_t Column(double value) const noexcept;
+  // The first index whose Column() is at least `column`, for indices 0 to count - 1 taken as
+  // values; count when none is.
+  [[nodiscard]] std::size_t FirstIndexAtColumn(std::int64_t column,
+                                               std::size_t count) const noexcept;
+  [[nodiscard]] int Pixels() const noexcept { return m_pixels; }
+
+ private:
+  AxisRange m_range;
+  int m_pixels;
+  double m_origin;  // the pixel of m_range.min
+  double m_scale;   // pixels per unit
+};
+
+// The tick step: the finest of 1, 2 or 5 times a power of ten at which ticks `span` apart
+// across `pixels` pixels stand at least `minSpacing` pixels apart, and never finer than
+// kFinestStep, the finest that the label format can tell apart.
+inline constexpr double kFinestStep = 0.001;
+[[nodiscard]] double ChooseStep(double span, double pixels, double minSpacing) noexcept;
+
+// The values to label on an axis: the multiples of the chosen step inside the range, or the
+// single value of a range that holds one.
+[[nodiscard]] std::vector<double> TickValues(AxisRange range, int pixels, double minSpacing);
+
+// A value in the pattern "#,##0.###" of `locale`: grouped thousands, at most three decimals
+// with trailing zeros dropped, the locale's decimal separator and minus sign.
+[[nodiscard]] QString FormatAxisValue(double value, const QLocale& locale);
+
+// The points to label on the bottom axis among the indices first..last (inclusive), each label
+// centred on its point's pixel (map.Column of the index) and `widthOf(index)` wide. The first is
+// always shown; a later one is shown when a gap of at least `minGap` pixels parts it from the
+// last one shown. Only the first index of each pixel is tried, so the work is bounded by the
+// axis's width, not by the number of points.
+[[nodiscard]] std::vector<std::size_t> ChooseBottomLabels(
+    const AxisMap& map, std::size_t first, std::size_t last,
+    const std::function<double(std::size_t)>& widthOf, double minGap);
+
+}  // namespace chart
