@@ -26,6 +26,10 @@ struct TextRow {
   QString text;
 };
 
+void PrintTo(const TextRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class ErrorBoxTextTest : public ::testing::TestWithParam<TextRow> {};
 
 TEST_P(ErrorBoxTextTest, AppendsAFullStopAfterCodeUnitsAboveIt) {
@@ -55,6 +59,10 @@ struct TitleRow {
   QString path;
   QString title;
 };
+
+void PrintTo(const TitleRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ApplicationTitleTest : public ::testing::TestWithParam<TitleRow> {};
 

@@ -101,6 +101,10 @@ struct BadSizeRow {
   Log reads;
 };
 
+void PrintTo(const BadSizeRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class BadStoredSize : public ::testing::TestWithParam<BadSizeRow> {};
 
 // A stored size that is no integer: one box, no dimension applied, fields filled, no curve.
@@ -199,21 +203,58 @@ TEST(Button1Click, StoresTheFieldsAsTypedAfterASuccessfulDraw) {
   EXPECT_EQ(again->Series1->Count(), 49U);
 }
 
-TEST(Button1Click, ABadFieldShowsTheBoxAndStoresNothing) {
+struct BadFieldRow {
+  const char* name;
+  QStringList fields;  // Perioda, Res, Min, Max as typed
+  QString text;
+};
+
+void PrintTo(const BadFieldRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class BadField : public ::testing::TestWithParam<BadFieldRow> {};
+
+// A press whose draw fails: the box, an empty chart, nothing stored, the fields as typed.
+TEST_P(BadField, ShowsTheBoxAndStoresNothing) {
+  const BadFieldRow& row = GetParam();
   RecordingErrorBox box;
   TempSettings settings;
   const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
   ASSERT_EQ(form->Series1->Count(), 201U);
   const QByteArray before = settings.Bytes();
   const std::size_t logged = settings.log.size();
-  form->edtRes->setText("sto");
-  form->edtMax->setText("4");
+  QLineEdit* const fields[] = {form->edtPerioda, form->edtRes, form->edtMin, form->edtMax};
+  for (int i = 0; i < 4; ++i) {
+    fields[i]->setText(row.fields[i]);
+  }
   form->Button1->click();
-  EXPECT_EQ(box.Texts(), QStringList{"'sto' is not a valid integer value."});
+  EXPECT_EQ(box.Texts(), QStringList{row.text});
   EXPECT_EQ(form->Series1->Count(), 0U);
-  EXPECT_EQ(Fields(*form), (QStringList{"2", "sto", "1", "4"}));
+  EXPECT_EQ(Fields(*form), row.fields);
   EXPECT_EQ(settings.Bytes(), before);
   EXPECT_EQ(settings.log.size(), logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadField,
+    ::testing::Values(
+        BadFieldRow{"NoInteger", {"2", "sto", "1", "4"}, "'sto' is not a valid integer value."},
+        BadFieldRow{"Empty", {"", "100", "1", "2"}, "'' is not a valid integer value."},
+        BadFieldRow{"ZeroResolution", {"2", "0", "1", "2"}, "Floating point division by zero."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A draw that fails at start comes after the size has been applied and stored.
+TEST(FormCreate, ADrawFailureAtStartShowsTheBoxWithTheStoredSizeApplied) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  settings.Write({"[Param]", "Width=520", "Height=380", "Period=dva"});
+  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+  EXPECT_EQ(box.Texts(), QStringList{"'dva' is not a valid integer value."});
+  EXPECT_EQ(form->OuterSize(), QSize(520, 380));
+  EXPECT_EQ(form->Chart1->size(), QSize(269, 283));
+  EXPECT_EQ(form->Series1->Count(), 0U);
+  EXPECT_EQ(settings.Lines(), (QStringList{"[Param]", "Width=520", "Height=380", "Period=dva"}));
 }
 
 // Minimise, restore and maximise each run FormResize: the normal size while minimised, the

@@ -14,6 +14,10 @@ struct ScaleRow {
   int scaled;
 };
 
+void PrintTo(const ScaleRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class ScaleLengthTest : public ::testing::TestWithParam<ScaleRow> {};
 
 TEST_P(ScaleLengthTest, RoundsLikeMulDiv) {
@@ -26,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScaleRow{"DesignedHeightKeepsEverything", 635, 13, 635},
                       ScaleRow{"DoubleHeightDoubles", 208, 26, 416},
                       // 120 dpi: 208 * 16 / 13 = 255.99 and 24 * 16 / 13 = 29.54
-                      ScaleRow{"RoundsUp", 208, 16, 256}, ScaleRow{"RoundsHalfUpAbove", 24, 16, 30},
+                      ScaleRow{"RoundsUp", 208, 16, 256}, ScaleRow{"RoundsToNearest", 24, 16, 30},
                       // 75 * 14 / 13 = 80.77; 35 * 14 / 13 = 37.69; 21 * 14 / 13 = 22.62
                       ScaleRow{"SlightlyTallerFont", 75, 14, 81}, ScaleRow{"Top", 35, 14, 38},
                       ScaleRow{"FieldHeight", 21, 14, 23},
