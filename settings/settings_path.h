@@ -12,9 +12,20 @@ inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 // (UTF-8). Empty when the platform does not tell.
 [[nodiscard]] std::string ExecutablePath();
 
+// The characters that end a directory in a path on this platform: "/", or "\" and ":" on
+// Windows.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "\\:";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
 // Everything up to and including the path's last separator ("/" here; "\" and ":" on
-// Windows); empty when there is none.
+// Windows, whichever comes last); empty when there is none.
 [[nodiscard]] std::string DirectoryPart(std::string_view path);
+
+// The same with the given set of separators, so that either platform's rule can be checked.
+[[nodiscard]] std::string DirectoryPart(std::string_view path, std::string_view separators);
 
 // The settings file beside the executable: DirectoryPart(ExecutablePath()) + "Setting.ini".
 // Built afresh by every call; independent of the working directory.
