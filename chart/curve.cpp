@@ -112,27 +112,25 @@ void DrawCurve(QPainter& painter, const LineSeries& series, std::span<const Curv
   if (points.size() < 2) {
     return;
   }
-  std::vector<QPointF> positions;
-  positions.reserve(points.size());
-  for (const CurvePoint& point : points) {
-    positions.push_back(point.position);
-  }
   painter.save();
   QPen pen(Qt::SolidLine);
   pen.setWidth(1);
   pen.setCosmetic(true);
-  // Segments that share a colour go as one polyline: far fewer calls, and no double drawing
-  // where they join.
-  for (std::size_t end = 1; end < points.size();) {
+  QRgb current = series.Rgba(points[1].index);
+  pen.setColor(QColor::fromRgba(current));
+  painter.setPen(pen);
+  // Segment by segment, not as one polyline: a lone line covers both its end pixels, so the
+  // pixels of a column's segments are the same whether all of them are drawn or only those
+  // through its extremes. A polyline leaves out pixels where it turns back, depending on the
+  // points around.
+  for (std::size_t end = 1; end < points.size(); ++end) {
     const QRgb rgba = series.Rgba(points[end].index);
-    const std::size_t start = end - 1;
-    while (end + 1 < points.size() && series.Rgba(points[end + 1].index) == rgba) {
-      ++end;
+    if (rgba != current) {
+      current = rgba;
+      pen.setColor(QColor::fromRgba(rgba));
+      painter.setPen(pen);
     }
-    pen.setColor(QColor::fromRgba(rgba));
-    painter.setPen(pen);
-    painter.drawPolyline(positions.data() + start, static_cast<int>(end - start + 1));
-    ++end;
+    painter.drawLine(points[end - 1].position, points[end].position);
   }
   painter.restore();
 }
