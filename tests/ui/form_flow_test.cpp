@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -302,6 +303,37 @@ TEST(FormResize, AWriteFailureIsShownAtTheDeliveryAndTheChartIsFittedFirst) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !box.shown.empty(); }));
   EXPECT_EQ(box.Texts(), QStringList{"Unable to write to " + settings.Path() + "."});
   EXPECT_EQ(form->Chart1->size(), QSize(389, 323));
+}
+
+}  // namespace
+}  // namespace radoz
+
+namespace radoz {
+namespace {
+
+// The wait cursor shows while a draw fills the series, and is gone when the handler ends,
+// also when the draw fails.
+TEST(VykresliGraf, ShowsTheWaitCursorWhileItRuns) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  int waiting = 0;
+  int changes = 0;
+  form->Series1->SetChangedCallback([&] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    waiting += (cursor != nullptr && cursor->shape() == Qt::WaitCursor) ? 1 : 0;
+    ++changes;
+  });
+  form->Button1->click();
+  EXPECT_GT(changes, 0);
+  EXPECT_EQ(waiting, changes);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  form->edtMin->setText("jedna");
+  form->Button1->click();
+  EXPECT_EQ(box.shown.size(), 1U);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
