@@ -40,9 +40,9 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const ControlSpec& Control(std::string_view name) {
+const ControlEntry& Control(std::string_view name) {
   return *std::find_if(kControls.begin(), kControls.end(),
-                       [name](const ControlSpec& spec) { return spec.name == name; });
+                       [name](const ControlEntry& entry) { return entry.name == name; });
 }
 
 int PrimaryScreenDpi() {
@@ -110,8 +110,8 @@ TForm1::TForm1(ErrorBox& errorBox, IniFactory settings, const QFont& windowFont)
     widget->setGeometry(ScaleRect(Control(name).geometry, textHeight));
   };
   const auto makeLabel = [&](std::string_view name) {
-    const ControlSpec& spec = Control(name);
-    auto* label = new QLabel(Utf8(spec.text), this);
+    const ControlEntry& entry = Control(name);
+    auto* label = new QLabel(Utf8(entry.text), this);
     place(label, name);
     label->setTextFormat(Qt::PlainText);
     label->resize(metrics.horizontalAdvance(label->text()), textHeight);
@@ -154,12 +154,9 @@ TForm1::TForm1(ErrorBox& errorBox, IniFactory settings, const QFont& windowFont)
   edtMin = makeEdit("edtMin");
   edtMax = makeEdit("edtMax");
 
-  QWidget* previous = Chart1;
-  for (QWidget* next : {static_cast<QWidget*>(edtPerioda), static_cast<QWidget*>(edtRes),
-                        static_cast<QWidget*>(Button1), static_cast<QWidget*>(edtMin),
-                        static_cast<QWidget*>(edtMax)}) {
-    setTabOrder(previous, next);
-    previous = next;
+  for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
+    setTabOrder(findChild<QWidget*>(Utf8(kTabOrder[i - 1]), Qt::FindDirectChildrenOnly),
+                findChild<QWidget*>(Utf8(kTabOrder[i]), Qt::FindDirectChildrenOnly));
   }
   // The first tab stop takes the focus when the window is first activated.
   Chart1->setFocus(Qt::OtherFocusReason);

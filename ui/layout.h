@@ -23,7 +23,7 @@ enum class ControlKind { Label, Chart, Edit, Button };
 
 // One control of the window. A label's width and height come from its caption in the window
 // font; the ones given here are those of the caption in the designed font.
-struct ControlSpec {
+struct ControlEntry {
   std::string_view name;
   ControlKind kind;
   QRect geometry;
@@ -31,7 +31,7 @@ struct ControlSpec {
 };
 
 // In order of creation, which is also the stacking order.
-inline constexpr std::array<ControlSpec, 10> kControls{{
+inline constexpr std::array<ControlEntry, 10> kControls{{
     {"Label2", ControlKind::Label, {24, 35, 64, 13}, "Počet period:"},
     {"Label3", ControlKind::Label, {24, 75, 45, 13}, "Rozlišení:"},
     {"Label4", ControlKind::Label, {24, 115, 44, 13}, "Minimum:"},

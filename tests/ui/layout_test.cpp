@@ -44,9 +44,9 @@ TEST(LayoutTable, EveryControlKeepsItsDesignedRelations) {
   constexpr int kColumnEnd = 177;
   constexpr int kLabelDrop = 3;
   const auto find = [](std::string_view name) {
-    for (const ControlSpec& spec : kControls) {
-      if (spec.name == name) {
-        return spec.geometry;
+    for (const ControlEntry& entry : kControls) {
+      if (entry.name == name) {
+        return entry.geometry;
       }
     }
     ADD_FAILURE() << name;
