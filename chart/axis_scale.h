@@ -28,6 +28,7 @@ class AxisMap final {
   [[nodiscard]] std::size_t FirstIndexAtColumn(std::int64_t column,
                                                std::size_t count) const noexcept;
   [[nodiscard]] int Pixels() const noexcept { return m_pixels; }
+  [[nodiscard]] double PixelsPerUnit() const noexcept { return m_scale; }
 
  private:
   AxisRange m_range;

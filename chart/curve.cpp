@@ -41,7 +41,10 @@ void AppendPoint(std::vector<CurvePoint>& curve, const PlotMapping& mapping,
 }  // namespace
 
 PlotMapping::PlotMapping(QRect area, AxisRange bottom, AxisRange left) noexcept
-    : m_area(area), m_bottom(bottom, area.width()), m_left(left, area.height()) {}
+    : m_area(area),
+      m_bottom(bottom, area.width()),
+      m_left(left, area.height()),
+      m_snapped(m_bottom.PixelsPerUnit() < 1) {}
 
 double PlotMapping::XOfColumn(std::int64_t column) const noexcept {
   return m_area.left() + static_cast<double>(column) + kPixelCentre;

@@ -16,9 +16,10 @@ namespace chart {
 
 class LineSeries;
 
-// Where the points of a series land in a plotting area. A point's x is the centre of the pixel
-// column it falls in, so that every point of a column is drawn at one x, the same whether all of
-// them are drawn or only the ones that matter for the column (ReducedCurve).
+// Where the points of a series land in a plotting area. Where points stand closer than a pixel
+// apart, a point's x is the centre of the pixel column it falls in, so that every point of a
+// column is drawn at one x, the same whether all of them are drawn or only the ones that matter
+// for the column (ReducedCurve); points further apart keep their exact x.
 class PlotMapping final {
  public:
   PlotMapping(QRect area, AxisRange bottom, AxisRange left) noexcept;
@@ -33,7 +34,8 @@ class PlotMapping final {
   [[nodiscard]] double XOfColumn(std::int64_t column) const noexcept;
   [[nodiscard]] double YOf(double value) const noexcept;
   [[nodiscard]] QPointF PointOf(std::size_t index, double value) const noexcept {
-    return {XOfColumn(ColumnOf(index)), YOf(value)};
+    const auto x = static_cast<double>(index);
+    return {m_snapped ? XOfColumn(m_bottom.Column(x)) : XOfValue(x), YOf(value)};
   }
   // Device coordinates back to axis values.
   [[nodiscard]] double BottomValueAt(double x) const noexcept;
@@ -44,6 +46,7 @@ class PlotMapping final {
   QRect m_area;
   AxisMap m_bottom;
   AxisMap m_left;
+  bool m_snapped;
 };
 
 // A point of the polyline that draws a series: which point it is and where it lands.

@@ -156,8 +156,14 @@ TEST(ReducedCurve, KeepsFirstExtremesAndLastOfEachColumn) {
   // its greatest (7, y 8) in order, and its last, 10 itself; column 2 (11..14) keeps all four.
   EXPECT_EQ(Indices(ReducedCurve(series, mapping)),
             (std::vector<std::size_t>{0, 1, 2, 3, 4, 7, 10, 11, 12, 13, 14}));
+  // Points closer than a pixel stand at their column's centre.
   for (const CurvePoint& point : ReducedCurve(series, mapping)) {
     EXPECT_DOUBLE_EQ(point.position.x(), mapping.ColumnOf(point.index) + 0.5);
+  }
+  // Points further apart keep their own x.
+  const PlotMapping wide(QRect(0, 0, 29, 100), {0, 14}, {0, 9});
+  for (const CurvePoint& point : ReducedCurve(series, wide)) {
+    EXPECT_DOUBLE_EQ(point.position.x(), 2.0 * static_cast<double>(point.index) + 0.5);
   }
 }
 

@@ -1,0 +1,205 @@
+// The axis arithmetic: mapping, tick steps, the label format, which bottom labels show.
+#include "chart/axis_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "chart/curve.h"
+
+namespace chart {
+namespace {
+
+TEST(AxisMap, PutsTheEndsOfTheRangeOnTheOutermostPixels) {
+  const AxisMap map({-5, 5}, 11);
+  EXPECT_DOUBLE_EQ(map.ToPixel(-5), 0);
+  EXPECT_DOUBLE_EQ(map.ToPixel(5), 10);
+  EXPECT_DOUBLE_EQ(map.ToPixel(0.5), 5.5);
+  EXPECT_DOUBLE_EQ(map.ToValue(2.5), -2.5);
+  EXPECT_EQ(map.Column(0.49), 5);
+  EXPECT_EQ(map.Column(0.5), 6);
+  EXPECT_EQ(map.Column(-7), -2);
+}
+
+TEST(AxisMap, ShowsASingleValueAtTheMiddleAtOnePixelPerUnit) {
+  for (const AxisRange range : {AxisRange{0, 0}, AxisRange{3, 3}}) {
+    const AxisMap map(range, 11);
+    EXPECT_DOUBLE_EQ(map.ToPixel(range.min), 5);
+    EXPECT_DOUBLE_EQ(map.ToPixel(range.min + 2), 7);
+    EXPECT_DOUBLE_EQ(map.ToValue(4), range.min - 1);
+  }
+  EXPECT_DOUBLE_EQ(AxisMap({1, 1}, 10).ToPixel(1), 4);  // an even count: the upper of the two
+}
+
+TEST(AxisMap, FindsTheFirstIndexOfAColumn) {
+  // 100 points over 10 pixels: point i at pixel i / 11.
+  const AxisMap map({0, 99}, 10);
+  EXPECT_EQ(map.FirstIndexAtColumn(-3, 100), 0u);
+  EXPECT_EQ(map.FirstIndexAtColumn(0, 100), 0u);
+  EXPECT_EQ(map.FirstIndexAtColumn(1, 100), 6u);  // 5.5 / 11 rounds up to column 1
+  EXPECT_EQ(map.FirstIndexAtColumn(9, 100), 94u);
+  EXPECT_EQ(map.FirstIndexAtColumn(10, 100), 100u);
+  for (std::int64_t column = 0; column < 10; ++column) {
+    const std::size_t first = map.FirstIndexAtColumn(column, 100);
+    EXPECT_GE(map.Column(static_cast<double>(first)), column);
+    if (first > 0) {
+      EXPECT_LT(map.Column(static_cast<double>(first - 1)), column);
+    }
+  }
+}
+
+TEST(PlotMapping, MapsValuesToPixelCentresOfTheArea) {
+  const PlotMapping mapping(QRect(10, 20, 101, 51), {0, 100}, {-1, 1});
+  EXPECT_DOUBLE_EQ(mapping.XOfColumn(mapping.ColumnOf(0)), 10.5);
+  EXPECT_DOUBLE_EQ(mapping.XOfColumn(mapping.ColumnOf(100)), 110.5);
+  EXPECT_DOUBLE_EQ(mapping.YOf(-1), 70.5);
+  EXPECT_DOUBLE_EQ(mapping.YOf(1), 20.5);
+  EXPECT_DOUBLE_EQ(mapping.YOf(0), 45.5);
+  EXPECT_DOUBLE_EQ(mapping.BottomValueAt(60.5), 50);
+  EXPECT_DOUBLE_EQ(mapping.LeftValueAt(20.5), 1);
+}
+
+struct StepCase {
+  double span;
+  double pixels;
+  double minSpacing;
+  double step;
+};
+
+TEST(ChooseStep, TakesTheFinestOneTwoOrFiveStepThatFits) {
+  const std::vector<StepCase> cases{
+      {10, 100, 15, 2},        {1, 300, 15, 0.05},     {2.4, 300, 15, 0.2}, {1000, 100, 10, 100},
+      {7, 700, 100, 1},        {3e6, 300, 15, 200000}, {0.5, 100, 20, 0.1}, {9, 10, 10, 10},
+      {0.001, 100, 10, 0.001}, {1e-9, 100, 10, 0.001}, {0, 100, 10, 0.001}, {1e300, 100, 10, 1e299},
+  };
+  for (const StepCase& c : cases) {
+    const double step = ChooseStep(c.span, c.pixels, c.minSpacing);
+    EXPECT_NEAR(step, c.step, c.step * 1e-12) << c.span << " over " << c.pixels;
+  }
+}
+
+TEST(TickValues, LabelsTheMultiplesOfTheStepInsideTheRange) {
+  EXPECT_EQ(TickValues({0, 10}, 101, 15), (std::vector<double>{0, 2, 4, 6, 8, 10}));
+  EXPECT_EQ(TickValues({-1.1, 1.1}, 201, 20), (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
+  EXPECT_EQ(TickValues({0.3, 0.7}, 5, 15), std::vector<double>{});
+  // One value: one label, at the middle.
+  EXPECT_EQ(TickValues({0, 0}, 300, 15), std::vector<double>{0});
+  EXPECT_EQ(TickValues({-2.5, -2.5}, 300, 15), std::vector<double>{-2.5});
+  // The ends of a range that fall on a tick are labelled despite rounding in the division.
+  const std::vector<double> tenths = TickValues({0.1, 0.7}, 601, 15);
+  ASSERT_FALSE(tenths.empty());
+  EXPECT_NEAR(tenths.front(), 0.1, 1e-12);
+  EXPECT_NEAR(tenths.back(), 0.7, 1e-12);
+}
+
+struct FormatCase {
+  double value;
+  const char* c;
+  const char* enUS;
+  const char* csCZ;
+  const char* deDE;
+};
+
+TEST(FormatAxisValue, FollowsTheLocale) {
+  // Czech groups with a no-break space.
+  const std::vector<FormatCase> cases{
+      {0, "0", "0", "0", "0"},
+      {1.5, "1.5", "1.5", "1,5", "1,5"},
+      {-1.5, "-1.5", "-1.5", "-1,5", "-1,5"},
+      {1234.5, "1,234.5", "1,234.5", "1\u00a0234,5", "1.234,5"},
+      {-1234567, "-1,234,567", "-1,234,567", "-1\u00a0234\u00a0567", "-1.234.567"},
+      {0.1 + 0.2, "0.3", "0.3", "0,3", "0,3"},
+      {1.23456, "1.235", "1.235", "1,235", "1,235"},
+      {2.000001, "2", "2", "2", "2"},
+      {-0.0004, "0", "0", "0", "0"},
+      {999.9996, "1,000", "1,000", "1\u00a0000", "1.000"},
+  };
+  const QLocale c = QLocale::c();
+  const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+  const QLocale csCZ(QLocale::Czech, QLocale::CzechRepublic);
+  const QLocale deDE(QLocale::German, QLocale::Germany);
+  for (const FormatCase& row : cases) {
+    EXPECT_EQ(FormatAxisValue(row.value, c), QString::fromUtf8(row.c)) << row.value;
+    EXPECT_EQ(FormatAxisValue(row.value, enUS), QString::fromUtf8(row.enUS)) << row.value;
+    EXPECT_EQ(FormatAxisValue(row.value, csCZ), QString::fromUtf8(row.csCZ)) << row.value;
+    EXPECT_EQ(FormatAxisValue(row.value, deDE), QString::fromUtf8(row.deDE)) << row.value;
+  }
+}
+
+// Labels as wide as 6 pixels per digit of their index.
+[[nodiscard]] double DigitWidth(std::size_t index) {
+  return 6.0 * static_cast<double>(QString::number(static_cast<qulonglong>(index)).size());
+}
+
+// The plain rule, trying every index in turn.
+[[nodiscard]] std::vector<std::size_t> EveryIndexTried(const AxisMap& map, std::size_t first,
+                                                       std::size_t last, double gap) {
+  std::vector<std::size_t> shown{first};
+  double right =
+      static_cast<double>(map.Column(static_cast<double>(first))) + DigitWidth(first) / 2;
+  for (std::size_t index = first + 1; index <= last; ++index) {
+    const auto column = static_cast<double>(map.Column(static_cast<double>(index)));
+    if (column - DigitWidth(index) / 2 >= right + gap) {
+      shown.push_back(index);
+      right = column + DigitWidth(index) / 2;
+    }
+  }
+  return shown;
+}
+
+TEST(ChooseBottomLabels, ShowsTheFirstAndKeepsTheGap) {
+  // One pixel per point: "0" ends at 3, so the next label needs its left edge at 11 or more.
+  const AxisMap map({0, 200}, 201);
+  const std::vector<std::size_t> shown = ChooseBottomLabels(map, 0, 200, DigitWidth, 8);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], 0u);
+  EXPECT_EQ(shown[1], 17u);  // "17" spans 11..23
+  EXPECT_EQ(shown[2], 37u);  // 23 + 8 = 31 = 37 - 6
+  for (std::size_t k = 1; k < shown.size(); ++k) {
+    const double gap = static_cast<double>(shown[k] - shown[k - 1]) - DigitWidth(shown[k]) / 2 -
+                       DigitWidth(shown[k - 1]) / 2;
+    EXPECT_GE(gap, 8) << shown[k];
+  }
+}
+
+TEST(ChooseBottomLabels, MatchesTryingEveryIndex) {
+  struct Case {
+    AxisRange range;
+    int pixels;
+    std::size_t first;
+    std::size_t last;
+  };
+  for (const Case& c : {Case{{0, 200}, 300, 0, 200}, Case{{0, 99999}, 250, 0, 99999},
+                        Case{{1000.4, 1060.2}, 400, 1001, 1060}, Case{{0, 5}, 1, 0, 5}}) {
+    const AxisMap map(c.range, c.pixels);
+    EXPECT_EQ(ChooseBottomLabels(map, c.first, c.last, DigitWidth, 8),
+              EveryIndexTried(map, c.first, c.last, 8))
+        << c.range.max << " over " << c.pixels;
+  }
+}
+
+TEST(ChooseBottomLabels, LeavesOutAWholeLabelThatComesTooClose) {
+  // A wide first label hides its narrow neighbours, which would fit on their own.
+  const AxisMap map({0, 9}, 91);  // ten pixels per point
+  const auto widthOf = [](std::size_t index) { return index == 0 ? 40.0 : 4.0; };
+  EXPECT_EQ(ChooseBottomLabels(map, 0, 9, widthOf, 4),
+            (std::vector<std::size_t>{0, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(ChooseBottomLabels, TriesNoMoreLabelsThanThereArePixels) {
+  constexpr std::size_t kPoints = 100'000'000;
+  constexpr int kPixels = 1000;
+  const AxisMap map({0, kPoints - 1}, kPixels);
+  std::size_t tried = 0;
+  const auto widthOf = [&tried](std::size_t index) {
+    ++tried;
+    return DigitWidth(index);
+  };
+  const std::vector<std::size_t> shown = ChooseBottomLabels(map, 0, kPoints - 1, widthOf, 8);
+  EXPECT_LE(tried, static_cast<std::size_t>(kPixels) + 1);
+  EXPECT_GT(shown.size(), 5u);
+}
+
+}  // namespace
+}  // namespace chart

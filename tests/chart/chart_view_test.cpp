@@ -1,0 +1,467 @@
+// The chart widget: what it shows, painted offscreen into images, and what the mouse does.
+#include "chart/chart_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "chart/line_series.h"
+#include "qt_application.h"
+
+namespace chart {
+namespace {
+
+constexpr QSize kSize{400, 425};
+constexpr int kDefaultPoints = 201;
+constexpr int kPeriod = 100;
+
+// The default run's shape: a sine over two periods under an envelope that climbs to the middle
+// and falls back.
+[[nodiscard]] std::vector<double> DefaultRun() {
+  std::vector<double> ys;
+  for (int i = 0; i < kDefaultPoints; ++i) {
+    const int climb = std::min(i, kDefaultPoints - 1 - i);
+    ys.push_back(std::sin(2 * std::numbers::pi * i / kPeriod) * (1 + 0.01 * (climb + 1)));
+  }
+  return ys;
+}
+
+[[nodiscard]] bool IsRed(QRgb p) {
+  return qRed(p) > 180 && qGreen(p) < 150 && qBlue(p) < 150;
+}
+[[nodiscard]] bool IsBlue(QRgb p) {
+  return qBlue(p) > 180 && qRed(p) < 120 && qGreen(p) < 120;
+}
+[[nodiscard]] bool IsDark(QRgb p) {
+  return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+}
+
+class ChartViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureApplication(); }
+
+  void SetUp() override {
+    m_view.resize(kSize);
+    m_view.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_view.SetTitle(QStringLiteral("Zkušební graf"));
+    m_view.SetBottomAxisTitle(QStringLiteral("Perioda"));
+    m_view.SetLeftAxisTitle(QStringLiteral("Amplituda"));
+  }
+
+  void DrawDefaultRun() {
+    m_view.Series().Clear();
+    m_view.Series().AddIndexed(DefaultRun(), Qt::red);
+  }
+
+  [[nodiscard]] QImage Render() {
+    QImage image(m_view.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    m_view.Paint(painter);
+    return image;
+  }
+
+  // Whether any pixel of the area's row (or column) passes the test.
+  template <typename Test>
+  [[nodiscard]] static bool AnyInRow(const QImage& image, int y, int left, int right, Test test) {
+    for (int x = left; x <= right; ++x) {
+      if (test(image.pixel(x, y))) {
+        return true;
+      }
+    }
+    return false;
+  }
+  template <typename Test>
+  [[nodiscard]] static bool AnyInColumn(const QImage& image, int x, int top, int bottom,
+                                        Test test) {
+    for (int y = top; y <= bottom; ++y) {
+      if (test(image.pixel(x, y))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  ChartView m_view;
+};
+
+TEST_F(ChartViewTest, DefaultRunFitsTheAreaExactly) {
+  DrawDefaultRun();
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+  const std::vector<double> ys = DefaultRun();
+  EXPECT_EQ(m_view.LeftRange(), (AxisRange{*std::min_element(ys.begin(), ys.end()),
+                                           *std::max_element(ys.begin(), ys.end())}));
+  EXPECT_FALSE(m_view.IsZoomed());
+
+  const QImage image = Render();
+  const QRect area = m_view.PlotArea();
+  ASSERT_TRUE(QRect(QPoint(), kSize).contains(area));
+  EXPECT_TRUE(AnyInRow(image, area.top(), area.left(), area.right(), IsRed));
+  EXPECT_TRUE(AnyInRow(image, area.bottom(), area.left(), area.right(), IsRed));
+  EXPECT_TRUE(AnyInColumn(image, area.left(), area.top(), area.bottom(), IsRed));
+  EXPECT_TRUE(AnyInColumn(image, area.right(), area.top(), area.bottom(), IsRed));
+  // Nothing red outside the area.
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!area.contains(x, y)) {
+        ASSERT_FALSE(IsRed(image.pixel(x, y))) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(ChartViewTest, ShowsABlueTitleAboveAndTheAxisTitlesBeside) {
+  DrawDefaultRun();
+  const QImage image = Render();
+  const QRect area = m_view.PlotArea();
+  // The title: blue, centred over the chart, above the area.
+  int blue = 0;
+  long sumX = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (IsBlue(image.pixel(x, y))) {
+        ASSERT_LT(y, area.top());
+        ++blue;
+        sumX += x;
+      }
+    }
+  }
+  ASSERT_GT(blue, 50);
+  EXPECT_NEAR(static_cast<double>(sumX) / blue, kSize.width() / 2.0, 10);
+
+  // The left axis title stands turned, so its ink is taller than wide, in the band left of the
+  // labels; the bottom one lies along the bottom edge.
+  QRect leftInk;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = 0; x < area.left() / 3; ++x) {
+      if (IsDark(image.pixel(x, y))) {
+        leftInk |= QRect(x, y, 1, 1);
+      }
+    }
+  }
+  ASSERT_FALSE(leftInk.isEmpty());
+  EXPECT_GT(leftInk.height(), 3 * leftInk.width());
+  EXPECT_NEAR(leftInk.center().y(), area.center().y(), 3);
+  QRect bottomInk;
+  for (int y = kSize.height() - 14; y < kSize.height(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (IsDark(image.pixel(x, y))) {
+        bottomInk |= QRect(x, y, 1, 1);
+      }
+    }
+  }
+  ASSERT_FALSE(bottomInk.isEmpty());
+  EXPECT_GT(bottomInk.width(), 3 * bottomInk.height());
+  EXPECT_NEAR(bottomInk.center().x(), area.center().x(), 3);
+}
+
+TEST_F(ChartViewTest, FillsTheBackgroundWithTheButtonFace) {
+  const QImage image = Render();
+  const QRgb face = m_view.palette().color(QPalette::Button).rgb();
+  EXPECT_EQ(image.pixel(1, 1), face);
+  EXPECT_EQ(image.pixel(kSize.width() - 2, kSize.height() - 2), face);
+  EXPECT_EQ(image.pixel(m_view.PlotArea().center()), face);
+}
+
+// Grid pixels: the dotted grey lines, told from the face and the curve.
+[[nodiscard]] bool IsGrid(QRgb p) {
+  return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 160 && qRed(p) > 90;
+}
+
+TEST_F(ChartViewTest, EmptyChartShowsOneGridLineAtTheMiddleOfEachAxis) {
+  const QImage image = Render();
+  const QRect area = m_view.PlotArea();
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 0}));
+  EXPECT_EQ(m_view.LeftRange(), (AxisRange{0, 0}));
+  std::vector<int> rows;
+  std::vector<int> columns;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    if (AnyInRow(image, y, area.left() + 1, area.right() - 1, IsGrid) &&
+        !AnyInColumn(image, area.left() + 1, y, y, IsRed)) {
+      int count = 0;
+      for (int x = area.left(); x <= area.right(); ++x) {
+        count += IsGrid(image.pixel(x, y)) ? 1 : 0;
+      }
+      if (count > area.width() / 4) {
+        rows.push_back(y);
+      }
+    }
+  }
+  for (int x = area.left(); x <= area.right(); ++x) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      count += IsGrid(image.pixel(x, y)) ? 1 : 0;
+    }
+    if (count > area.height() / 4) {
+      columns.push_back(x);
+    }
+  }
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_LE(std::abs(rows[0] - (area.top() + area.bottom()) / 2.0), 0.5);
+  ASSERT_EQ(columns.size(), 1u);
+  EXPECT_LE(std::abs(columns[0] - (area.left() + area.right()) / 2.0), 0.5);
+  for (int y = 0; y < image.height(); ++y) {
+    ASSERT_FALSE(AnyInRow(image, y, 0, image.width() - 1, IsRed));
+  }
+}
+
+TEST_F(ChartViewTest, EqualValuesDrawAFlatLineAcrossTheMiddle) {
+  const std::vector<double> zeros(kDefaultPoints, 0.0);
+  m_view.Series().AddIndexed(zeros, Qt::red);
+  EXPECT_EQ(m_view.LeftRange(), (AxisRange{0, 0}));
+  const QImage image = Render();
+  const QRect area = m_view.PlotArea();
+  int middle = area.top();
+  while (middle <= area.bottom() && !IsRed(image.pixel(area.center().x(), middle))) {
+    ++middle;
+  }
+  EXPECT_LE(std::abs(middle - (area.top() + area.bottom()) / 2.0), 0.5);
+  for (int x = area.left(); x <= area.right(); ++x) {
+    ASSERT_TRUE(IsRed(image.pixel(x, middle))) << x;
+  }
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    if (y != middle) {
+      ASSERT_FALSE(AnyInRow(image, y, area.left(), area.right(), IsRed)) << y;
+    }
+  }
+}
+
+TEST_F(ChartViewTest, ASinglePointShowsNothing) {
+  m_view.Series().Add(3, QStringLiteral("0"), Qt::red);
+  const QImage image = Render();
+  for (int y = 0; y < image.height(); ++y) {
+    ASSERT_FALSE(AnyInRow(image, y, 0, image.width() - 1, IsRed));
+  }
+}
+
+TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {
+  // A rise in red, then a fall whose end point is blue: the fall is blue, the rise red.
+  m_view.Series().Add(0, QStringLiteral("0"), Qt::red);
+  m_view.Series().Add(1, QStringLiteral("1"), Qt::red);
+  m_view.Series().Add(0, QStringLiteral("2"), Qt::blue);
+  const QImage image = Render();
+  const QRect area = m_view.PlotArea();
+  const int middle = area.top() + area.height() / 2;
+  EXPECT_TRUE(AnyInRow(image, middle, area.left(), area.center().x() - 5, IsRed));
+  EXPECT_FALSE(AnyInRow(image, middle, area.left(), area.center().x() - 5, IsBlue));
+  EXPECT_TRUE(AnyInRow(image, middle, area.center().x() + 5, area.right(), IsBlue));
+  EXPECT_FALSE(AnyInRow(image, middle, area.center().x() + 5, area.right(), IsRed));
+}
+
+TEST_F(ChartViewTest, SavesAScreenshotOfTheDefaultRun) {
+  DrawDefaultRun();
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral(RADOZ_SCREENSHOT_DIR)));
+  const QString path = QStringLiteral(RADOZ_SCREENSHOT_DIR "/chart-default.png");
+  ASSERT_TRUE(Render().save(path));
+  EXPECT_FALSE(QImage(path).isNull());
+}
+
+// The chart in a window beside a text field, for the mouse, the wheel and the focus.
+class ChartMouseTest : public ChartViewTest {
+ protected:
+  void SetUp() override {
+    ChartViewTest::SetUp();
+    m_window.resize(kSize.width(), kSize.height() + kFieldHeight);
+    m_field.setParent(&m_window);
+    m_field.setGeometry(0, 0, kSize.width(), kFieldHeight);
+    m_view.setParent(&m_window);
+    m_view.setGeometry(0, kFieldHeight, kSize.width(), kSize.height());
+    m_window.show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    DrawDefaultRun();
+  }
+
+  void TearDown() override {
+    // The view is a member of the fixture, not the window's to delete.
+    m_view.setParent(nullptr);
+    m_field.setParent(nullptr);
+  }
+
+  // The values that the pixel (x, y) of the view shows now.
+  [[nodiscard]] QPointF ValueAt(QPoint at) const {
+    const QRect area = m_view.PlotArea();
+    const AxisRange bottom = m_view.BottomRange();
+    const AxisRange left = m_view.LeftRange();
+    return {bottom.min + (at.x() - area.left()) * (bottom.max - bottom.min) / (area.width() - 1),
+            left.min + (area.bottom() - at.y()) * (left.max - left.min) / (area.height() - 1)};
+  }
+
+  void Press(Qt::MouseButton button, QPoint at) { QTest::mousePress(&m_view, button, {}, at); }
+  void MoveTo(QPoint at) { QTest::mouseMove(&m_view, at); }
+  void Release(Qt::MouseButton button, QPoint at) { QTest::mouseRelease(&m_view, button, {}, at); }
+  void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
+    Press(button, from);
+    MoveTo((from + to) / 2);
+    MoveTo(to);
+    Release(button, to);
+  }
+
+  void Wheel(int notches) {
+    const QPointF at = m_view.PlotArea().center();
+    QWheelEvent event(at, m_view.mapToGlobal(at), QPoint(), QPoint(0, notches * kNotch),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m_view, &event);
+  }
+
+  static constexpr int kFieldHeight = 24;
+  static constexpr int kNotch = 120;
+  QWidget m_window;
+  QLineEdit m_field;
+};
+
+// Range ends equal to within rounding.
+void ExpectRange(const AxisRange& actual, double min, double max) {
+  const double tolerance = 1e-9 * std::max(1.0, std::abs(max - min));
+  EXPECT_NEAR(actual.min, min, tolerance);
+  EXPECT_NEAR(actual.max, max, tolerance);
+}
+
+TEST_F(ChartMouseTest, LeftDragZoomsToTheRectangleShowingARubberBand) {
+  const QRect area = m_view.PlotArea();
+  const QPoint from = area.topLeft() + QPoint(50, 40);
+  const QPoint to = area.topLeft() + QPoint(150, 200);
+  const QPointF upperLeft = ValueAt(from);
+  const QPointF lowerRight = ValueAt(to);
+
+  Press(Qt::LeftButton, from);
+  MoveTo(to);
+  const QImage during = Render();
+  int dark = 0;
+  for (int x = from.x(); x <= to.x(); ++x) {
+    dark += IsDark(during.pixel(x, from.y())) ? 1 : 0;
+  }
+  EXPECT_GT(dark, (to.x() - from.x()) / 4);  // dashed
+  EXPECT_FALSE(m_view.IsZoomed());
+  Release(Qt::LeftButton, to);
+
+  EXPECT_TRUE(m_view.IsZoomed());
+  ExpectRange(m_view.BottomRange(), upperLeft.x(), lowerRight.x());
+  ExpectRange(m_view.LeftRange(), lowerRight.y(), upperLeft.y());
+  // The band is gone; inside the area nothing else is that dark.
+  const QImage after = Render();
+  for (int y = area.top() + 1; y < area.bottom(); ++y) {
+    ASSERT_FALSE(AnyInRow(after, y, area.left() + 1, area.right() - 1, IsDark)) << y;
+  }
+}
+
+TEST_F(ChartMouseTest, DragTowardTheUpperLeftUndoesTheZoom) {
+  const QRect area = m_view.PlotArea();
+  Drag(Qt::LeftButton, area.topLeft() + QPoint(20, 20), area.center());
+  ASSERT_TRUE(m_view.IsZoomed());
+  Drag(Qt::LeftButton, area.center(), area.topLeft() + QPoint(20, 20));
+  EXPECT_FALSE(m_view.IsZoomed());
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+  const std::vector<double> ys = DefaultRun();
+  EXPECT_EQ(m_view.LeftRange().max, *std::max_element(ys.begin(), ys.end()));
+}
+
+TEST_F(ChartMouseTest, AClickIsNoZoom) {
+  const QPoint at = m_view.PlotArea().center();
+  Drag(Qt::LeftButton, at, at + QPoint(2, 2));
+  EXPECT_FALSE(m_view.IsZoomed());
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+}
+
+TEST_F(ChartMouseTest, RightDragScrollsBothAxes) {
+  const QRect area = m_view.PlotArea();
+  const AxisRange bottom = m_view.BottomRange();
+  const AxisRange left = m_view.LeftRange();
+  const QPoint by(60, 30);
+  const double dx = by.x() * (bottom.max - bottom.min) / (area.width() - 1);
+  const double dy = by.y() * (left.max - left.min) / (area.height() - 1);
+  Drag(Qt::RightButton, area.center(), area.center() + by);
+  EXPECT_TRUE(m_view.IsZoomed());
+  // The content follows the pointer: right and down show smaller values.
+  ExpectRange(m_view.BottomRange(), bottom.min - dx, bottom.max - dx);
+  ExpectRange(m_view.LeftRange(), left.min + dy, left.max + dy);
+}
+
+TEST_F(ChartMouseTest, WheelScrollsTheVerticalAxisOnlyWithTheFocus) {
+  const AxisRange left = m_view.LeftRange();
+  m_field.setFocus();
+  ASSERT_TRUE(m_field.hasFocus());
+  Wheel(1);
+  EXPECT_EQ(m_view.LeftRange(), left);
+  EXPECT_FALSE(m_view.IsZoomed());
+
+  m_view.setFocus();
+  ASSERT_TRUE(m_view.hasFocus());
+  Wheel(2);
+  const QRect area = m_view.PlotArea();
+  const double by = 2 * 0.1 * area.height() * (left.max - left.min) / (area.height() - 1);
+  ExpectRange(m_view.LeftRange(), left.min + by, left.max + by);
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
+  Wheel(-2);
+  ExpectRange(m_view.LeftRange(), left.min, left.max);
+}
+
+TEST_F(ChartMouseTest, ZoomedRangesSurviveARedrawUntilUndone) {
+  const QRect area = m_view.PlotArea();
+  Drag(Qt::LeftButton, area.topLeft() + QPoint(30, 30), area.center());
+  const AxisRange bottom = m_view.BottomRange();
+  const AxisRange left = m_view.LeftRange();
+  std::vector<double> larger = DefaultRun();
+  larger.resize(301);
+  for (double& y : larger) {
+    y *= 3;
+  }
+  m_view.Series().Clear();
+  m_view.Series().AddIndexed(larger, Qt::red);
+  EXPECT_EQ(m_view.BottomRange(), bottom);
+  EXPECT_EQ(m_view.LeftRange(), left);
+  Drag(Qt::LeftButton, area.center(), area.topLeft());
+  EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 300}));
+  EXPECT_EQ(m_view.LeftRange().max, *std::max_element(larger.begin(), larger.end()));
+}
+
+TEST_F(ChartMouseTest, TakesTheFocusWhenClickedAndIgnoresKeys) {
+  EXPECT_EQ(m_view.focusPolicy(), Qt::StrongFocus);
+  m_field.setFocus();
+  QTest::mouseClick(&m_view, Qt::LeftButton, {}, m_view.PlotArea().center());
+  EXPECT_TRUE(m_view.hasFocus());
+  const QImage before = Render();
+  for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Left, Qt::Key_Up, Qt::Key_Escape,
+                            Qt::Key_A, Qt::Key_Space}) {
+    QTest::keyClick(&m_view, key);
+  }
+  EXPECT_FALSE(m_view.IsZoomed());
+  EXPECT_EQ(Render(), before);
+}
+
+TEST_F(ChartMouseTest, HighlightsTheSegmentUnderThePointer) {
+  const QImage plain = Render();
+  const QRect area = m_view.PlotArea();
+  // A pixel of the curve a quarter of the way across, where it crosses zero steeply.
+  const int x = area.left() + area.width() / 4;
+  int y = area.top();
+  while (y <= area.bottom() && !IsRed(plain.pixel(x, y))) {
+    ++y;
+  }
+  ASSERT_LE(y, area.bottom());
+  const auto redCount = [](const QImage& image) {
+    int count = 0;
+    for (int row = 0; row < image.height(); ++row) {
+      for (int column = 0; column < image.width(); ++column) {
+        count += IsRed(image.pixel(column, row)) ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  MoveTo({x, y});
+  const QImage hovered = Render();
+  EXPECT_GT(redCount(hovered), redCount(plain) + 4);
+  MoveTo({area.left() + 2, area.top() + 2});
+  EXPECT_EQ(Render(), plain);
+}
+
+}  // namespace
+}  // namespace chart

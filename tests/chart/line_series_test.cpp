@@ -1,0 +1,115 @@
+// The series: what it keeps per point, what it tells the chart, what it costs.
+#include "chart/line_series.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "chart/minmax_index.h"
+
+namespace chart {
+namespace {
+
+TEST(LineSeries, KeepsIndexedPointsWithTheirIndexAsLabel) {
+  LineSeries series;
+  const std::vector<double> ys{0.5, -1, 2};
+  series.AddIndexed(ys, Qt::red);
+  series.AddIndexed(ys, Qt::red);
+  ASSERT_EQ(series.Count(), 6u);
+  for (std::size_t i = 0; i < series.Count(); ++i) {
+    EXPECT_EQ(series.X(i), static_cast<double>(i));
+    EXPECT_EQ(series.Y(i), ys[i % 3]);
+    EXPECT_EQ(series.Label(i), QString::number(i));
+    EXPECT_EQ(series.Color(i), QColor(Qt::red));
+  }
+}
+
+TEST(LineSeries, KeepsOwnLabelsAndColoursWhereTheyOccur) {
+  LineSeries series;
+  EXPECT_EQ(series.Add(1, QStringLiteral("0"), Qt::red), 0u);
+  EXPECT_EQ(series.Add(2, QStringLiteral("jedna"), Qt::red), 1u);
+  EXPECT_EQ(series.Add(3, QStringLiteral("02"), Qt::blue), 2u);
+  EXPECT_EQ(series.Add(4, QStringLiteral("3"), Qt::blue), 3u);
+  EXPECT_EQ(series.Add(5, QString(), Qt::red), 4u);
+  const std::vector<double> more{6, 7};
+  series.AddIndexed(more, Qt::green);
+
+  const std::vector<QString> labels{"0", "jedna", "02", "3", "", "5", "6"};
+  const std::vector<QColor> colors{Qt::red, Qt::red,   Qt::blue, Qt::blue,
+                                   Qt::red, Qt::green, Qt::green};
+  ASSERT_EQ(series.Count(), labels.size());
+  for (std::size_t i = 0; i < series.Count(); ++i) {
+    EXPECT_EQ(series.Y(i), static_cast<double>(i + 1));
+    EXPECT_EQ(series.Label(i), labels[i]) << i;
+    EXPECT_EQ(series.Color(i), colors[i]) << i;
+  }
+  EXPECT_TRUE(series.IsOneColor(0, 1));
+  EXPECT_FALSE(series.IsOneColor(1, 2));
+  EXPECT_TRUE(series.IsOneColor(2, 3));
+  EXPECT_TRUE(series.IsOneColor(4, 4));
+  EXPECT_FALSE(series.IsOneColor(3, 6));
+  EXPECT_TRUE(series.IsOneColor(5, 6));
+}
+
+TEST(LineSeries, ReportsEveryChangeAndForgetsAllOnClear) {
+  LineSeries series;
+  int changes = 0;
+  series.SetChangedCallback([&changes] { ++changes; });
+  const std::vector<double> ys{1, 2, 3};
+  series.Reserve(10);
+  series.AddIndexed(ys, Qt::red);
+  series.Add(4, QStringLiteral("x"), Qt::blue);
+  EXPECT_EQ(changes, 2);
+  series.Clear();
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(series.Count(), 0u);
+  EXPECT_TRUE(series.Values().empty());
+  // Nothing of the old points survives: labels and colours start afresh.
+  series.AddIndexed(ys, Qt::green);
+  series.Add(9, QStringLiteral("3"), Qt::green);
+  EXPECT_EQ(series.Label(3), QStringLiteral("3"));
+  EXPECT_EQ(series.Color(3), QColor(Qt::green));
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, 3).greatest, 3u);
+}
+
+TEST(LineSeries, IndexFollowsTheLatestPoints) {
+  LineSeries series;
+  const std::vector<double> first{1, 5, 3};
+  series.AddIndexed(first, Qt::red);
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, 2).greatest, 1u);
+  series.Add(7, QStringLiteral("3"), Qt::red);
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, 3).greatest, 3u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsCounted = false;  // the sanitizer keeps its own heap
+#else
+constexpr bool kHeapIsCounted = true;
+#endif
+
+TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
+  if (!kHeapIsCounted) {
+    GTEST_SKIP() << "the heap is not glibc's";
+  }
+  constexpr std::size_t kPoints = 4'000'000;
+  constexpr std::size_t kBlock = 4096;  // as the generator hands points over
+  const std::vector<double> block(kBlock, 1.0);
+  const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+  {
+    LineSeries series;
+    series.Reserve(kPoints);
+    for (std::size_t added = 0; added < kPoints; added += kBlock) {
+      series.AddIndexed(std::span(block).first(std::min(kBlock, kPoints - added)), Qt::red);
+    }
+    EXPECT_EQ(series.Index().IndexedCount(), kPoints);
+    const std::size_t used = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    const double perPoint = static_cast<double>(used) / kPoints;
+    EXPECT_NEAR(perPoint, LineSeries::BytesPerIndexedPoint(), 0.01);
+    EXPECT_LT(LineSeries::BytesPerIndexedPoint(), 8.3);
+  }
+}
+
+}  // namespace
+}  // namespace chart

@@ -1,0 +1,112 @@
+// The block min/max index against a plain scan.
+#include "chart/minmax_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace chart {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Enough points for three levels above the values.
+constexpr std::size_t kPoints = 3 * MinMaxIndex::kFanOut * MinMaxIndex::kFanOut * 25;
+
+[[nodiscard]] std::vector<double> Noise(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  std::vector<double> values(count);
+  for (double& v : values) {
+    v = value(random);
+  }
+  return values;
+}
+
+// Checks one answer against a scan of the range.
+void ExpectExtremes(const MinMaxIndex& index, const std::vector<double>& values, std::size_t first,
+                    std::size_t last) {
+  double least = std::numeric_limits<double>::infinity();
+  double greatest = -least;
+  bool any = false;
+  for (std::size_t i = first; i <= last; ++i) {
+    if (!std::isnan(values[i])) {
+      any = true;
+      least = std::min(least, values[i]);
+      greatest = std::max(greatest, values[i]);
+    }
+  }
+  const MinMaxIndex::Extremes found = index.Find(values, first, last);
+  if (!any) {
+    EXPECT_EQ(found.least, MinMaxIndex::Extremes::npos);
+    EXPECT_EQ(found.greatest, MinMaxIndex::Extremes::npos);
+    return;
+  }
+  ASSERT_GE(found.least, first);
+  ASSERT_LE(found.least, last);
+  ASSERT_GE(found.greatest, first);
+  ASSERT_LE(found.greatest, last);
+  EXPECT_EQ(values[found.least], least) << first << ".." << last;
+  EXPECT_EQ(values[found.greatest], greatest) << first << ".." << last;
+}
+
+TEST(MinMaxIndex, AnswersLikeAScanForRangesOfEverySize) {
+  std::vector<double> values = Noise(kPoints, 1);
+  // A few NaN, and a whole block of them.
+  for (std::size_t i = 5; i < kPoints; i += 7919) {
+    values[i] = kNaN;
+  }
+  std::fill_n(values.begin() + 64 * 10, 64, kNaN);
+  MinMaxIndex index;
+  index.Extend(values);
+  ASSERT_EQ(index.IndexedCount(), kPoints);
+
+  std::mt19937 random(2);
+  for (int round = 0; round < 400; ++round) {
+    // Lengths from one point to the whole series, spread over the powers of the fan-out.
+    const auto length = static_cast<std::size_t>(std::pow(
+        static_cast<double>(kPoints), std::uniform_real_distribution<double>(0, 1)(random)));
+    const std::size_t first =
+        std::uniform_int_distribution<std::size_t>(0, kPoints - length)(random);
+    ExpectExtremes(index, values, first, first + length - 1);
+  }
+  ExpectExtremes(index, values, 0, kPoints - 1);
+  ExpectExtremes(index, values, 640, 703);  // the NaN block alone
+  ExpectExtremes(index, values, 5, 5);      // a NaN alone
+}
+
+TEST(MinMaxIndex, GrowsPieceByPieceAsWhole) {
+  const std::vector<double> values = Noise(kPoints / 3, 3);
+  MinMaxIndex index;
+  // Pieces that end inside blocks, as a generator's blocks and single points do.
+  std::size_t end = 0;
+  for (const std::size_t piece : {1, 63, 2, 5000, 4096, 77, 100000}) {
+    end = std::min(end + piece, values.size());
+    index.Extend(std::span(values).first(end));
+    ExpectExtremes(index, values, 0, end - 1);
+    ExpectExtremes(index, values, end / 2, end - 1);
+  }
+  index.Extend(values);
+  ExpectExtremes(index, values, 0, values.size() - 1);
+  ExpectExtremes(index, values, 12345, values.size() - 2);
+}
+
+TEST(MinMaxIndex, FindsTiesAndForgetsOnClear) {
+  const std::vector<double> flat(1000, 2.5);
+  MinMaxIndex index;
+  index.Extend(flat);
+  ExpectExtremes(index, flat, 0, 999);
+  ExpectExtremes(index, flat, 130, 131);
+  index.Clear();
+  EXPECT_EQ(index.IndexedCount(), 0u);
+  const std::vector<double> other{3, -1, 4};
+  index.Extend(other);
+  ExpectExtremes(index, other, 0, 2);
+}
+
+}  // namespace
+}  // namespace chart
