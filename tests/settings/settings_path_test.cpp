@@ -1,0 +1,82 @@
+// Where the settings file lies: beside the executable, whatever the working directory.
+#include "settings/settings_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DirectoryCase {
+  const char* name;
+  const char* separators;
+  const char* path;
+  const char* expected;
+};
+
+void PrintTo(const DirectoryCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class DirectoryPartRule : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(DirectoryPartRule, KeepsUpToTheLastSeparator) {
+  const DirectoryCase& row = GetParam();
+  EXPECT_EQ(radoz::DirectoryPart(row.path, row.separators), row.expected);
+}
+
+constexpr const char* kLinux = "/";
+constexpr const char* kWindows = "\\:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DirectoryPartRule,
+    ::testing::Values(
+        DirectoryCase{"LinuxPlain", kLinux, "/opt/radoz/bin/radoz", "/opt/radoz/bin/"},
+        DirectoryCase{"LinuxRoot", kLinux, "/radoz", "/"},
+        DirectoryCase{"LinuxNoSeparator", kLinux, "radoz", ""},
+        DirectoryCase{"LinuxEmpty", kLinux, "", ""},
+        DirectoryCase{"LinuxNotNormalised", kLinux, "/a//b/../c/./radoz", "/a//b/../c/./"},
+        DirectoryCase{"LinuxBackslashIsAName", kLinux, "/a\\b\\radoz", "/"},
+        DirectoryCase{"LinuxCaseKept", kLinux, "/Opt/RADOZ/radoz", "/Opt/RADOZ/"},
+        DirectoryCase{"WindowsPlain", kWindows, "C:\\Program Files\\Radoz\\Radoz.exe",
+                      "C:\\Program Files\\Radoz\\"},
+        DirectoryCase{"WindowsDriveOnly", kWindows, "C:Radoz.exe", "C:"},
+        DirectoryCase{"WindowsColonLast", kWindows, "C:\\a\\b:Radoz.exe", "C:\\a\\b:"},
+        DirectoryCase{"WindowsBackslashLast", kWindows, "C:\\a:b\\Radoz.exe", "C:\\a:b\\"},
+        DirectoryCase{"WindowsShare", kWindows, "\\\\server\\share\\Radoz.exe",
+                      "\\\\server\\share\\"},
+        DirectoryCase{"WindowsSlashIsNoSeparator", kWindows, "C:/x/Radoz.exe", "C:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectoryPart, UsesThisPlatformsSeparators) {
+  EXPECT_EQ(radoz::DirectoryPart("/usr/bin/radoz"), "/usr/bin/");
+  EXPECT_EQ(radoz::DirectoryPart("C:\\x\\radoz.exe"), "");
+}
+
+TEST(SettingsPath, BesideTheRunningExecutable) {
+  const std::string path = radoz::SettingsPath();
+  ASSERT_TRUE(path.ends_with("/Setting.ini")) << path;
+  const std::string directory = path.substr(0, path.size() - radoz::kSettingsFileName.size());
+  // This very test program lies in that folder.
+  EXPECT_TRUE(fs::equivalent(directory + fs::path(radoz::ExecutablePath()).filename().string(),
+                             "/proc/self/exe"));
+  EXPECT_TRUE(fs::equivalent(directory, fs::canonical("/proc/self/exe").parent_path()));
+}
+
+TEST(SettingsPath, IndependentOfTheWorkingDirectory) {
+  const std::string before = radoz::SettingsPath();
+  const fs::path working = fs::current_path();
+  const radoz::fixture::TempDir elsewhere;
+  fs::current_path(elsewhere.Path());
+  const std::string after = radoz::SettingsPath();
+  fs::current_path(working);
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
