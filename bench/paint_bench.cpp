@@ -1,0 +1,208 @@
+// The chart's repaint against the number of points, its zoom, scroll and hover frames, the
+// min/max index build, and the series' resident memory.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "chart/chart_view.h"
+#include "chart/line_series.h"
+#include "chart/minmax_index.h"
+
+namespace {
+
+constexpr QSize kChartSize{1000, 600};
+constexpr std::size_t kBlock = 4096;  // points handed over per AddIndexed, as the generator does
+constexpr double kPointsPerPeriod = 1e6;
+
+void EnsureApplication() {
+  if (QApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "radoz-bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+  }
+}
+
+// A run's worth of points: a slow sine with a fast ripple, so that every column has extremes.
+void Fill(chart::LineSeries& series, std::size_t count) {
+  series.Clear();
+  series.Reserve(count);
+  std::vector<double> block(kBlock);
+  for (std::size_t first = 0; first < count; first += kBlock) {
+    const std::size_t size = std::min(kBlock, count - first);
+    for (std::size_t k = 0; k < size; ++k) {
+      const auto i = static_cast<double>(first + k);
+      block[k] = std::sin(2 * std::numbers::pi * i / kPointsPerPeriod) + 0.1 * std::sin(i);
+    }
+    series.AddIndexed(std::span(block).first(size), Qt::red);
+  }
+}
+
+// One chart per point count, filled once for all the benchmarks that use it.
+chart::ChartView& ChartWith(std::size_t count) {
+  EnsureApplication();
+  static std::map<std::size_t, std::unique_ptr<chart::ChartView>> charts;
+  auto& chart = charts[count];
+  if (!chart) {
+    chart = std::make_unique<chart::ChartView>();
+    chart->resize(kChartSize);
+    chart->SetTitle(QStringLiteral("Zkušební graf"));
+    chart->SetBottomAxisTitle(QStringLiteral("Perioda"));
+    chart->SetLeftAxisTitle(QStringLiteral("Amplituda"));
+    Fill(chart->Series(), count);
+  }
+  chart->UndoZoom();
+  return *chart;
+}
+
+class Frame {
+ public:
+  explicit Frame(chart::ChartView& chart)
+      : m_chart(chart), m_image(kChartSize, QImage::Format_ARGB32_Premultiplied) {}
+  void Paint() {
+    QPainter painter(&m_image);
+    m_chart.Paint(painter);
+    benchmark::DoNotOptimize(m_image.constBits());
+  }
+
+ private:
+  chart::ChartView& m_chart;
+  QImage m_image;
+};
+
+void SendMouse(chart::ChartView& chart, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(at), chart.mapToGlobal(QPointF(at)), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&chart, &event);
+}
+
+void BM_Paint(benchmark::State& state) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)));
+  Frame frame(chart);
+  frame.Paint();  // the index is brought up to date on the first paint after a draw
+  for (auto _ : state) {
+    frame.Paint();
+  }
+}
+
+// Each frame a different zoom window, a thousandth to a half of the points wide.
+void BM_ZoomFrame(benchmark::State& state) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)));
+  Frame frame(chart);
+  frame.Paint();
+  const double last = chart.BottomRange().max;
+  const chart::AxisRange left = chart.LeftRange();
+  int step = 0;
+  for (auto _ : state) {
+    const double width = last * std::pow(0.5, 1 + step % 10);
+    const double from = (last - width) * (step % 7) / 7.0;
+    chart.ZoomTo({from, from + width}, {left.min / 2, left.max / 2});
+    frame.Paint();
+    ++step;
+  }
+  chart.UndoZoom();
+}
+
+// A right-button drag, one pixel further each frame.
+void BM_ScrollFrame(benchmark::State& state) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)));
+  Frame frame(chart);
+  frame.Paint();
+  const QPoint start = chart.PlotArea().center();
+  SendMouse(chart, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+  int step = 0;
+  for (auto _ : state) {
+    const QPoint at = start + QPoint(step % 200 - 100, step % 50 - 25);
+    SendMouse(chart, QEvent::MouseMove, at, Qt::NoButton, Qt::RightButton);
+    frame.Paint();
+    ++step;
+  }
+  SendMouse(chart, QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
+  chart.UndoZoom();
+}
+
+// The pointer moving along the curve's middle row: each frame finds the segment under it.
+void BM_HoverFrame(benchmark::State& state) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)));
+  Frame frame(chart);
+  frame.Paint();
+  const QRect area = chart.PlotArea();
+  int step = 0;
+  for (auto _ : state) {
+    const QPoint at(area.left() + step % area.width(), area.center().y());
+    SendMouse(chart, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    frame.Paint();
+    ++step;
+  }
+}
+
+void BM_BuildIndex(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<double> values(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    values[i] = std::sin(static_cast<double>(i));
+  }
+  chart::MinMaxIndex index;
+  index.Reserve(count);
+  for (auto _ : state) {
+    index.Clear();
+    index.Extend(values);
+    benchmark::DoNotOptimize(index.IndexedCount());
+  }
+  state.counters["time_per_point"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+[[nodiscard]] double ResidentBytes() {
+  long pages = 0;
+  long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+      resident = 0;
+    }
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * 4096;
+}
+
+// The resident memory that a series of this many points and its index add, once painted.
+void BM_SeriesMemory(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  EnsureApplication();
+  for (auto _ : state) {
+    const double before = ResidentBytes();
+    chart::ChartView chart;
+    chart.resize(kChartSize);
+    Fill(chart.Series(), count);
+    Frame frame(chart);
+    frame.Paint();
+    const double added = ResidentBytes() - before;
+    state.counters["resident_MiB"] = added / (1024.0 * 1024.0);
+    state.counters["bytes_per_point"] = added / static_cast<double>(count);
+    state.counters["reported_per_point"] = chart::LineSeries::BytesPerIndexedPoint();
+  }
+}
+
+}  // namespace
+
+// First, before other benchmarks leave freed memory behind for it to reuse unseen.
+BENCHMARK(BM_SeriesMemory)->Arg(100000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Arg(1000)->Arg(1000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFrame)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFrame)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverFrame)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndex)->Arg(1000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
