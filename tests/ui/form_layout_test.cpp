@@ -1,0 +1,235 @@
+// The window before any handler has changed it: controls, texts, focus, keys, resizing, the
+// scaling rule, and a screenshot.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "chart/chart_view.h"
+#include "chart/line_series.h"
+#include "tests/ui/fixtures.h"
+#include "ui/form1.h"
+
+namespace radoz {
+namespace {
+
+using test::RecordingErrorBox;
+using test::TempSettings;
+
+constexpr int kDesignedTextHeight = 13;
+
+struct Expected {
+  const char* name;
+  const char* kind;
+  QRect geometry;  // as designed for a font 13 pixels high; a label's width is its caption's
+  const char* text;
+};
+
+const Expected kTable[] = {
+    {"Label2", "QLabel", {24, 35, 64, 13}, "Počet period:"},
+    {"Label3", "QLabel", {24, 75, 45, 13}, "Rozlišení:"},
+    {"Label4", "QLabel", {24, 115, 44, 13}, "Minimum:"},
+    {"Label5", "QLabel", {24, 153, 48, 13}, "Maximum:"},
+    {"Chart1", "chart::ChartView", {208, 32, 400, 425}, ""},
+    {"edtPerioda", "QLineEdit", {104, 32, 73, 21}, "2"},
+    {"edtRes", "QLineEdit", {104, 72, 73, 21}, ""},
+    {"Button1", "QPushButton", {102, 203, 75, 25}, "Vykresli"},
+    {"edtMin", "QLineEdit", {102, 112, 75, 21}, "edtMin"},
+    {"edtMax", "QLineEdit", {102, 150, 75, 21}, "edtMax"},
+};
+
+int Scaled(int length, int textHeight) {
+  return qRound(static_cast<double>(length) * textHeight / kDesignedTextHeight);
+}
+
+QRect Scaled(const QRect& r, int textHeight) {
+  return {Scaled(r.x(), textHeight), Scaled(r.y(), textHeight), Scaled(r.width(), textHeight),
+          Scaled(r.height(), textHeight)};
+}
+
+// Every control of the table, in creation order, at its scaled place with its text.
+void ExpectTheTable(const TForm1& form) {
+  const QFontMetrics metrics(form.font());
+  const int h = metrics.height();
+  EXPECT_EQ(form.size(), QSize(Scaled(635, h), Scaled(484, h)));
+  QStringList created;
+  for (const QObject* child : form.children()) {
+    if (child->isWidgetType()) {
+      created << child->objectName();
+    }
+  }
+  QStringList names;
+  for (const Expected& row : kTable) {
+    names << row.name;
+    SCOPED_TRACE(row.name);
+    const auto* widget = form.findChild<QWidget*>(row.name, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), row.kind);
+    const QString text = QString::fromUtf8(row.text);
+    QRect expected = Scaled(row.geometry, h);
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      expected.setSize({metrics.horizontalAdvance(text), h});
+      EXPECT_EQ(label->text(), text);
+      EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+      EXPECT_EQ(label->buddy(), nullptr);
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+      EXPECT_EQ(edit->text(), text);
+      EXPECT_TRUE(edit->hasFrame());
+      EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+      EXPECT_EQ(edit->maxLength(), std::numeric_limits<int>::max());
+      EXPECT_EQ(edit->validator(), nullptr);
+      EXPECT_TRUE(edit->inputMask().isEmpty());
+    } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+      EXPECT_EQ(button->text(), text);
+      EXPECT_FALSE(button->isDefault());
+    }
+    EXPECT_EQ(widget->geometry(), expected);
+  }
+  EXPECT_EQ(created, names);
+}
+
+TEST(FormLayout, ControlsTextsAndWindowAsDesigned) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  const TForm1 form(box, settings.Factory());
+  EXPECT_EQ(form.windowTitle(), "Radoz");
+  EXPECT_EQ(form.font().family(), "Tahoma");
+  EXPECT_EQ(form.font().pixelSize(), 11);  // 8 points on the offscreen screen's 96 dpi
+  EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+  EXPECT_TRUE(form.autoFillBackground());
+  EXPECT_EQ(form.Chart1->Title(), QString::fromUtf8("Zkušební graf"));
+  EXPECT_EQ(form.Chart1->BottomAxisTitle(), "Perioda");
+  EXPECT_EQ(form.Chart1->LeftAxisTitle(), "Amplituda");
+  EXPECT_EQ(form.Series1, &form.Chart1->Series());
+  EXPECT_EQ(form.Series1->Count(), 0U);
+  ExpectTheTable(form);
+  // No handler has run.
+  EXPECT_TRUE(settings.log.empty());
+}
+
+// Where the window font measures otherwise than 13 pixels, everything scales with it.
+TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  QFont large("Tahoma");
+  large.setPixelSize(22);
+  const TForm1 form(box, settings.Factory(), large);
+  const int h = QFontMetrics(large).height();
+  ASSERT_GT(h, 2 * kDesignedTextHeight - 6) << "the test needs a font well above 13 pixels";
+  EXPECT_EQ(form.font().pixelSize(), 22);
+  ExpectTheTable(form);
+  EXPECT_GT(form.Chart1->x(), 208 + 100);
+}
+
+TEST(FormFocus, StartsOnTheChartAndTabCyclesInOrder) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  TForm1 form(box, settings.Factory());
+  test::ShowActive(form);
+  EXPECT_EQ(QApplication::focusWidget(), form.Chart1);
+  const QList<QWidget*> cycle{form.edtPerioda, form.edtRes, form.Button1,
+                              form.edtMin,     form.edtMax, form.Chart1};
+  for (QWidget* next : cycle) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), form.edtMax);
+  // A click on the chart gives it the focus.
+  QTest::mouseClick(form.Chart1, Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_EQ(QApplication::focusWidget(), form.Chart1);
+}
+
+TEST(FormKeys, EnterAndEscInAFieldPressNothingTheFocusedButtonPresses) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  TForm1 form(box, settings.Factory());
+  form.edtRes->setText("100");
+  form.edtMin->setText("1");
+  form.edtMax->setText("2");
+  test::ShowActive(form);
+  QSignalSpy clicks(form.Button1, &QPushButton::clicked);
+  for (QLineEdit* field : {form.edtPerioda, form.edtRes, form.edtMin, form.edtMax}) {
+    field->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+      QTest::keyClick(field, key);
+    }
+  }
+  EXPECT_EQ(clicks.count(), 0);
+  EXPECT_EQ(form.Series1->Count(), 0U);
+  EXPECT_TRUE(settings.log.empty());
+
+  form.Button1->setFocus();
+  QTest::keyClick(form.Button1, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::keyClick(form.Button1, Qt::Key_Return);
+  EXPECT_EQ(clicks.count(), 2);
+  EXPECT_EQ(form.Series1->Count(), 201U);
+  EXPECT_TRUE(box.shown.empty());
+}
+
+TEST(FormResizing, ChangesTheChartOnly) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  TForm1 form(box, settings.Factory());
+  test::ShowActive(form);
+  std::vector<std::pair<QWidget*, QRect>> others;
+  for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child != form.Chart1) {
+      others.emplace_back(child, child->geometry());
+    }
+  }
+  const QPoint chartAt = form.Chart1->pos();
+  for (const QSize size : {QSize(900, 700), QSize(300, 200), QSize(200, 80)}) {
+    form.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }));
+    EXPECT_EQ(form.Chart1->pos(), chartAt);
+    EXPECT_EQ(form.Chart1->size(),
+              QSize(std::max(0, size.width() - 251), std::max(0, size.height() - 97)));
+    for (const auto& [child, geometry] : others) {
+      EXPECT_EQ(child->geometry(), geometry) << child->objectName().toStdString();
+    }
+  }
+  EXPECT_TRUE(box.shown.empty());
+}
+
+// The window at its layout size after a draw of the defaults, kept for the README.
+TEST(FormScreenshot, LayoutSizeAfterTheDefaultDraw) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  settings.Write({"[Param]", "Width=635", "Height=484"});
+  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+  ASSERT_TRUE(box.shown.empty());
+  test::ShowActive(*form);
+  ASSERT_EQ(form->size(), QSize(635, 484)) << "the design font measures 13 pixels here";
+  const QImage shot = form->grab().toImage();
+  ASSERT_TRUE(QDir().mkpath(RADOZ_SCREENSHOT_DIR));
+  EXPECT_TRUE(shot.save(QStringLiteral(RADOZ_SCREENSHOT_DIR "/window.png")));
+
+  // The red curve lies inside the chart, nothing red outside it; the face colour around.
+  const QRect chart = form->Chart1->geometry();
+  int redInside = 0;
+  int redOutside = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+        (chart.contains(x, y) ? redInside : redOutside) += 1;
+      }
+    }
+  }
+  EXPECT_GT(redInside, 400);
+  EXPECT_EQ(redOutside, 0);
+  EXPECT_EQ(shot.pixelColor(5, 5), form->palette().color(QPalette::Button));
+}
+
+}  // namespace
+}  // namespace radoz

@@ -1,0 +1,289 @@
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "chart/chart_view.h"
+#include "chart/line_series.h"
+#include "graph/int_text.h"
+#include "graph/waveform.h"
+#include "settings/ini_file.h"
+#include "settings/settings_path.h"
+#include "ui/error_box.h"
+#include "ui/layout.h"
+#include "ui/series_adapter.h"
+
+namespace radoz {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kCaption = "Radoz";
+constexpr const char* kChartTitle = "Zkušební graf";
+constexpr const char* kBottomAxisTitle = "Perioda";
+constexpr const char* kLeftAxisTitle = "Amplituda";
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const ControlEntry& Control(std::string_view name) {
+  return *std::find_if(kControls.begin(), kControls.end(),
+                       [name](const ControlEntry& entry) { return entry.name == name; });
+}
+
+int PrimaryScreenDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  constexpr int kDesignDpi = 96;
+  return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : kDesignDpi;
+}
+
+// The four fields as the generator's parameter texts (UTF-8).
+class FieldSource final : public ParameterSource {
+ public:
+  explicit FieldSource(const TForm1& form) : m_form(form) {}
+  [[nodiscard]] std::string Text(Field field) const override {
+    switch (field) {
+      case Field::Perioda:
+        return m_form.edtPerioda->text().toStdString();
+      case Field::Res:
+        return m_form.edtRes->text().toStdString();
+      case Field::Min:
+        return m_form.edtMin->text().toStdString();
+      case Field::Max:
+        return m_form.edtMax->text().toStdString();
+    }
+    return {};
+  }
+
+ private:
+  const TForm1& m_form;
+};
+
+// The wait cursor for as long as a draw runs; nothing repaints meanwhile, only the cursor
+// tells the user that a long run is under way.
+class WaitCursor final {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+IniFactory SettingsFileFactory() {
+  return [] { return std::make_unique<TIniFile>(SettingsPath()); };
+}
+
+TForm1::TForm1(ErrorBox& errorBox, IniFactory settings)
+    : TForm1(errorBox, std::move(settings), WindowFont(PrimaryScreenDpi())) {}
+
+TForm1::TForm1(ErrorBox& errorBox, IniFactory settings, const QFont& windowFont)
+    : m_errorBox(errorBox), m_settings(std::move(settings)) {
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setFont(windowFont);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  setPalette(face);
+  setAutoFillBackground(true);
+
+  // Where the window font measures otherwise than the designed 13 pixels (another screen
+  // resolution, or a stand-in for Tahoma), the whole layout scales with it.
+  const QFontMetrics metrics(windowFont);
+  const int textHeight = metrics.height();
+  const auto place = [textHeight](QWidget* widget, std::string_view name) {
+    widget->setObjectName(Utf8(name));
+    widget->setGeometry(ScaleRect(Control(name).geometry, textHeight));
+  };
+  const auto makeLabel = [&](std::string_view name) {
+    const ControlEntry& entry = Control(name);
+    auto* label = new QLabel(Utf8(entry.text), this);
+    place(label, name);
+    label->setTextFormat(Qt::PlainText);
+    label->resize(metrics.horizontalAdvance(label->text()), textHeight);
+    return label;
+  };
+  const auto makeEdit = [&](std::string_view name) {
+    auto* edit = new QLineEdit(Utf8(Control(name).text), this);
+    place(edit, name);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return edit;
+  };
+
+  // In the order of creation, which is also the stacking order.
+  Label2 = makeLabel("Label2");
+  Label3 = makeLabel("Label3");
+  Label4 = makeLabel("Label4");
+  Label5 = makeLabel("Label5");
+
+  Chart1 = new chart::ChartView(this);
+  place(Chart1, "Chart1");
+  Chart1->setFocusPolicy(Qt::StrongFocus);
+  Chart1->SetTitle(QString::fromUtf8(kChartTitle));
+  Chart1->SetBottomAxisTitle(QString::fromUtf8(kBottomAxisTitle));
+  Chart1->SetLeftAxisTitle(QString::fromUtf8(kLeftAxisTitle));
+  Series1 = &Chart1->Series();
+
+  edtPerioda = makeEdit("edtPerioda");
+  edtRes = makeEdit("edtRes");
+
+  Button1 = new QPushButton(Utf8(Control("Button1").text), this);
+  place(Button1, "Button1");
+  // Neither default nor cancel: Enter in a field presses nothing, but Enter on the focused
+  // button presses it, as Space does.
+  Button1->setAutoDefault(true);
+  Button1->setDefault(false);
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { RunReported(m_errorBox, [this] { Button1Click(); }); });
+
+  edtMin = makeEdit("edtMin");
+  edtMax = makeEdit("edtMax");
+
+  for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
+    setTabOrder(findChild<QWidget*>(Utf8(kTabOrder[i - 1]), Qt::FindDirectChildrenOnly),
+                findChild<QWidget*>(Utf8(kTabOrder[i]), Qt::FindDirectChildrenOnly));
+  }
+  // The first tab stop takes the focus when the window is first activated.
+  Chart1->setFocus(Qt::OtherFocusReason);
+
+  resize(ScaleSize(kDesignClientSize, textHeight));
+  m_deliveredSize = size();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) {
+    Form1 = nullptr;
+  }
+}
+
+void TForm1::FormCreate() {
+  using namespace settings_keys;
+  const std::unique_ptr<TCustomIniFile> ini = m_settings();
+  GetParam();
+  // Both are read and converted before either is applied, so a bad one applies neither.
+  const std::int32_t width = StrToInt(ini->ReadString(kSection, kWidth, kWidthDefault));
+  const std::int32_t height = StrToInt(ini->ReadString(kSection, kHeight, kHeightDefault));
+  SetOuterWidth(width);
+  SetOuterHeight(height);
+  VykresliGraf();
+}
+
+void TForm1::FormResize() {
+  using namespace settings_keys;
+  const QSize outer = OuterSize();
+  // Below the margins the chart has no room at all.
+  Chart1->resize(std::max(0, outer.width() - kChartWidthMargin),
+                 std::max(0, outer.height() - kChartHeightMargin));
+  const std::unique_ptr<TCustomIniFile> ini = m_settings();
+  ini->WriteString(kSection, kWidth, IntToStr(outer.width()));
+  ini->WriteString(kSection, kHeight, IntToStr(outer.height()));
+}
+
+void TForm1::Button1Click() {
+  VykresliGraf();
+  SetParam();
+}
+
+void TForm1::GetParam() {
+  using namespace settings_keys;
+  const std::unique_ptr<TCustomIniFile> ini = m_settings();
+  const auto read = [&ini](const char* key, const char* fallback) {
+    return QString::fromStdString(ini->ReadString(kSection, key, fallback));
+  };
+  edtPerioda->setText(read(kPeriod, kPeriodDefault));
+  edtRes->setText(read(kResolution, kResolutionDefault));
+  edtMin->setText(read(kMin, kMinDefault));
+  edtMax->setText(read(kMax, kMaxDefault));
+}
+
+void TForm1::SetParam() {
+  using namespace settings_keys;
+  const std::unique_ptr<TCustomIniFile> ini = m_settings();
+  // Each text is taken just before its own write.
+  ini->WriteString(kSection, kPeriod, edtPerioda->text().toStdString());
+  ini->WriteString(kSection, kResolution, edtRes->text().toStdString());
+  ini->WriteString(kSection, kMin, edtMin->text().toStdString());
+  ini->WriteString(kSection, kMax, edtMax->text().toStdString());
+}
+
+void TForm1::VykresliGraf() {
+  const WaitCursor waiting;
+  const FieldSource fields(*this);
+  ChartSeriesSink sink(*Series1);
+  radoz::VykresliGraf(fields, sink);
+}
+
+QSize TForm1::OuterSize() const {
+  return isMinimized() ? normalGeometry().size() : size();
+}
+
+void TForm1::SetOuterWidth(int width) {
+  ApplyOuterSize({width, OuterSize().height()});
+}
+
+void TForm1::SetOuterHeight(int height) {
+  ApplyOuterSize({OuterSize().width(), height});
+}
+
+void TForm1::ApplyOuterSize(const QSize& wanted) {
+  const QSize before = size();
+  resize(wanted);
+  // A hidden window hears of its new size only when it is shown: the change is delivered
+  // here, before the next step, and the report at show then finds nothing new.
+  if (size() != before) {
+    DeliverResize();
+  }
+}
+
+void TForm1::DeliverResize() {
+  m_deliveredSize = size();
+  RunReported(m_errorBox, [this] { FormResize(); });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size() != m_deliveredSize) {
+    DeliverResize();
+  }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Maximise, minimise and restore each run FormResize, also when the size stays.
+  if (event->type() == QEvent::WindowStateChange) {
+    DeliverResize();
+  }
+}
+
+std::unique_ptr<TForm1> CreateForm(ErrorBox& errorBox, IniFactory settings) {
+  // Form1 refers to the window before its constructor begins.
+  void* storage = ::operator new(sizeof(TForm1));
+  Form1 = static_cast<TForm1*>(storage);
+  std::unique_ptr<TForm1> form;
+  try {
+    form.reset(new (storage) TForm1(errorBox, std::move(settings)));
+  } catch (...) {
+    Form1 = nullptr;
+    ::operator delete(storage);
+    throw;
+  }
+  RunReported(errorBox, [&form] { form->FormCreate(); });
+  return form;
+}
+
+}  // namespace radoz

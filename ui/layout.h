@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <string_view>
+
+namespace radoz {
+
+// The main window as designed: a screen of 96 pixels per inch on which the window font
+// measures kDesignTextHeight pixels high. Positions are in the client area.
+inline constexpr int kDesignTextHeight = 13;
+inline constexpr QSize kDesignClientSize{635, 484};
+inline constexpr int kWindowFontPoints = 8;
+inline constexpr std::string_view kWindowFontFamily = "Tahoma";
+
+// The chart follows the window: its size is the window's less these (its left and top stay).
+inline constexpr int kChartWidthMargin = 251;
+inline constexpr int kChartHeightMargin = 97;
+
+enum class ControlKind { Label, Chart, Edit, Button };
+
+// One control of the window. A label's width and height come from its caption in the window
+// font; the ones given here are those of the caption in the designed font.
+struct ControlEntry {
+  std::string_view name;
+  ControlKind kind;
+  QRect geometry;
+  std::string_view text;  // UTF-8; the field's text at creation, the label's or button's caption
+};
+
+// In order of creation, which is also the stacking order.
+inline constexpr std::array<ControlEntry, 10> kControls{{
+    {"Label2", ControlKind::Label, {24, 35, 64, 13}, "Počet period:"},
+    {"Label3", ControlKind::Label, {24, 75, 45, 13}, "Rozlišení:"},
+    {"Label4", ControlKind::Label, {24, 115, 44, 13}, "Minimum:"},
+    {"Label5", ControlKind::Label, {24, 153, 48, 13}, "Maximum:"},
+    {"Chart1", ControlKind::Chart, {208, 32, 400, 425}, ""},
+    {"edtPerioda", ControlKind::Edit, {104, 32, 73, 21}, "2"},
+    {"edtRes", ControlKind::Edit, {104, 72, 73, 21}, ""},
+    {"Button1", ControlKind::Button, {102, 203, 75, 25}, "Vykresli"},
+    {"edtMin", ControlKind::Edit, {102, 112, 75, 21}, "edtMin"},
+    {"edtMax", ControlKind::Edit, {102, 150, 75, 21}, "edtMax"},
+}};
+
+// The controls that take the focus, in tab order; the chart is first and gets the focus
+// when the window is first activated.
+inline constexpr std::array<std::string_view, 6> kTabOrder{"Chart1",  "edtPerioda", "edtRes",
+                                                           "Button1", "edtMin",     "edtMax"};
+
+// A design length scaled for a window font that measures `textHeight` pixels high, rounded
+// half away from zero like the platform's MulDiv.
+[[nodiscard]] int ScaleLength(int length, int textHeight) noexcept;
+[[nodiscard]] QRect ScaleRect(const QRect& rect, int textHeight) noexcept;
+[[nodiscard]] QSize ScaleSize(const QSize& size, int textHeight) noexcept;
+
+// The window font for a screen of `logicalDpi` dots per inch: 8-point Tahoma (11 pixels at 96
+// dpi), or the nearest font the system has. Its height is in whole pixels so that it measures
+// the same wherever it is used.
+[[nodiscard]] QFont WindowFont(int logicalDpi);
+
+}  // namespace radoz

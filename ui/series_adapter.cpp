@@ -1,0 +1,35 @@
+#include "ui/series_adapter.h"
+
+#include "chart/line_series.h"
+
+namespace radoz {
+
+namespace {
+constexpr unsigned kChannelBits = 8;
+constexpr TColor kChannelMask = 0xFF;
+}  // namespace
+
+QColor ToQColor(TColor color) noexcept {
+  const auto channel = [color](unsigned index) {
+    return static_cast<int>((color >> (index * kChannelBits)) & kChannelMask);
+  };
+  return QColor(channel(0), channel(1), channel(2));
+}
+
+void ChartSeriesSink::Clear() {
+  m_series.Clear();
+}
+
+void ChartSeriesSink::AddIndexed(std::span<const double> values, TColor color) {
+  m_series.AddIndexed(values, ToQColor(color));
+}
+
+void ChartSeriesSink::Reserve(std::size_t count) {
+  m_series.Reserve(count);
+}
+
+double ChartSeriesSink::BytesPerPoint() const {
+  return chart::LineSeries::BytesPerIndexedPoint();
+}
+
+}  // namespace radoz

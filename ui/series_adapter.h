@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+
+#include "graph/series_sink.h"
+
+namespace chart {
+class LineSeries;
+}
+
+namespace radoz {
+
+// A platform colour (0x00BBGGRR) as a QColor.
+[[nodiscard]] QColor ToQColor(TColor color) noexcept;
+
+// The generator's series sink over the chart's line series. Like the series itself it never
+// paints: the chart repaints after the running handler returns.
+class ChartSeriesSink final : public SeriesSink {
+ public:
+  explicit ChartSeriesSink(chart::LineSeries& series) noexcept : m_series(series) {}
+
+  void Clear() override;
+  void AddIndexed(std::span<const double> values, TColor color) override;
+  void Reserve(std::size_t count) override;
+  [[nodiscard]] double BytesPerPoint() const override;
+
+ private:
+  chart::LineSeries& m_series;
+};
+
+}  // namespace radoz
