@@ -1,11 +1,13 @@
-// The generator against the plain yardstick, time per point.
+// The generator, into the chart's series as the window fills it, against the plain yardstick;
+// time per point.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "chart/line_series.h"
 #include "graph/reference_waveform.h"
-#include "graph/series_sink.h"
 #include "graph/waveform.h"
+#include "ui/series_adapter.h"
 
 namespace {
 
@@ -33,9 +35,10 @@ class BenchFields final : public radoz::ParameterSource {
 
 void BM_Generate(benchmark::State& state) {
   const BenchFields fields(state.range(0));
-  radoz::ValueSeries series;
+  chart::LineSeries series;
+  radoz::ChartSeriesSink sink(series);
   for (auto _ : state) {
-    radoz::VykresliGraf(fields, series);
+    radoz::VykresliGraf(fields, sink);
     benchmark::DoNotOptimize(series.Values().data());
   }
   state.counters["time_per_point"] = benchmark::Counter(

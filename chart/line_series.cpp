@@ -12,6 +12,8 @@ namespace chart {
 namespace {
 
 constexpr int kDecimalBase = 10;
+// Room beyond a run's needs that Reserve keeps rather than reallocating: half a MiB of values.
+constexpr std::size_t kKeptSlack = std::size_t{1} << 16;
 
 // Whether `label` is `index` in plain decimal, as a point added by AddIndexed is labelled.
 [[nodiscard]] bool IsIndexLabel(const QString& label, std::size_t index) noexcept {
@@ -78,10 +80,13 @@ LineSeries::~LineSeries() = default;
 
 void LineSeries::Clear() {
   Data& d = *m_data;
-  std::vector<double>().swap(d.ys);
+  // The storage stays for the next run, which mostly has the same size: taking fresh pages
+  // from the system costs as much as making the points. Reserve gives back what a smaller
+  // run does not need.
+  d.ys.clear();
   d.colorRuns.clear();
   d.labels.clear();
-  d.index = MinMaxIndex();
+  d.index.Clear();
   d.Changed();
 }
 
@@ -108,8 +113,18 @@ void LineSeries::AddIndexed(std::span<const double> ys, const QColor& color) {
 }
 
 void LineSeries::Reserve(std::size_t count) {
-  m_data->ys.reserve(count);
-  m_data->index.Reserve(count);
+  Data& d = *m_data;
+  const std::size_t wanted = std::max(count, d.ys.size());
+  if (d.ys.capacity() > 2 * wanted + kKeptSlack) {
+    std::vector<double> fitted;
+    fitted.reserve(wanted);
+    fitted.assign(d.ys.begin(), d.ys.end());
+    d.ys.swap(fitted);
+    d.index = MinMaxIndex();
+  } else {
+    d.ys.reserve(wanted);
+  }
+  d.index.Reserve(wanted);
 }
 
 std::size_t LineSeries::Count() const noexcept {

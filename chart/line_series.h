@@ -25,13 +25,14 @@ class LineSeries final {
   LineSeries(const LineSeries&) = delete;
   LineSeries& operator=(const LineSeries&) = delete;
 
-  // Removes every point and gives back their memory.
+  // Removes every point; keeps the storage for the next run (see Reserve).
   void Clear();
   // Appends one point and returns its index.
   std::size_t Add(double y, const QString& label, const QColor& color);
   // Appends one point per value, labelled with its own index in decimal, in `color`.
   void AddIndexed(std::span<const double> ys, const QColor& color);
-  // Makes room for `count` points in all, exactly, index included; may throw std::bad_alloc.
+  // Makes room for `count` points in all, index included; gives back storage far beyond that
+  // (a large run followed by a small one). May throw std::bad_alloc.
   void Reserve(std::size_t count);
 
   [[nodiscard]] std::size_t Count() const noexcept;

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace radoz {
 
@@ -30,22 +29,6 @@ class SeriesSink {
 
   // Bytes that one point added by AddIndexed costs, for the run-size budget.
   [[nodiscard]] virtual double BytesPerPoint() const = 0;
-};
-
-// The plainest store: the Y values only, 8 bytes a point.
-class ValueSeries final : public SeriesSink {
- public:
-  void Clear() override { m_values.clear(); }
-  void AddIndexed(std::span<const double> values, TColor color) override;
-  void Reserve(std::size_t count) override { m_values.reserve(count); }
-  [[nodiscard]] double BytesPerPoint() const override { return sizeof(double); }
-
-  [[nodiscard]] const std::vector<double>& Values() const noexcept { return m_values; }
-  [[nodiscard]] TColor Color() const noexcept { return m_color; }
-
- private:
-  std::vector<double> m_values;
-  TColor m_color = clRed;
 };
 
 }  // namespace radoz

@@ -1,22 +1,24 @@
 // radoz-points [--summary] PERIOD RESOLUTION MIN MAX
-// Runs the waveform generator on the four texts as typed into the window's fields and prints
-// the points ("X Y label", Y in shortest round-trip form) or a one-line summary.
+// Runs the waveform generator on the four texts as typed into the window's fields, into the
+// chart's own series as the window does, and prints the points ("X Y label", Y in shortest
+// round-trip form) or a one-line summary.
 #include <charconv>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "chart/line_series.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
-#include "graph/series_sink.h"
 #include "graph/waveform.h"
+#include "ui/series_adapter.h"
 
 namespace {
 
 class ArgumentFields final : public radoz::ParameterSource {
  public:
-  ArgumentFields(char** texts) : m_texts(texts) {}
+  explicit ArgumentFields(char** texts) : m_texts(texts) {}
   [[nodiscard]] std::string Text(radoz::Field field) const override {
     switch (field) {
       case radoz::Field::Perioda:
@@ -40,7 +42,7 @@ int Usage() {
   return 2;
 }
 
-void PrintSummary(const std::vector<double>& y) {
+void PrintSummary(std::span<const double> y) {
   if (y.empty()) {
     std::puts("points=0");
     return;
@@ -56,19 +58,19 @@ void PrintSummary(const std::vector<double>& y) {
   std::printf("points=%zu sum=%.17g min=%.17g max=%.17g\n", y.size(), sum, least, greatest);
 }
 
-void PrintPoints(const std::vector<double>& y) {
+void PrintPoints(const chart::LineSeries& series) {
   std::string out;
   constexpr std::size_t kFlushAt = 1 << 16;
-  char line[96];
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    char* p = line;
-    p += radoz::FormatIndex(i, p);
-    *p++ = ' ';
-    p = std::to_chars(p, line + sizeof(line), y[i]).ptr;
-    *p++ = ' ';
-    p += radoz::FormatIndex(i, p);
-    *p++ = '\n';
-    out.append(line, p);
+  char number[64];
+  for (std::size_t i = 0; i < series.Count(); ++i) {
+    char* end = std::to_chars(number, number + sizeof(number), series.X(i)).ptr;
+    out.append(number, end);
+    out += ' ';
+    end = std::to_chars(number, number + sizeof(number), series.Y(i)).ptr;
+    out.append(number, end);
+    out += ' ';
+    out += series.Label(i).toStdString();
+    out += '\n';
     if (out.size() >= kFlushAt) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
@@ -90,9 +92,10 @@ int main(int argc, char** argv) {
     return Usage();
 
   const ArgumentFields fields(argv + first);
-  radoz::ValueSeries series;
+  chart::LineSeries series;
+  radoz::ChartSeriesSink sink(series);
   try {
-    radoz::VykresliGraf(fields, series);
+    radoz::VykresliGraf(fields, sink);
   } catch (const radoz::Exception& failure) {
     std::fprintf(stderr, "%s: %s\n", failure.ClassName(), failure.what());
     return 1;
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
   if (summary) {
     PrintSummary(series.Values());
   } else {
-    PrintPoints(series.Values());
+    PrintPoints(series);
   }
   return 0;
 }

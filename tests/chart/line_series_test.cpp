@@ -111,5 +111,35 @@ TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
   }
 }
 
+TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotNeed) {
+  if (!kHeapIsCounted) {
+    GTEST_SKIP() << "the heap is not glibc's";
+  }
+  const auto heap = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+  const std::vector<double> big(1'000'000, 1.0);
+  std::vector<double> small(1000, 1.0);
+  small[7] = 5.0;
+  const std::size_t before = heap();
+  LineSeries series;
+  series.Reserve(big.size());
+  series.AddIndexed(big, Qt::red);
+  const std::size_t full = heap() - before;
+
+  // The same run again reuses the storage.
+  series.Clear();
+  series.Reserve(big.size());
+  EXPECT_EQ(heap() - before, full);
+  series.AddIndexed(big, Qt::red);
+
+  // A run a thousand times smaller lets the rest go.
+  series.Clear();
+  series.Reserve(small.size());
+  series.AddIndexed(small, Qt::red);
+  EXPECT_LT(heap() - before, full / 100);
+  EXPECT_EQ(series.Count(), small.size());
+  // The index was let go with the storage and describes the new points alone.
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size()).greatest, 7u);
+}
+
 }  // namespace
 }  // namespace chart
