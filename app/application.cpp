@@ -19,7 +19,12 @@ bool RadozApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 int RunProgram(int& argc, char** argv) {
-  RadozApplication application(argc, argv);
+  // The program takes no arguments: Qt is shown the program's name alone, so that options
+  // meant for Qt (-qwindowgeometry, -style, ...) cannot change the window or the stored size.
+  static char fallbackName[] = "Radoz";
+  int qtArgc = 1;
+  char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+  RadozApplication application(qtArgc, qtArgv);
   // The window owns its taskbar button and shows the main icon there and in its caption.
   RadozApplication::setWindowIcon(MainIcon());
   const std::unique_ptr<TForm1> form = CreateForm(application.Errors());

@@ -23,18 +23,6 @@ constexpr QSize kChartSize{1000, 600};
 constexpr std::size_t kBlock = 4096;  // points handed over per AddIndexed, as the generator does
 constexpr double kPointsPerPeriod = 1e6;
 
-void EnsureApplication() {
-  if (QApplication::instance() == nullptr) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "radoz-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-  }
-}
-
 // A run's worth of points: a slow sine with a fast ripple, so that every column has extremes.
 void Fill(chart::LineSeries& series, std::size_t count) {
   series.Clear();
@@ -52,7 +40,6 @@ void Fill(chart::LineSeries& series, std::size_t count) {
 
 // One chart per point count, filled once for all the benchmarks that use it.
 chart::ChartView& ChartWith(std::size_t count) {
-  EnsureApplication();
   static std::map<std::size_t, std::unique_ptr<chart::ChartView>> charts;
   auto& chart = charts[count];
   if (!chart) {
@@ -182,7 +169,6 @@ void BM_BuildIndex(benchmark::State& state) {
 // The resident memory that a series of this many points and its index add, once painted.
 void BM_SeriesMemory(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  EnsureApplication();
   for (auto _ : state) {
     const double before = ResidentBytes();
     chart::ChartView chart;

@@ -485,7 +485,9 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
               mapping.BottomValueAt(at.x() + kPixelCentre)},
              {mapping.LeftValueAt(at.y() + kPixelCentre),
               mapping.LeftValueAt(d.pressedAt.y() + kPixelCentre)});
-    } else if (std::abs(dx) >= kMinDrag || std::abs(dy) >= kMinDrag) {
+    } else if (dx <= -kMinDrag || dy <= -kMinDrag) {
+      // Toward the left or up undoes the zoom; a drag right or down too flat for a
+      // rectangle does nothing, so a slip cannot throw a zoom away.
       UndoZoom();
     }
   }

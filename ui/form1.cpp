@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -31,6 +32,21 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// What the frame and caption bar add to a top-level window's client size, asked of the
+// hidden native window. Windows knows it then; X11 before mapping, Wayland and the offscreen
+// platform do not, and there the window's measure is its client size.
+QSize FrameOf(QWidget& window) {
+#ifdef Q_OS_WIN
+  window.winId();
+  if (const QWindow* handle = window.windowHandle()) {
+    const QMargins margins = handle->frameMargins();
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+  }
+#endif
+  static_cast<void>(window);
+  return {0, 0};
+}
+
 constexpr const char* kCaption = "Radoz";
 constexpr const char* kChartTitle = "Zkušební graf";
 constexpr const char* kBottomAxisTitle = "Perioda";
@@ -40,9 +56,12 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The table's row for a control; the names are the window's own, so a miss is a typo here.
 const ControlEntry& Control(std::string_view name) {
-  return *std::find_if(kControls.begin(), kControls.end(),
-                       [name](const ControlEntry& entry) { return entry.name == name; });
+  const auto* row = std::find_if(kControls.begin(), kControls.end(),
+                                 [name](const ControlEntry& entry) { return entry.name == name; });
+  Q_ASSERT(row != kControls.end());
+  return *row;
 }
 
 int PrimaryScreenDpi() {
@@ -161,7 +180,9 @@ TForm1::TForm1(ErrorBox& errorBox, IniFactory settings, const QFont& windowFont)
   // The first tab stop takes the focus when the window is first activated.
   Chart1->setFocus(Qt::OtherFocusReason);
 
+  setMinimumSize(kMinimumWindowSize);
   resize(ScaleSize(kDesignClientSize, textHeight));
+  m_frame = FrameOf(*this);
   m_deliveredSize = size();
 }
 
@@ -229,7 +250,7 @@ void TForm1::VykresliGraf() {
 }
 
 QSize TForm1::OuterSize() const {
-  return isMinimized() ? normalGeometry().size() : size();
+  return (isMinimized() ? normalGeometry().size() : size()) + m_frame;
 }
 
 void TForm1::SetOuterWidth(int width) {
@@ -242,7 +263,7 @@ void TForm1::SetOuterHeight(int height) {
 
 void TForm1::ApplyOuterSize(const QSize& wanted) {
   const QSize before = size();
-  resize(wanted);
+  resize(wanted - m_frame);
   // A hidden window hears of its new size only when it is shown: the change is delivered
   // here, before the next step, and the report at show then finds nothing new.
   if (size() != before) {

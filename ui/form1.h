@@ -28,9 +28,10 @@ using IniFactory = std::function<std::unique_ptr<TCustomIniFile>()>;
 
 // The main window: four labelled fields, the "Vykresli" button and the chart.
 //
-// Its size, as read, applied, fitted and stored, is the client size (size()/resize()): the
-// frame is not known before the window is first shown on every platform, and one measure for
-// all three keeps a start, close and start again giving the same window.
+// Its size, as read, applied, fitted and stored, is the outer size where the platform knows
+// the frame of the hidden native window (Windows), and the client size elsewhere (X11 before
+// mapping, Wayland, offscreen). The frame is taken once, at creation, so that one measure
+// serves all three and a start, close and start again gives the same window.
 //
 // Every handler runs at a catch point: a failure that escapes it is shown in the error box
 // and goes no further.
@@ -73,8 +74,8 @@ class TForm1 final : public QWidget {
   // Redraws Series1 from the four fields; a failure leaves the series empty.
   void VykresliGraf();
 
-  // The size the handlers work with: the client size, or the normal-state size while
-  // minimised (the maximised size while maximised).
+  // The size the handlers work with (see the class comment): the normal-state size while
+  // minimised, the maximised size while maximised.
   [[nodiscard]] QSize OuterSize() const;
 
  protected:
@@ -90,6 +91,7 @@ class TForm1 final : public QWidget {
 
   ErrorBox& m_errorBox;
   IniFactory m_settings;
+  QSize m_frame{0, 0};    // what the frame adds to the client size; fixed at creation
   QSize m_deliveredSize;  // the size FormResize last ran for, so a repeated report runs nothing
 };
 

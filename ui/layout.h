@@ -15,33 +15,34 @@ inline constexpr QSize kDesignClientSize{635, 484};
 inline constexpr int kWindowFontPoints = 8;
 inline constexpr std::string_view kWindowFontFamily = "Tahoma";
 
+// The smallest window the program allows, as the windowing systems it was made for do: a
+// stored size of zero or less would otherwise open a window that is never mapped.
+inline constexpr QSize kMinimumWindowSize{120, 30};
+
 // The chart follows the window: its size is the window's less these (its left and top stay).
 inline constexpr int kChartWidthMargin = 251;
 inline constexpr int kChartHeightMargin = 97;
-
-enum class ControlKind { Label, Chart, Edit, Button };
 
 // One control of the window. A label's width and height come from its caption in the window
 // font; the ones given here are those of the caption in the designed font.
 struct ControlEntry {
   std::string_view name;
-  ControlKind kind;
   QRect geometry;
   std::string_view text;  // UTF-8; the field's text at creation, the label's or button's caption
 };
 
-// In order of creation, which is also the stacking order.
+// In the order the window creates them, which is also the stacking order.
 inline constexpr std::array<ControlEntry, 10> kControls{{
-    {"Label2", ControlKind::Label, {24, 35, 64, 13}, "Počet period:"},
-    {"Label3", ControlKind::Label, {24, 75, 45, 13}, "Rozlišení:"},
-    {"Label4", ControlKind::Label, {24, 115, 44, 13}, "Minimum:"},
-    {"Label5", ControlKind::Label, {24, 153, 48, 13}, "Maximum:"},
-    {"Chart1", ControlKind::Chart, {208, 32, 400, 425}, ""},
-    {"edtPerioda", ControlKind::Edit, {104, 32, 73, 21}, "2"},
-    {"edtRes", ControlKind::Edit, {104, 72, 73, 21}, ""},
-    {"Button1", ControlKind::Button, {102, 203, 75, 25}, "Vykresli"},
-    {"edtMin", ControlKind::Edit, {102, 112, 75, 21}, "edtMin"},
-    {"edtMax", ControlKind::Edit, {102, 150, 75, 21}, "edtMax"},
+    {"Label2", {24, 35, 64, 13}, "Počet period:"},
+    {"Label3", {24, 75, 45, 13}, "Rozlišení:"},
+    {"Label4", {24, 115, 44, 13}, "Minimum:"},
+    {"Label5", {24, 153, 48, 13}, "Maximum:"},
+    {"Chart1", {208, 32, 400, 425}, ""},
+    {"edtPerioda", {104, 32, 73, 21}, "2"},
+    {"edtRes", {104, 72, 73, 21}, ""},
+    {"Button1", {102, 203, 75, 25}, "Vykresli"},
+    {"edtMin", {102, 112, 75, 21}, "edtMin"},
+    {"edtMax", {102, 150, 75, 21}, "edtMax"},
 }};
 
 // The controls that take the focus, in tab order; the chart is first and gets the focus

@@ -371,6 +371,23 @@ TEST_F(ChartMouseTest, AClickIsNoZoom) {
   EXPECT_EQ(m_view.BottomRange(), (AxisRange{0, 200}));
 }
 
+TEST_F(ChartMouseTest, AFlatDragRightOrDownKeepsTheZoom) {
+  const QRect area = m_view.PlotArea();
+  Drag(Qt::LeftButton, area.topLeft() + QPoint(20, 20), area.center());
+  ASSERT_TRUE(m_view.IsZoomed());
+  const AxisRange bottom = m_view.BottomRange();
+  const AxisRange left = m_view.LeftRange();
+  for (const QPoint by : {QPoint(80, 1), QPoint(1, 80), QPoint(80, 0)}) {
+    Drag(Qt::LeftButton, area.center(), area.center() + by);
+    EXPECT_TRUE(m_view.IsZoomed());
+    EXPECT_EQ(m_view.BottomRange(), bottom);
+    EXPECT_EQ(m_view.LeftRange(), left);
+  }
+  // Up or to the left, even a flat drag undoes it.
+  Drag(Qt::LeftButton, area.center(), area.center() + QPoint(-80, 1));
+  EXPECT_FALSE(m_view.IsZoomed());
+}
+
 TEST_F(ChartMouseTest, RightDragScrollsBothAxes) {
   const QRect area = m_view.PlotArea();
   const AxisRange bottom = m_view.BottomRange();

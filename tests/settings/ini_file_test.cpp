@@ -223,8 +223,8 @@ TEST_F(IniFileTest, EarlierKeysStayWrittenLaterOnesUnchanged) {
   EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nPeriod=3\r\nResolution=100\r\nMin=1\r\nMax=2\r\n");
 }
 
-// Reads of arbitrary bytes: no failure, the same answer as the rules give, and the file as it
-// was. Structural characters are drawn often so that headers, keys and quotes do occur.
+// Reads of arbitrary bytes: no failure, an answer that could come from the file, and the file
+// as it was. Structural characters are drawn often so that headers, keys and quotes do occur.
 TEST_F(IniFileTest, ReadsOfArbitraryBytes) {
   constexpr unsigned kSeed = 20240611;
   constexpr int kRounds = 400;
@@ -251,8 +251,19 @@ TEST_F(IniFileTest, ReadsOfArbitraryBytes) {
     for (const char* section : sections) {
       for (const char* name : names) {
         const std::string value = ini.ReadString(section, name, "default");
+        // What the file layer hands the rules is the file as it stands.
         ASSERT_EQ(value, radoz::ini::LookUp(bytes, section, name).value_or("default"))
             << "round " << round;
+        // Whatever the rules make of it, a value is the default or a piece of the file's
+        // text no longer than the limit; and reading again gives the same.
+        if (value != "default") {
+          ASSERT_LE(value.size(), 2047u * 3) << "round " << round;  // 2047 UTF-16 units in UTF-8
+          if (!bytes.starts_with("\xFF\xFE")) {
+            ASSERT_LE(value.size(), 2047u) << "round " << round;
+            ASSERT_NE(bytes.find(value), std::string::npos) << "round " << round;
+          }
+        }
+        ASSERT_EQ(ini.ReadString(section, name, "default"), value) << "round " << round;
       }
     }
     ASSERT_EQ(ReadBytes(m_path), bytes) << "round " << round;

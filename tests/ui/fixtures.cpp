@@ -79,10 +79,6 @@ QStringList TempSettings::Lines() const {
   return text.isEmpty() ? QStringList() : text.split(kLineEnd);
 }
 
-bool TempSettings::Exists() const {
-  return QFile::exists(Path());
-}
-
 void TempSettings::MakeUnwritable() const {
   ASSERT_TRUE(QDir(m_dir.path()).mkdir("Setting.ini"));
 }

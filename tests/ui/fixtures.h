@@ -43,7 +43,6 @@ class TempSettings final {
   // The file's lines, split at CR LF; empty when there is no file.
   [[nodiscard]] QStringList Lines() const;
   [[nodiscard]] QByteArray Bytes() const;
-  [[nodiscard]] bool Exists() const;
   // A directory stands where the file should be, so every write to it fails.
   void MakeUnwritable() const;
 

@@ -95,6 +95,17 @@ TEST(FormCreate, ADimensionEqualToTheCurrentOneRunsNothing) {
   }
 }
 
+TEST(FormCreate, AStoredSizeBelowTheMinimumOpensTheSmallestWindow) {
+  RecordingErrorBox box;
+  TempSettings settings;
+  settings.Write({"[Param]", "Width=-50", "Height=0"});
+  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(form->OuterSize(), QSize(120, 30));
+  EXPECT_EQ(form->Chart1->size(), QSize(0, 0));
+  EXPECT_EQ(settings.Lines(), (QStringList{"[Param]", "Width=120", "Height=30"}));
+}
+
 struct BadSizeRow {
   const char* name;
   QStringList file;
