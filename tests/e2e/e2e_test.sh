@@ -62,8 +62,10 @@ cp "$radoz" "$work/app/Radoz"
 ini=$work/app/Setting.ini
 app_pid=
 
+# Qt's own options on the command line change nothing: the program takes no arguments.
 start_program() {
-  (cd / && exec "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
+  (cd / && exec "$work/app/Radoz" -qwindowgeometry 900x700+0+0 -qwindowtitle Other) \
+    > "$work/radoz.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
   wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
