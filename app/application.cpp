@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <cstdlib>
+
 #include "app/icon.h"
 #include "ui/form1.h"
 
@@ -27,7 +29,15 @@ int RunProgram(int& argc, char** argv) {
   RadozApplication application(qtArgc, qtArgv);
   // The window owns its taskbar button and shows the main icon there and in its caption.
   RadozApplication::setWindowIcon(MainIcon());
-  const std::unique_ptr<TForm1> form = CreateForm(application.Errors());
+  std::unique_ptr<TForm1> form;
+  try {
+    form = CreateForm(application.Errors());
+  } catch (...) {
+    // Only the window's own construction can fail here (out of memory): say so, as every
+    // failure is said, and end, since there is no window to go on with.
+    ReportCurrentFailure(application.Errors());
+    return EXIT_FAILURE;
+  }
   form->show();
   return RadozApplication::exec();
 }
