@@ -122,6 +122,10 @@ void LineSeries::Reserve(std::size_t count) {
     d.ys.swap(fitted);
     d.index = MinMaxIndex();
   } else {
+    if (d.ys.empty() && d.ys.capacity() < wanted) {
+      // Let the old storage go before the larger one is taken, not after.
+      std::vector<double>().swap(d.ys);
+    }
     d.ys.reserve(wanted);
   }
   d.index.Reserve(wanted);
