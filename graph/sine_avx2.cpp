@@ -1,6 +1,6 @@
 // The vector path of the sine: four points a step, the same reduction as the portable path.
-// This file alone is built with AVX2 and FMA; it uses intrinsics and builtins only, so no
-// inline function compiled here can stand in for the portable code's copy.
+// This file alone is built with AVX2 and FMA; besides intrinsics it uses only functions of
+// internal linkage, so nothing compiled here can stand in for the portable code's copy.
 #include <immintrin.h>
 #include <sleef.h>
 

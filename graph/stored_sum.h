@@ -1,10 +1,12 @@
 #pragma once
 
 // The envelope's one arithmetic step, shared by the portable code and the AVX2 file. It has
-// internal linkage and uses builtins only, so the copy compiled for AVX2 can never stand in
-// for the portable one.
+// internal linkage and calls only C library functions, so the copy compiled for AVX2 can
+// never stand in for the portable one.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace radoz::detail {
@@ -34,7 +36,7 @@ static inline double StoredSum(double a, double b) noexcept {
   const double bBack = s - a;
   const double error = (a - (s - bBack)) + (b - bBack);
   std::uint64_t bits;
-  __builtin_memcpy(&bits, &s, sizeof(bits));
+  std::memcpy(&bits, &s, sizeof(bits));
   const std::uint64_t exponent = bits & kExponentMask;
   const bool odd = (bits & 1) != 0;
   // Below this exponent half a place is not a normal double; such sums take the slow path.
@@ -42,8 +44,8 @@ static inline double StoredSum(double a, double b) noexcept {
   const std::uint64_t halfPlaceBits =
       (tiny ? kHalfPlaceShift + kOneExponent : exponent) - kHalfPlaceShift;
   double halfPlace;
-  __builtin_memcpy(&halfPlace, &halfPlaceBits, sizeof(halfPlace));
-  if (odd & (tiny | (__builtin_fabs(error) >= halfPlace * kBelowHalfPlace))) [[unlikely]] {
+  std::memcpy(&halfPlace, &halfPlaceBits, sizeof(halfPlace));
+  if (odd & (tiny | (std::fabs(error) >= halfPlace * kBelowHalfPlace))) [[unlikely]] {
     return static_cast<double>(static_cast<long double>(a) + static_cast<long double>(b));
   }
   return s;
