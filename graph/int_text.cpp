@@ -19,6 +19,19 @@ int HexDigit(char c) noexcept {
   return -1;
 }
 
+// The decimal digits of `value` into `out` (room for 20); returns how many.
+std::size_t FormatMagnitude(std::uint64_t value, char* out) noexcept {
+  char reversed[20];
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = reversed[n - 1 - i];
+  return n;
+}
+
 }  // namespace
 
 bool TryStrToInt(std::string_view text, std::int32_t& value) noexcept {
@@ -82,18 +95,6 @@ std::int32_t StrToInt(std::string_view text) {
   return value;
 }
 
-std::size_t FormatIndex(std::uint64_t value, char* out) noexcept {
-  char reversed[20];
-  std::size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = reversed[n - 1 - i];
-  return n;
-}
-
 std::string IntToStr(std::int64_t value) {
   char buffer[21];
   std::size_t n = 0;
@@ -103,7 +104,7 @@ std::string IntToStr(std::int64_t value) {
     buffer[n++] = '-';
     magnitude = 0 - magnitude;
   }
-  n += FormatIndex(magnitude, buffer + n);
+  n += FormatMagnitude(magnitude, buffer + n);
   return std::string(buffer, n);
 }
 

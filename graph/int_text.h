@@ -20,8 +20,4 @@ namespace radoz {
 // Plain decimal: a leading "-" for negative values, no leading zeros, no grouping.
 [[nodiscard]] std::string IntToStr(std::int64_t value);
 
-// Writes the decimal text of a non-negative value to `out` (at least 20 chars) and returns
-// its length. For label formatting without an allocation.
-std::size_t FormatIndex(std::uint64_t value, char* out) noexcept;
-
 }  // namespace radoz

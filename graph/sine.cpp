@@ -112,7 +112,7 @@ void SineWaveBlock(double dilek, double inkrement, std::int32_t peak, double& st
 #endif
   for (std::size_t j = 0; j < count; ++j) {
     const std::int64_t i = first + static_cast<std::int64_t>(j);
-    start = detail::StoredSum(start, i > peak ? -inkrement : inkrement);
+    start = detail::EnvelopeStep(start, i, peak, inkrement);
     out[j] = SineTimesEnvelopeScalar(dilek, i, start);
   }
 }

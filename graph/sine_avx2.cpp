@@ -117,7 +117,7 @@ void SineWaveBlockAvx2(double dilek, double inkrement, std::int32_t peak, double
   double s = start;
   // The envelope's serial sums run in the shadow of the sine's independent work.
   const auto next = [&](std::int64_t i) {
-    s = detail::StoredSum(s, i > peak ? -inkrement : inkrement);
+    s = detail::EnvelopeStep(s, i, peak, inkrement);
     return s;
   };
   std::size_t j = 0;

@@ -51,4 +51,11 @@ static inline double StoredSum(double a, double b) noexcept {
   return s;
 }
 
+// The envelope before point i: one step up from `start` while i is at most `peak`, one step
+// down after it. The one rule every path of the generator moves the envelope by.
+static inline double EnvelopeStep(double start, std::int64_t i, std::int32_t peak,
+                                  double inkrement) noexcept {
+  return StoredSum(start, i > peak ? -inkrement : inkrement);
+}
+
 }  // namespace radoz::detail

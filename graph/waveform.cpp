@@ -1,7 +1,6 @@
 #include "graph/waveform.h"
 
 #include <array>
-#include <limits>
 #include <new>
 
 #include "graph/failures.h"
@@ -28,12 +27,6 @@ std::int32_t WrapMul(std::int32_t a, std::int32_t b) noexcept {
 
 std::int32_t WrapSub(std::int32_t a, std::int32_t b) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-using detail::StoredSum;
-
-double StoredDifference(double a, double b) noexcept {
-  return StoredSum(a, -b);
 }
 
 // Points are made and handed to the series a block at a time.
@@ -71,20 +64,11 @@ std::optional<WaveformRun> PrepareRun(const ParameterSource& fields) {
 
 void AdvanceEnvelope(double& start, const WaveformRun& run, std::int64_t first,
                      std::span<double> out) noexcept {
-  const std::int64_t count = static_cast<std::int64_t>(out.size());
-  // Split at the peak so that each half is a loop without a branch.
-  std::int64_t rising = static_cast<std::int64_t>(run.peak) + 1 - first;
-  rising = rising < 0 ? 0 : (rising > count ? count : rising);
-  double s = start;
-  for (std::int64_t j = 0; j < rising; ++j) {
-    s = StoredSum(s, run.inkrement);
-    out[static_cast<std::size_t>(j)] = s;
+  for (std::size_t j = 0; j < out.size(); ++j) {
+    start =
+        detail::EnvelopeStep(start, first + static_cast<std::int64_t>(j), run.peak, run.inkrement);
+    out[j] = start;
   }
-  for (std::int64_t j = rising; j < count; ++j) {
-    s = StoredDifference(s, run.inkrement);
-    out[static_cast<std::size_t>(j)] = s;
-  }
-  start = s;
 }
 
 void VykresliGraf(const ParameterSource& fields, SeriesSink& series, std::uint64_t memoryBudget) {
