@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -205,12 +206,15 @@ QWidget* BoxOwner(QWidget* active) {
 }
 
 // For as long as it lives, the user can neither resize, maximise nor minimise the program's
-// shown windows: modality keeps input from them, but not from their frames, which belong to
-// the windowing system. A maximised window keeps its maximise button, since a window manager
-// that sees it go would restore the window. Everything is put back at the end.
-class FrozenFrames final {
+// shown windows or `box`: modality keeps input from them, but not from their frames, which
+// belong to the windowing system. Sizes are held and the buttons withdrawn where the window
+// manager heeds that; a minimise that comes all the same (some window managers keep the
+// button) is undone without reaching the window's handlers. A maximised window keeps its
+// maximise button, since a window manager that sees it go would restore the window.
+// Everything is put back at the end.
+class FrozenFrames final : public QObject {
  public:
-  FrozenFrames() {
+  explicit FrozenFrames(QWidget& box) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       QWindow* handle = window->windowHandle();
       if (!window->isVisible() || handle == nullptr) {
@@ -226,9 +230,11 @@ class FrozenFrames final {
                                                    : window->size());
       }
       handle->setFlags(flags);
+      window->installEventFilter(this);
     }
+    box.installEventFilter(this);
   }
-  ~FrozenFrames() {
+  ~FrozenFrames() override {
     for (auto frozen = m_frozen.rbegin(); frozen != m_frozen.rend(); ++frozen) {
       if (frozen->window.isNull()) {
         continue;
@@ -242,6 +248,24 @@ class FrozenFrames final {
   }
   FrozenFrames(const FrozenFrames&) = delete;
   FrozenFrames& operator=(const FrozenFrames&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) {
+      return false;
+    }
+    auto* window = static_cast<QWidget*>(watched);
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates now = window->windowState();
+    if (((before | now) & Qt::WindowMinimized) == 0) {
+      return false;
+    }
+    if ((now & Qt::WindowMinimized) != 0) {
+      QMetaObject::invokeMethod(
+          window, [window, before] { window->setWindowState(before); }, Qt::QueuedConnection);
+    }
+    return true;
+  }
 
  private:
   struct Frozen {
@@ -260,7 +284,7 @@ void MessageErrorBox::Show(const QString& caption, const QString& text) {
   const QPointer<QWidget> focused = QApplication::focusWidget();
   ErrorDialog box(caption, text, BoxOwner(active.data()));
   {
-    const FrozenFrames frozen;
+    const FrozenFrames frozen(box);
     box.exec();
   }
   if (active) {
