@@ -75,14 +75,14 @@ std::optional<std::uint64_t> MemAvailable(const fs::path& root) {
 }
 
 // The group folders that bound the process, leaf first: its own path under `mount` and every
-// folder above it up to the mount. Where the path is not found (a container that shows its
-// own group as the mount's root), the mount itself.
+// folder above it, up to and with the mount itself. Folders that are not there (a container
+// that shows its own group as the mount's root) are left out.
 std::vector<fs::path> GroupFolders(const fs::path& mount, std::string_view groupPath) {
   std::vector<fs::path> folders;
   std::error_code ignored;
-  fs::path relative = fs::path(groupPath).relative_path();
-  if (!relative.empty() && fs::is_directory(mount / relative, ignored)) {
-    for (; !relative.empty(); relative = relative.parent_path()) {
+  for (fs::path relative = fs::path(groupPath).relative_path(); !relative.empty();
+       relative = relative.parent_path()) {
+    if (fs::is_directory(mount / relative, ignored)) {
       folders.push_back(mount / relative);
     }
   }

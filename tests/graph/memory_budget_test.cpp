@@ -81,7 +81,8 @@ TEST(ReadLinuxMemoryFacts, GroupRoomIsTheLeastOverTheGroupsAbove) {
   EXPECT_EQ(root.Facts().groupRoom, std::optional<std::uint64_t>(3 * kGiB));
 }
 
-// A container shows its own group as the root: the mount's own files count.
+// A container shows its own group as the root, or only some of the folders above it: the
+// folders that are there count.
 TEST(ReadLinuxMemoryFacts, ContainerGroupAtTheMountRoot) {
   const FakeRoot root({{"proc/self/cgroup", "0::/\n"},
                        {"sys/fs/cgroup/memory.max", "2147483648\n"},
@@ -89,6 +90,10 @@ TEST(ReadLinuxMemoryFacts, ContainerGroupAtTheMountRoot) {
   const MemoryFacts facts = root.Facts();
   EXPECT_EQ(facts.available, std::nullopt);
   EXPECT_EQ(facts.groupRoom, std::optional<std::uint64_t>(0));
+  const FakeRoot partial({{"proc/self/cgroup", "4:memory:/api/gone\n"},
+                          {"sys/fs/cgroup/memory/api/memory.limit_in_bytes", "1073741824\n"},
+                          {"sys/fs/cgroup/memory/api/memory.usage_in_bytes", "0\n"}});
+  EXPECT_EQ(partial.Facts().groupRoom, std::optional<std::uint64_t>(kGiB));
 }
 
 TEST(ReadLinuxMemoryFacts, CgroupV1MemoryController) {
