@@ -235,10 +235,23 @@ TEST(MessageErrorBox, IsModalWithStopIconAndOkAndRestoresTheFocus) {
   EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
+// Counts the state changes that reach the window's own handler.
+class StateCounting final : public QWidget {
+ public:
+  int stateChanges = 0;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    stateChanges += event->type() == QEvent::WindowStateChange ? 1 : 0;
+    QWidget::changeEvent(event);
+  }
+};
+
 // While the box is open the shown windows cannot be resized, maximised or minimised by the
-// user; all of it is back when the box closes.
+// user: a minimise that comes all the same is undone and never reaches the window's
+// handler. All of it is back when the box closes.
 TEST(MessageErrorBox, FreezesTheFramesOfShownWindowsWhileOpen) {
-  QWidget window;
+  StateCounting window;
   window.setMinimumSize(120, 30);
   window.resize(400, 300);
   window.show();
@@ -251,12 +264,20 @@ TEST(MessageErrorBox, FreezesTheFramesOfShownWindowsWhileOpen) {
         EXPECT_EQ(window.maximumSize(), QSize(400, 300));
         EXPECT_FALSE(window.windowHandle()->flags() &
                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        window.showMinimized();
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isMinimized(); }));
       },
       &window);
+  EXPECT_EQ(window.stateChanges, 0);
+  EXPECT_FALSE(window.isMinimized());
   EXPECT_EQ(window.minimumSize(), QSize(120, 30));
   EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_EQ(window.windowHandle()->flags(), before);
   EXPECT_EQ(window.size(), QSize(400, 300));
+  // Afterwards a minimise is the window's own again.
+  window.showMinimized();
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isMinimized(); }));
+  EXPECT_EQ(window.stateChanges, 1);
 }
 
 // Kept beside the window's screenshot, to look at.
