@@ -176,6 +176,13 @@ actions "$box" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' &&
 # The main window can be neither resized nor maximised meanwhile, and a minimise is undone.
 actions "$wid" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' &&
   fail "the window's frame still takes input: $(actions "$wid")"
+# A click into the window raises nothing above the box.
+click 300 200
+sleep 0.3
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+above_window=$(tr ' ' '\n' <<< "$stacking" | sed -n "/^$(printf '0x%x' "$wid")\$/,\$p")
+grep -qx "$(printf '0x%x' "$box")" <<< "$above_window" ||
+  fail "the box is not above the window: $stacking"
 before=$(window_size)
 # A request to resize, a drag at the frame's lower right corner, the keys for maximise:
 # the window keeps its size and no second box comes.
