@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <cstdlib>
 
 #include "app/icon.h"
@@ -8,7 +10,12 @@
 namespace radoz {
 
 RadozApplication::RadozApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
+  // The name, not the display name: on X11 Qt adds the display name to every window's
+  // caption, and the main window's caption is "Radoz" whatever the executable is called.
+  setApplicationName(ApplicationTitle(applicationFilePath()));
+  if (LoadToolkitTexts(m_toolkitTexts, QLocale())) {
+    installTranslator(&m_toolkitTexts);
+  }
 }
 
 bool RadozApplication::notify(QObject* receiver, QEvent* event) {
@@ -18,6 +25,11 @@ bool RadozApplication::notify(QObject* receiver, QEvent* event) {
     ReportCurrentFailure(*m_errorBox);
     return false;
   }
+}
+
+bool LoadToolkitTexts(QTranslator& translator, const QLocale& locale) {
+  return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 int RunProgram(int& argc, char** argv) {

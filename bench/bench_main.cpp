@@ -1,17 +1,14 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "tests/support/qt_application.h"
 
-// The chart's benchmarks paint widgets, so one application object lives for the whole run,
-// made here and taken down before main returns (not among the static destructors, when parts
-// of Qt are already gone).
+// The chart's and the error box's benchmarks show widgets, so one application object lives
+// for the whole run, made as the tests make theirs and taken down before main returns. Qt is
+// shown the program's name alone; the rest of the command line is the benchmark library's.
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
-  const QApplication application(qtArgc, qtArgv);
+  const std::unique_ptr<QApplication> application = radoz::test::MakeApplication(qtArgc, qtArgv);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -1,5 +1,14 @@
 #include "graph/memory_budget.h"
 
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -8,24 +17,179 @@
 
 namespace radoz {
 
-std::uint64_t PhysicalMemoryBytes() noexcept {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kUnknownBudget = std::uint64_t{4} << 30;
+constexpr std::uint64_t kKibibyte = 1024;
+// cgroup v1 writes "no limit" as a number near 2^63; anything this large limits nothing.
+constexpr std::uint64_t kNoLimitAbove = std::uint64_t{1} << 60;
+
+std::optional<std::string> ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+std::optional<std::uint64_t> ParseNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A one-number file such as memory.max; "max" and missing files limit nothing.
+std::optional<std::uint64_t> ReadNumber(const fs::path& path) {
+  const std::optional<std::string> text = ReadText(path);
+  return text ? ParseNumber(*text) : std::nullopt;
+}
+
+std::optional<std::uint64_t> MemAvailable(const fs::path& root) {
+  const std::optional<std::string> text = ReadText(root / "proc/meminfo");
+  if (!text) {
+    return std::nullopt;
+  }
+  constexpr std::string_view kKey = "MemAvailable:";
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kKey)) {
+      const std::optional<std::uint64_t> kib =
+          ParseNumber(std::string_view(line).substr(kKey.size()));
+      return kib ? std::optional(*kib * kKibibyte) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The group folders that bound the process, leaf first: its own path under `mount` and every
+// folder above it, up to and with the mount itself. Folders that are not there (a container
+// that shows its own group as the mount's root) are left out.
+std::vector<fs::path> GroupFolders(const fs::path& mount, std::string_view groupPath) {
+  std::vector<fs::path> folders;
+  std::error_code ignored;
+  for (fs::path relative = fs::path(groupPath).relative_path(); !relative.empty();
+       relative = relative.parent_path()) {
+    if (fs::is_directory(mount / relative, ignored)) {
+      folders.push_back(mount / relative);
+    }
+  }
+  folders.push_back(mount);
+  return folders;
+}
+
+// The least room (limit less usage) over `folders`.
+std::optional<std::uint64_t> LeastRoom(const std::vector<fs::path>& folders,
+                                       std::string_view limitFile, std::string_view usageFile) {
+  std::optional<std::uint64_t> room;
+  for (const fs::path& folder : folders) {
+    const std::optional<std::uint64_t> limit = ReadNumber(folder / limitFile);
+    if (!limit || *limit >= kNoLimitAbove) {
+      continue;
+    }
+    const std::uint64_t usage = ReadNumber(folder / usageFile).value_or(0);
+    const std::uint64_t here = usage < *limit ? *limit - usage : 0;
+    room = room ? std::min(*room, here) : here;
+  }
+  return room;
+}
+
+std::optional<std::uint64_t> GroupRoom(const fs::path& root) {
+  const std::optional<std::string> text = ReadText(root / "proc/self/cgroup");
+  if (!text) {
+    return std::nullopt;
+  }
+  const fs::path cgroups = root / "sys/fs/cgroup";
+  std::optional<std::uint64_t> room;
+  const auto take = [&room](std::optional<std::uint64_t> found) {
+    if (found) {
+      room = room ? std::min(*room, *found) : *found;
+    }
+  };
+  // Lines "hierarchy:controllers:path"; v2's has no controllers, v1's memory line names it.
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) {
+      continue;
+    }
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string_view path = std::string_view(line).substr(second + 1);
+    if (controllers.empty()) {
+      take(LeastRoom(GroupFolders(cgroups, path), "memory.max", "memory.current"));
+    } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+      take(LeastRoom(GroupFolders(cgroups / "memory", path), "memory.limit_in_bytes",
+                     "memory.usage_in_bytes"));
+    }
+  }
+  return room;
+}
+
+// Free physical memory as the platform reports it where Linux's files are not there.
+std::optional<std::uint64_t> PlatformAvailable() noexcept {
 #if defined(_WIN32)
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof(status);
-  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
-#else
-  const long pages = sysconf(_SC_PHYS_PAGES);
+  if (GlobalMemoryStatusEx(&status) != 0) {
+    return status.ullAvailPhys;
+  }
+#elif defined(_SC_AVPHYS_PAGES)
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0)
-    return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  if (pages > 0 && pageSize > 0) {
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  }
 #endif
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint64_t MemoryBudget(const MemoryFacts& facts) noexcept {
+  std::optional<std::uint64_t> least = facts.available;
+  if (facts.groupRoom) {
+    least = least ? std::min(*least, *facts.groupRoom) : *facts.groupRoom;
+  }
+  if (!least) {
+    return kUnknownBudget;
+  }
+  constexpr std::uint64_t kShareNumerator = 3;
+  constexpr std::uint64_t kShareDenominator = 4;
+  return *least / kShareDenominator * kShareNumerator;
+}
+
+MemoryFacts ReadLinuxMemoryFacts(const fs::path& root) noexcept {
+  try {
+    return {MemAvailable(root), GroupRoom(root)};
+  } catch (...) {
+    // Out of memory while reading a few small files: they tell nothing, then.
+    return {};
+  }
+}
+
+MemoryFacts SystemMemoryFacts() noexcept {
+  MemoryFacts facts = ReadLinuxMemoryFacts("/");
+  if (!facts.available) {
+    facts.available = PlatformAvailable();
+  }
+  return facts;
 }
 
 std::uint64_t DefaultMemoryBudget() noexcept {
-  constexpr std::uint64_t kUnknownBudget = std::uint64_t{4} << 30;
-  const std::uint64_t physical = PhysicalMemoryBytes();
-  return physical == 0 ? kUnknownBudget : physical / 2;
+  return MemoryBudget(SystemMemoryFacts());
 }
 
 }  // namespace radoz

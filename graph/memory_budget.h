@@ -1,13 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 namespace radoz {
 
-// The machine's physical memory in bytes, or 0 when the system does not tell.
-[[nodiscard]] std::uint64_t PhysicalMemoryBytes() noexcept;
+// What the system tells of the memory that the process can still have, in bytes.
+struct MemoryFacts {
+  // Memory the system can give without swapping (Linux's MemAvailable).
+  std::optional<std::uint64_t> available;
+  // The room left under the tightest memory limit of the process's control groups (limit
+  // less usage, at the level where that is least); empty when no group limits memory.
+  std::optional<std::uint64_t> groupRoom;
+};
 
-// The most memory a run's points may take: half the physical memory (4 GiB when unknown).
+// The most memory a run's points may take: three quarters of the least of what the facts
+// tell (the rest is left to the window's own work and to what a run's estimate misses);
+// 4 GiB when they tell nothing.
+[[nodiscard]] std::uint64_t MemoryBudget(const MemoryFacts& facts) noexcept;
+
+// The facts as Linux gives them under `root` (tests pass a folder that mirrors it):
+// proc/meminfo, proc/self/cgroup and the control group files under sys/fs/cgroup, both
+// cgroup v2 (memory.max, memory.current) and v1 (memory/…/memory.limit_in_bytes,
+// memory.usage_in_bytes). A file that is missing or unreadable tells nothing. Never throws.
+[[nodiscard]] MemoryFacts ReadLinuxMemoryFacts(const std::filesystem::path& root) noexcept;
+
+// This system's facts: Linux's files where there are any, else what the platform reports of
+// its free physical memory (GlobalMemoryStatusEx on Windows, sysconf elsewhere).
+[[nodiscard]] MemoryFacts SystemMemoryFacts() noexcept;
+
+// MemoryBudget(SystemMemoryFacts()), asked afresh at every call.
 [[nodiscard]] std::uint64_t DefaultMemoryBudget() noexcept;
 
 }  // namespace radoz

@@ -2,39 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
+#include <QTranslator>
+#include <memory>
 #include <stdexcept>
-#include <utility>
-#include <vector>
 
 #include "graph/failures.h"
+#include "tests/support/qt_application.h"
+#include "tests/support/recording_error_box.h"
 
 namespace radoz {
 namespace {
+
+std::unique_ptr<QApplication> MakeProgramApplication(int& argc, char** argv) {
+  return std::make_unique<RadozApplication>(argc, argv);
+}
+const bool kUsesProgramApplication = test::UseApplication(&MakeProgramApplication);
 
 RadozApplication& App() {
   return *static_cast<RadozApplication*>(QCoreApplication::instance());
 }
 
-class RecordingBox final : public ErrorBox {
- public:
-  void Show(const QString& caption, const QString& text) override {
-    shown.emplace_back(caption, text);
-  }
-  std::vector<std::pair<QString, QString>> shown;
-};
-
-// Puts a recording box in place of the message box for one test.
+// Puts a recording box in place of the application's own for one test.
 class WithRecordingBox : public ::testing::Test {
  protected:
   void SetUp() override { App().SetErrorBox(m_box); }
-  void TearDown() override { App().SetErrorBox(m_real); }
-  RecordingBox m_box;
-
- private:
-  MessageErrorBox m_real;
+  void TearDown() override { App().UseOwnErrorBox(); }
+  test::RecordingErrorBox m_box;
 };
 
 // Fails in its own event handling, as a handler with no catch point of its own would.
@@ -51,8 +52,9 @@ class Throwing final : public QObject {
 };
 
 TEST(RadozApplication, TitleIsTheExecutablesNameFixedAtCreation) {
+  ASSERT_TRUE(kUsesProgramApplication);
   // This test program's file is AppTests.bin.
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Apptests");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Apptests");
 }
 
 TEST_F(WithRecordingBox, AFailureInAnyEventHandlingIsShownAndTheLoopGoesOn) {
@@ -60,8 +62,8 @@ TEST_F(WithRecordingBox, AFailureInAnyEventHandlingIsShownAndTheLoopGoesOn) {
   QEvent direct(QEvent::User);
   EXPECT_FALSE(QCoreApplication::sendEvent(&target, &direct));
   ASSERT_EQ(m_box.shown.size(), 1U);
-  EXPECT_EQ(m_box.shown[0].first, "Apptests");
-  EXPECT_EQ(m_box.shown[0].second, "'x' is not a valid integer value.");
+  EXPECT_EQ(m_box.shown[0].caption, "Apptests");
+  EXPECT_EQ(m_box.shown[0].text, "'x' is not a valid integer value.");
 
   // Posted twice and dispatched by the event loop: both are handled and shown, and the loop
   // runs on to its end.
@@ -71,6 +73,68 @@ TEST_F(WithRecordingBox, AFailureInAnyEventHandlingIsShownAndTheLoopGoesOn) {
   EXPECT_EQ(QCoreApplication::exec(), 7);
   EXPECT_EQ(target.handled, 3);
   EXPECT_EQ(m_box.shown.size(), 3U);
+}
+
+// After a test has put its own box in place, the application's message box is back: the
+// failure opens a real box (which a timer closes), not the recording box that is gone.
+TEST(RadozApplication, OwnBoxIsBackAfterAReplacement) {
+  {
+    test::RecordingErrorBox box;
+    App().SetErrorBox(box);
+    App().UseOwnErrorBox();
+  }
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = true;
+      box->accept();
+    }
+  });
+  Throwing target;
+  QEvent direct(QEvent::User);
+  QCoreApplication::sendEvent(&target, &direct);
+  EXPECT_TRUE(opened);
+}
+
+// The texts of a field's context menu, without their shortcuts.
+QStringList ContextMenuTexts() {
+  QLineEdit field;
+  const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+  QStringList texts;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) {
+      texts << action->text().section(u'\t', 0, 0);
+    }
+  }
+  return texts;
+}
+
+const QStringList kCzechMenu{"&Zpět",   "&Znovu", "&Vyjmout",  "&Kopírovat",
+                             "&Vložit", "Smazat", "Vybrat vše"};
+
+TEST(ToolkitTexts, LoadForALocaleQtTranslatesOnly) {
+  QTranslator czech;
+  EXPECT_TRUE(LoadToolkitTexts(czech, QLocale(QLocale::Czech, QLocale::Czechia)));
+  QTranslator none;
+  EXPECT_FALSE(LoadToolkitTexts(none, QLocale(QLocale::Zulu)));
+}
+
+// Run by the ctest entry app_czech_locale, under a Czech locale: the application object has
+// loaded Qt's Czech texts by itself. ("OK" is also the Czech text of the box's button.)
+TEST(ToolkitTexts, UnderACzechLocaleTheMenuAndTheBoxReadCzech) {
+  if (QLocale::system().language() != QLocale::Czech) {
+    GTEST_SKIP() << "needs a Czech locale (LC_ALL=cs_CZ.UTF-8)";
+  }
+  EXPECT_EQ(ContextMenuTexts(), kCzechMenu);
+  QString button;
+  QTimer::singleShot(0, [&button] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      button = box->findChild<QDialogButtonBox*>()->buttons().value(0)->text();
+      box->accept();
+    }
+  });
+  App().Errors().Show("Apptests", "x");
+  EXPECT_EQ(button, "OK");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 # Starts a copy of the program in a folder of its own on a virtual X display with a window
 # manager, types "3" into the periods field, presses "Vykresli", resizes the window and closes
 # it; checks Setting.ini line by line; starts it again and checks that it opens with the
-# stored size and fields. Leaves a screenshot of the running program in SCREENSHOT_DIR.
+# stored size and fields; then, with a settings file that cannot be written, checks what the
+# error box does to the windows while it is open. The copy is named ABC.exe: the window's
+# caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running program and of
+# the box in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
@@ -58,19 +61,22 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 wait_for "the window manager" wm_running
 
 mkdir "$work/app"
-cp "$radoz" "$work/app/Radoz"
+cp "$radoz" "$work/app/ABC.exe"
 ini=$work/app/Setting.ini
 app_pid=
 
 # Qt's own options on the command line change nothing: the program takes no arguments.
 start_program() {
-  (cd / && exec "$work/app/Radoz" -qwindowgeometry 900x700+0+0 -qwindowtitle Other) \
+  (cd / && exec "$work/app/ABC.exe" -qwindowgeometry 900x700+0+0 -qwindowtitle Other) \
     > "$work/radoz.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
   wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
     fail "the window did not show: $(cat "$work/radoz.log")"
   xdotool windowactivate --sync "$wid"
+  # The caption is the window's own, with nothing of the executable's name added.
+  [ "$(xprop -id "$wid" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "Radoz"' ] ||
+    fail "caption: $(xprop -id "$wid" _NET_WM_NAME)"
 }
 
 # The client area's size, as the program stores it.
@@ -103,14 +109,23 @@ click 139 215
 wait_for "the parameters to be stored" file_is '[Param]' 'Width=500' 'Height=400' \
   'Period=3' 'Resolution=100' 'Min=1' 'Max=2'
 
-# The running program after the draw, frame included.
+# grab_frame WINDOW FILE: a screenshot of WINDOW with its frame.
 # (xwininfo's absolute position: xdotool's counts the frame's offset twice.)
-x=$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left X: *//p')
-y=$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left Y: *//p')
-read -r left right top bottom < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-mkdir -p "$shots"
-"$grab" $((x - left)) $((y - top)) $((500 + left + right)) $((400 + top + bottom)) \
-  "$shots/running.png" || fail "no screenshot"
+grab_frame() {
+  local info x y w h left right top bottom
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")
+  w=$(sed -n 's/^ *Width: *//p' <<< "$info")
+  h=$(sed -n 's/^ *Height: *//p' <<< "$info")
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  mkdir -p "$shots"
+  "$grab" $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) "$2" ||
+    fail "no screenshot $2"
+}
+
+# The running program after the draw.
+grab_frame "$wid" "$shots/running.png"
 
 xdotool windowsize "$wid" 640 480
 wait_for "the new size to be stored" file_is '[Param]' 'Width=640' 'Height=480' \
@@ -136,4 +151,63 @@ wait_for "the press to be stored" stamp_changed
 file_is '[Param]' 'Width=640' 'Height=480' 'Period=3' 'Resolution=100' 'Min=1' 'Max=5' ||
   fail "the fields did not hold the stored parameters"
 stop_program
-echo "end to end: first start, draw, resize, close, second start as stored"
+
+# --- A box open over the window. The settings file turns unwritable while the program runs
+# (a folder in its place, which stops root too), so "Vykresli" draws and then fails.
+start_program
+rm "$ini"
+mkdir "$ini"
+click 139 215
+boxes() { xdotool search --onlyvisible --name '^Abc$' 2>/dev/null || true; }
+box_count() { boxes | wc -l; }
+box_shown() { [ "$(box_count)" -ge 1 ]; }
+wait_for "the error box" box_shown
+box=$(boxes | head -n 1)
+sleep 0.5
+grab_frame "$box" "$shots/error-box.png"
+# actions WINDOW: what the window manager lets the user do with the window.
+actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+# The box belongs to the main window and stays above it; it has no minimise or maximise.
+xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$wid")" ||
+  fail "the box is not the window's transient: $(xprop -id "$box" WM_TRANSIENT_FOR)"
+# (openbox keeps a minimise button whatever a window asks: a minimise is undone instead.)
+actions "$box" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' &&
+  fail "the box can be resized or maximised: $(actions "$box")"
+# The main window can be neither resized nor maximised meanwhile, and a minimise is undone.
+actions "$wid" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' &&
+  fail "the window's frame still takes input: $(actions "$wid")"
+# A click into the window raises nothing above the box.
+click 300 200
+sleep 0.3
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+above_window=$(tr ' ' '\n' <<< "$stacking" | sed -n "/^$(printf '0x%x' "$wid")\$/,\$p")
+grep -qx "$(printf '0x%x' "$box")" <<< "$above_window" ||
+  fail "the box is not above the window: $stacking"
+before=$(window_size)
+# A request to resize, a drag at the frame's lower right corner, the keys for maximise:
+# the window keeps its size and no second box comes.
+xdotool windowsize "$wid" 700 520
+info=$(xwininfo -id "$wid")
+corner_x=$(($(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info") + 640 + 2))
+corner_y=$(($(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info") + 480 + 2))
+xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove_relative --sync 60 40 \
+  mousemove_relative --sync 60 40 mouseup 1
+viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+for minimised in "$wid" "$box"; do
+  xdotool windowminimize "$minimised"
+  sleep 0.5
+  wait_for "the window to come back" viewable "$wid"
+  wait_for "the box to come back" viewable "$box"
+done
+sleep 0.5
+[ "$(window_size)" = "$before" ] || fail "the window was resized to $(window_size) under the box"
+[ "$(box_count)" -eq 1 ] || fail "$(box_count) boxes open"
+# OK closes the box; the window's frame is its own again.
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+box_gone() { [ "$(box_count)" -eq 0 ]; }
+wait_for "the box to close" box_gone
+frame_free() { actions "$wid" | grep -q _NET_WM_ACTION_RESIZE; }
+wait_for "the frame to be free again" frame_free
+rmdir "$ini"
+stop_program
+echo "end to end: first start, draw, resize, close, second start as stored, the error box"

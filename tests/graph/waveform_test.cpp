@@ -332,11 +332,5 @@ TEST(VykresliGraf, RefusedAllocationIsAnOrderlyFailure) {
   EXPECT_EQ(series.adds, 0);
 }
 
-TEST(MemoryBudget, IsHalfThePhysicalMemory) {
-  const std::uint64_t physical = PhysicalMemoryBytes();
-  ASSERT_GT(physical, 0u);
-  EXPECT_EQ(DefaultMemoryBudget(), physical / 2);
-}
-
 }  // namespace
 }  // namespace radoz

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -94,11 +100,107 @@ TEST(RunReported, ShowsEachKindOfFailureOnce) {
             (QStringList{"Unable to write to /a/Setting.ini.", "Floating point division by zero.",
                          "Out of memory.", "plain.", "Unknown failure."}));
   for (const auto& shown : box.shown) {
-    EXPECT_EQ(shown.caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(shown.caption, QCoreApplication::applicationName());
   }
 }
 
-// The real box: modal, stop icon, one OK button; closing it gives the focus back.
+struct BoxLinesRow {
+  const char* name;
+  QString text;
+  int width;  // in average characters of the font
+  int maxLines;
+  QStringList lines;
+};
+
+void PrintTo(const BoxLinesRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+// A fixed-pitch font, so that widths in characters are exact.
+QFont FixedFont() {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(12);
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
+// A width that `count` characters of FixedFont() fill, and one more would not fit in.
+int CharsWide(int count) {
+  return QFontMetrics(FixedFont()).horizontalAdvance(QString(count, u'x')) + 1;
+}
+
+class BoxLinesTest : public ::testing::TestWithParam<BoxLinesRow> {};
+
+TEST_P(BoxLinesTest, WrapsWithinTheWidthAndElidesOnlyTheMiddle) {
+  const BoxLinesRow& row = GetParam();
+  EXPECT_EQ(BoxLines(row.text, FixedFont(), CharsWide(row.width), row.maxLines),
+            row.lines.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxLinesTest,
+    ::testing::Values(
+        BoxLinesRow{"Short", "Out of memory.", 20, 5, {"Out of memory."}},
+        BoxLinesRow{"Empty", "", 20, 5, {""}},
+        BoxLinesRow{"AtSpaces", "one two three four", 9, 5, {"one two", "three", "four"}},
+        // One long word, such as a path, is broken anywhere, never left to run off the box.
+        BoxLinesRow{"AnywhereWithoutSpaces", "abcdefghijkl", 5, 5, {"abcde", "fghij", "kl"}},
+        BoxLinesRow{"OwnBreaksKept", "a\nb\r\nc\rd", 20, 5, {"a", "b", "c", "d"}},
+        BoxLinesRow{"ExactlyFits", "aaaa bbbb cccc", 4, 3, {"aaaa", "bbbb", "cccc"}},
+        // One line too many: the first and the last stay, the middle gives way.
+        BoxLinesRow{"OneLineTooMany", "aaaa bbbb cccc dddd", 4, 3, {"aaaa", "…", "dddd"}},
+        BoxLinesRow{"ManyLines",
+                    "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9",
+                    20,
+                    5,
+                    {"l1", "l2", "…", "l8", "l9"}},
+        BoxLinesRow{"OneLineOnly", "l1\nl2", 20, 1, {"…"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pasted text: only the pieces at its ends are laid out, so the lines are those of the
+// text's start and end, whatever its length.
+TEST(BoxLines, AMillionCharactersKeepTheirStartAndEnd) {
+  QString text;
+  for (int i = 0; text.size() < 1'000'000; ++i) {
+    text += QString::number(i) + u' ';
+  }
+  text += QStringLiteral("END");
+  const QStringList lines = BoxLines(text, FixedFont(), CharsWide(40), 9).split(u'\n');
+  ASSERT_EQ(lines.size(), 9);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0 1 2 3 4 5 6 7 8 9 10 11")));
+  EXPECT_EQ(lines[4], QStringLiteral("…"));
+  EXPECT_TRUE(lines[8].endsWith(QStringLiteral(" END")));
+  for (const QString& line : lines) {
+    EXPECT_LE(line.size(), 40);
+    EXPECT_TRUE(text.contains(line) || line == QStringLiteral("…")) << line.toStdString();
+  }
+}
+
+// Calls `check` with the box that Show opens, then closes it.
+void WithShownBox(const QString& text, const std::function<void(QDialog&)>& check,
+                  QWidget* owner = nullptr) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    check(*box);
+    box->accept();
+  });
+  if (owner != nullptr) {
+    owner->activateWindow();
+  }
+  MessageErrorBox().Show("Radoz", text);
+  EXPECT_TRUE(seen);
+}
+
+QString ShownText(const QDialog& box) {
+  const auto* label = box.findChild<QLabel*>(QStringLiteral("text"));
+  return label != nullptr ? label->text() : QString();
+}
+
+// The real box: modal, stop icon, one OK button, no minimise or maximise button, the
+// transient of the active window; closing it gives the focus back.
 TEST(MessageErrorBox, IsModalWithStopIconAndOkAndRestoresTheFocus) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
@@ -112,25 +214,112 @@ TEST(MessageErrorBox, IsModalWithStopIconAndOkAndRestoresTheFocus) {
   second->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), second);
 
-  bool seen = false;
-  QTimer::singleShot(0, [&seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    seen = true;
-    EXPECT_EQ(box->windowTitle(), "Radoz");
-    EXPECT_EQ(box->text(), "Unable to write to /a/Setting.ini.");
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_TRUE(box->isModal());
-    EXPECT_EQ(box->buttons().size(), 1);
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    box->button(QMessageBox::Ok)->click();
+  WithShownBox("Unable to write to /a/Setting.ini.", [&window](QDialog& box) {
+    EXPECT_EQ(box.windowTitle(), "Radoz");
+    EXPECT_EQ(ShownText(box), "Unable to write to /a/Setting.ini.");
+    EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box.windowHandle()->transientParent(), window.windowHandle());
+    const Qt::WindowFlags flags = box.windowHandle()->flags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    const auto* buttons = box.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok);
+    const QList<QLabel*> labels = box.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* label) { return !label->pixmap().isNull(); }));
+    EXPECT_EQ(QApplication::activeModalWidget(), &box);
   });
-  MessageErrorBox box;
-  box.Show("Radoz", "Unable to write to /a/Setting.ini.");
-  EXPECT_TRUE(seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }));
   EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// Counts the state changes that reach the window's own handler.
+class StateCounting final : public QWidget {
+ public:
+  int stateChanges = 0;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    stateChanges += event->type() == QEvent::WindowStateChange ? 1 : 0;
+    QWidget::changeEvent(event);
+  }
+};
+
+// While the box is open the shown windows cannot be resized, maximised or minimised by the
+// user: a minimise that comes all the same is undone and never reaches the window's
+// handler. All of it is back when the box closes.
+TEST(MessageErrorBox, FreezesTheFramesOfShownWindowsWhileOpen) {
+  StateCounting window;
+  window.setMinimumSize(120, 30);
+  window.resize(400, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const Qt::WindowFlags before = window.windowHandle()->flags();
+  WithShownBox(
+      "x",
+      [&window](QDialog&) {
+        EXPECT_EQ(window.minimumSize(), QSize(400, 300));
+        EXPECT_EQ(window.maximumSize(), QSize(400, 300));
+        EXPECT_FALSE(window.windowHandle()->flags() &
+                     (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        window.showMinimized();
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isMinimized(); }));
+      },
+      &window);
+  EXPECT_EQ(window.stateChanges, 0);
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_EQ(window.minimumSize(), QSize(120, 30));
+  EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_EQ(window.windowHandle()->flags(), before);
+  EXPECT_EQ(window.size(), QSize(400, 300));
+  // Afterwards a minimise is the window's own again.
+  window.showMinimized();
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isMinimized(); }));
+  EXPECT_EQ(window.stateChanges, 1);
+}
+
+// Kept beside the window's screenshot, to look at.
+void SaveScreenshot(QWidget& box, const char* name) {
+  ASSERT_TRUE(QDir().mkpath(RADOZ_SCREENSHOT_DIR));
+  EXPECT_TRUE(box.grab().save(QStringLiteral(RADOZ_SCREENSHOT_DIR "/") + QLatin1String(name)));
+}
+
+void CopyWithCtrlC(QDialog& box) {
+  QGuiApplication::clipboard()->clear();
+  box.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+}
+
+// A long message is shown whole and wrapped within the screen; one that cannot fit on it
+// keeps its start and end. Ctrl+C copies the whole message either way.
+TEST(MessageErrorBox, LongMessagesStayWithinTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QString path = QStringLiteral("/") + QString(2046, u'p');
+  WithShownBox(path, [&](QDialog& box) {
+    EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.width() << "x" << box.height();
+    // (Compared as truth values: a failure would print the whole text.)
+    EXPECT_TRUE(ShownText(box).remove(u'\n') == path);
+    SaveScreenshot(box, "error-box-path.png");
+    CopyWithCtrlC(box);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == path);
+  });
+  QString pasted;
+  for (int i = 0; pasted.size() < 1'000'000; ++i) {
+    pasted += QString::number(i) + u' ';
+  }
+  WithShownBox(pasted, [&](QDialog& box) {
+    EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.width() << "x" << box.height();
+    const QStringList lines = ShownText(box).split(u'\n');
+    EXPECT_TRUE(pasted.startsWith(lines.first() + u' '));
+    EXPECT_TRUE(lines.contains(QStringLiteral("…")));
+    SaveScreenshot(box, "error-box-pasted.png");
+    EXPECT_TRUE(pasted.trimmed().endsWith(lines.last()));
+    CopyWithCtrlC(box);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == pasted);
+  });
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTest>
 
-#include "chart/line_series.h"
-
 namespace radoz::test {
 
 namespace {
@@ -37,23 +35,6 @@ class LoggedIniFile final : public TCustomIniFile {
 
 }  // namespace
 
-void RecordingErrorBox::Show(const QString& caption, const QString& text) {
-  shown.push_back(
-      {caption, text, Form1 != nullptr ? static_cast<long long>(Form1->Series1->Count()) : -1});
-}
-
-QStringList RecordingErrorBox::Texts() const {
-  QStringList texts;
-  for (const Shown& box : shown) {
-    texts << box.text;
-  }
-  return texts;
-}
-
-TempSettings::TempSettings() {
-  EXPECT_TRUE(m_dir.isValid());
-}
-
 IniFactory TempSettings::Factory() {
   return [this] { return std::make_unique<LoggedIniFile>(PathUtf8(), log); };
 }
@@ -80,7 +61,7 @@ QStringList TempSettings::Lines() const {
 }
 
 void TempSettings::MakeUnwritable() const {
-  ASSERT_TRUE(QDir(m_dir.path()).mkdir("Setting.ini"));
+  ASSERT_TRUE(QDir().mkdir(Path()));
 }
 
 int TempSettings::WritesOf(const std::string& key) const {

@@ -2,40 +2,24 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "settings/ini_file.h"
-#include "ui/error_box.h"
+#include "tests/support/recording_error_box.h"
+#include "tests/support/temp_dir.h"
 #include "ui/form1.h"
 
 namespace radoz::test {
-
-// An error box that records what it would show, with the number of points the main window's
-// series held at that moment (so a test can tell what happened before the box).
-class RecordingErrorBox final : public ErrorBox {
- public:
-  struct Shown {
-    QString caption;
-    QString text;
-    long long seriesCount = -1;  // -1 when there was no main window
-  };
-  void Show(const QString& caption, const QString& text) override;
-  std::vector<Shown> shown;
-  [[nodiscard]] QStringList Texts() const;
-};
 
 // A settings folder of its own for one test: Setting.ini inside a temporary folder, read and
 // written by the real INI file, every read and write logged in order.
 class TempSettings final {
  public:
-  TempSettings();
-
-  [[nodiscard]] QString Path() const { return m_dir.filePath("Setting.ini"); }
-  [[nodiscard]] std::string PathUtf8() const { return Path().toStdString(); }
+  [[nodiscard]] std::string PathUtf8() const { return m_dir.File("Setting.ini"); }
+  [[nodiscard]] QString Path() const { return QString::fromStdString(PathUtf8()); }
   [[nodiscard]] IniFactory Factory();
 
   // Writes the file as given, each line ended by CR LF.
@@ -51,7 +35,7 @@ class TempSettings final {
   [[nodiscard]] int WritesOf(const std::string& key) const;
 
  private:
-  QTemporaryDir m_dir;
+  TempDir m_dir;
 };
 
 // The main window as the program creates it (FormCreate run), still hidden.

@@ -128,7 +128,7 @@ TEST_P(BadStoredSize, ShowsTheConversionMessageAndKeepsTheLayoutSize) {
   const QByteArray before = settings.Bytes();
   const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
   ASSERT_EQ(box.Texts(), QStringList{row.message});
-  EXPECT_EQ(box.shown[0].caption, "Radoz");
+  EXPECT_EQ(box.shown[0].caption, QCoreApplication::applicationName());
   EXPECT_EQ(box.shown[0].seriesCount, 0);
   EXPECT_EQ(form->size(), LayoutSize());
   EXPECT_EQ(Fields(*form), (QStringList{"7", "50", "-3", "3"}));

@@ -16,6 +16,7 @@
 #include "chart/line_series.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"
+#include "ui/layout.h"
 
 namespace radoz {
 namespace {
@@ -23,42 +24,23 @@ namespace {
 using test::RecordingErrorBox;
 using test::TempSettings;
 
-constexpr int kDesignedTextHeight = 13;
-
-struct Expected {
-  const char* name;
-  const char* kind;
-  QRect geometry;  // as designed for a font 13 pixels high; a label's width is its caption's
-  const char* text;
-};
-
-const Expected kTable[] = {
-    {"Label2", "QLabel", {24, 35, 64, 13}, "Počet period:"},
-    {"Label3", "QLabel", {24, 75, 45, 13}, "Rozlišení:"},
-    {"Label4", "QLabel", {24, 115, 44, 13}, "Minimum:"},
-    {"Label5", "QLabel", {24, 153, 48, 13}, "Maximum:"},
-    {"Chart1", "chart::ChartView", {208, 32, 400, 425}, ""},
-    {"edtPerioda", "QLineEdit", {104, 32, 73, 21}, "2"},
-    {"edtRes", "QLineEdit", {104, 72, 73, 21}, ""},
-    {"Button1", "QPushButton", {102, 203, 75, 25}, "Vykresli"},
-    {"edtMin", "QLineEdit", {102, 112, 75, 21}, "edtMin"},
-    {"edtMax", "QLineEdit", {102, 150, 75, 21}, "edtMax"},
-};
-
-int Scaled(int length, int textHeight) {
-  return qRound(static_cast<double>(length) * textHeight / kDesignedTextHeight);
+// The widget class that stands for each kind of control.
+const char* KindOf(std::string_view name) {
+  if (name.starts_with("Label")) {
+    return "QLabel";
+  }
+  if (name.starts_with("edt")) {
+    return "QLineEdit";
+  }
+  return name == "Chart1" ? "chart::ChartView" : "QPushButton";
 }
 
-QRect Scaled(const QRect& r, int textHeight) {
-  return {Scaled(r.x(), textHeight), Scaled(r.y(), textHeight), Scaled(r.width(), textHeight),
-          Scaled(r.height(), textHeight)};
-}
-
-// Every control of the table, in creation order, at its scaled place with its text.
+// Every control of the window's table, in creation order, at its place scaled for the
+// window font, with its text.
 void ExpectTheTable(const TForm1& form) {
   const QFontMetrics metrics(form.font());
   const int h = metrics.height();
-  EXPECT_EQ(form.size(), QSize(Scaled(635, h), Scaled(484, h)));
+  EXPECT_EQ(form.size(), ScaleSize(kDesignClientSize, h));
   QStringList created;
   for (const QObject* child : form.children()) {
     if (child->isWidgetType()) {
@@ -66,14 +48,15 @@ void ExpectTheTable(const TForm1& form) {
     }
   }
   QStringList names;
-  for (const Expected& row : kTable) {
-    names << row.name;
+  for (const ControlEntry& row : kControls) {
+    const QString name = QString::fromUtf8(row.name.data(), row.name.size());
+    names << name;
     SCOPED_TRACE(row.name);
-    const auto* widget = form.findChild<QWidget*>(row.name, Qt::FindDirectChildrenOnly);
+    const auto* widget = form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
     ASSERT_NE(widget, nullptr);
-    EXPECT_STREQ(widget->metaObject()->className(), row.kind);
-    const QString text = QString::fromUtf8(row.text);
-    QRect expected = Scaled(row.geometry, h);
+    EXPECT_STREQ(widget->metaObject()->className(), KindOf(row.name));
+    const QString text = QString::fromUtf8(row.text.data(), row.text.size());
+    QRect expected = ScaleRect(row.geometry, h);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
       expected.setSize({metrics.horizontalAdvance(text), h});
       EXPECT_EQ(label->text(), text);
@@ -111,6 +94,15 @@ TEST(FormLayout, ControlsTextsAndWindowAsDesigned) {
   EXPECT_EQ(form.Series1, &form.Chart1->Series());
   EXPECT_EQ(form.Series1->Count(), 0U);
   ExpectTheTable(form);
+  // A few places and texts as designed, written out.
+  EXPECT_EQ(form.size(), QSize(635, 484));
+  EXPECT_EQ(form.Chart1->geometry(), QRect(208, 32, 400, 425));
+  EXPECT_EQ(form.edtMin->geometry(), QRect(102, 112, 75, 21));
+  EXPECT_EQ(form.Button1->geometry(), QRect(102, 203, 75, 25));
+  EXPECT_EQ(form.Button1->text(), "Vykresli");
+  EXPECT_EQ(form.Label2->text(), QString::fromUtf8("Počet period:"));
+  EXPECT_EQ(form.Label3->pos(), QPoint(24, 75));
+  EXPECT_EQ(form.edtMax->text(), "edtMax");
   // No handler has run.
   EXPECT_TRUE(settings.log.empty());
 }
@@ -123,10 +115,11 @@ TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
   large.setPixelSize(22);
   const TForm1 form(box, settings.Factory(), large);
   const int h = QFontMetrics(large).height();
-  ASSERT_GT(h, 2 * kDesignedTextHeight - 6) << "the test needs a font well above 13 pixels";
+  ASSERT_GT(h, 20) << "the test needs a font well above 13 pixels";
   EXPECT_EQ(form.font().pixelSize(), 22);
   ExpectTheTable(form);
   EXPECT_GT(form.Chart1->x(), 208 + 100);
+  EXPECT_GT(form.Button1->height(), 25 + 10);
 }
 
 TEST(FormFocus, StartsOnTheChartAndTabCyclesInOrder) {
