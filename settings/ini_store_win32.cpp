@@ -176,8 +176,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 WriteSteps SystemWriteSteps() {
   WriteSteps steps;
   steps.checkWritable = [](const std::string& path) {
-    // Opening for appending asks the system itself (the read-only attribute, the file's
-    // access rights, a read-only volume) and changes nothing.
+    // The read-only attribute is asked for itself: where the system does not enforce it (Wine
+    // run by root) a rename would still replace the file.
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+      return -1;
+    // Opening for appending asks the system (the file's access rights, a read-only volume)
+    // and changes nothing.
     Handle file(OpenFile(path, FILE_APPEND_DATA, kShareAll, OPEN_EXISTING));
     return file.IsOpen() ? 0 : -1;
   };
