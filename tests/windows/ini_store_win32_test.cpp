@@ -123,6 +123,22 @@ TEST_F(Win32FileLayer, ReadOnlyFileIsRefusedEvenThoughRenameWould) {
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
+// What Windows keeps in attributes rather than permission bits survives the replace.
+TEST_F(Win32FileLayer, HiddenFileStaysHidden) {
+  WriteBytes(m_path, kOld);
+  const std::wstring wide = WideFromUtf8(m_path);
+  ASSERT_NE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+  ASSERT_TRUE(Update());
+  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_NE(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  // A new file is a plain one.
+  ASSERT_NE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL), 0);
+  ASSERT_NE(::DeleteFileW(wide.c_str()), 0);
+  ASSERT_TRUE(Update());
+  EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
 TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
   ini::WriteSteps steps = ini::SystemWriteSteps();
   steps.makeTemporary = [](std::string&) { return -1; };
