@@ -99,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                  kDefault},
         ReadCase{"Utf16File", Utf16File(u"[Param]\r\nPeriod=\u010dty\u0159i\r\n"), "Param",
                  "Period", "\u010dty\u0159i"},
-        ReadCase{"Utf16NamesInOtherCase", Utf16File(u"[NOV\u00c1]\r\nKL\u00cd\u010c=1\r\n"),
+        ReadCase{"Utf16NamesBeyondAscii", Utf16File(u"[NOV\u00c1]\r\nKL\u00cd\u010c=1\r\n"),
+                 "NOV\u00c1", "KL\u00cd\u010c", "1"},
+        // Letter case is told apart beyond ASCII, by Wine as by the program.
+        ReadCase{"Utf16NonAsciiNamesInOtherCase", Utf16File(u"[NOV\u00c1]\r\nKL\u00cd\u010c=1\r\n"),
                  "Nov\u00e1", "Kl\u00ed\u010d", kDefault},
         ReadCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF[Param]\r\nPeriod=3\r\n", "Param", "Period",
                  kDefault, "3",
