@@ -9,7 +9,8 @@ namespace radoz {
 inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 
 // The running program's executable file, as the platform reports it for this process
-// (UTF-8). Empty when the platform does not tell.
+// (UTF-8). Empty when the platform does not tell; on Windows, where it is taken through a
+// buffer of 261 characters, also when it is longer than 260.
 [[nodiscard]] std::string ExecutablePath();
 
 // The characters that end a directory in a path on this platform: "/", or "\" and ":" on

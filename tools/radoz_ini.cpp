@@ -4,44 +4,45 @@
 // uses: a read prints the value (or DEFAULT) and a newline; a failed write prints its message.
 #include <cstdio>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "settings/ini_file.h"
+#include "tools/console.h"
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
-constexpr int kArgumentCount = 6;
+constexpr std::size_t kArgumentCount = 5;
 
 int Usage() {
-  std::fputs(
-      "usage: radoz-ini read FILE SECTION KEY DEFAULT\n"
-      "       radoz-ini write FILE SECTION KEY VALUE\n",
-      stderr);
+  radoz::tools::Print(stderr,
+                      "usage: radoz-ini read FILE SECTION KEY DEFAULT\n"
+                      "       radoz-ini write FILE SECTION KEY VALUE\n");
   return kBadUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != kArgumentCount)
+  const std::vector<std::string> arguments = radoz::tools::Arguments(argc, argv);
+  if (arguments.size() != kArgumentCount)
     return Usage();
-  const std::string_view verb = argv[1];
+  const std::string& verb = arguments[0];
   if (verb != "read" && verb != "write")
     return Usage();
 
-  radoz::TIniFile ini(argv[2]);
+  radoz::TIniFile ini(arguments[1]);
   try {
     if (verb == "read") {
-      const std::string value = ini.ReadString(argv[3], argv[4], argv[5]);
-      std::fwrite(value.data(), 1, value.size(), stdout);
-      std::fputc('\n', stdout);
+      if (!radoz::tools::Print(stdout,
+                               ini.ReadString(arguments[2], arguments[3], arguments[4]) + "\n"))
+        return kFailed;
     } else {
-      ini.WriteString(argv[3], argv[4], argv[5]);
+      ini.WriteString(arguments[2], arguments[3], arguments[4]);
     }
   } catch (const radoz::Exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
+    radoz::tools::Print(stderr, failure.Message() + "\n");
     return kFailed;
   }
   return std::fflush(stdout) == 0 ? 0 : kFailed;

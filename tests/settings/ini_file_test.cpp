@@ -137,6 +137,8 @@ TEST_F(IniFileTest, Utf16FileReadAndWrittenAsUtf16) {
   EXPECT_EQ(ini.ReadString("Nov\u00e1", "kl\u00ed\u010d", ""), "\U0001F600");
 }
 
+// Windows' file systems do not tell letter case apart.
+#ifndef _WIN32
 TEST_F(IniFileTest, NameOtherThanSettingIniIsAnotherFile) {
   const std::string other = m_dir.File("setting.ini");
   WriteBytes(other, "[Param]\r\nPeriod=9\r\n");
@@ -146,7 +148,10 @@ TEST_F(IniFileTest, NameOtherThanSettingIniIsAnotherFile) {
   EXPECT_EQ(ReadBytes(other), "[Param]\r\nPeriod=9\r\n");
   EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nPeriod=4\r\n");
 }
+#endif
 
+// Permission bits and symbolic links of the POSIX kind.
+#ifndef _WIN32
 TEST_F(IniFileTest, PermissionBitsKept) {
   WriteBytes(m_path, "[Param]\r\nWidth=1\r\n");
   fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -171,6 +176,7 @@ TEST_F(IniFileTest, SymbolicLinkStaysALink) {
   EXPECT_TRUE(fs::is_symlink(m_path));
   EXPECT_EQ(ReadBytes(real), "[Param]\r\nWidth=2\r\n");
 }
+#endif
 
 // Failures, in ways that hold for root too: permission bits would not stop it.
 
@@ -197,9 +203,10 @@ TEST_F(IniFileTest, DirectoryWhereTheFileShouldBe) {
 
 TEST_F(IniFileTest, MissingFolderIsNotCreated) {
   // The message carries the path exactly as the object was made with it.
-  TIniFile ini((m_dir.Path() / "." / "missing" / ".." / "missing" / "Setting.ini").string());
+  const std::string path = m_dir.Path().string() + "/./missing/../missing/Setting.ini";
+  TIniFile ini(path);
   ExpectWriteFailure(ini, "Param", "Width", "500");
-  EXPECT_EQ(ini.FileName(), m_dir.Path().string() + "/./missing/../missing/Setting.ini");
+  EXPECT_EQ(ini.FileName(), path);
   EXPECT_EQ(ini.ReadString("Param", "Width", "500"), "500");
   EXPECT_TRUE(m_dir.Names().empty());
 }

@@ -55,10 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DirectoryPart, UsesThisPlatformsSeparators) {
+#ifdef _WIN32
+  EXPECT_EQ(radoz::DirectoryPart("/usr/bin/radoz"), "");
+  EXPECT_EQ(radoz::DirectoryPart("C:\\x\\radoz.exe"), "C:\\x\\");
+#else
   EXPECT_EQ(radoz::DirectoryPart("/usr/bin/radoz"), "/usr/bin/");
   EXPECT_EQ(radoz::DirectoryPart("C:\\x\\radoz.exe"), "");
+#endif
 }
 
+// Windows asks for the module file name instead: tests/windows/.
+#ifndef _WIN32
 TEST(SettingsPath, BesideTheRunningExecutable) {
   const std::string path = radoz::SettingsPath();
   ASSERT_TRUE(path.ends_with("/Setting.ini")) << path;
@@ -68,6 +75,7 @@ TEST(SettingsPath, BesideTheRunningExecutable) {
                              "/proc/self/exe"));
   EXPECT_TRUE(fs::equivalent(directory, fs::canonical("/proc/self/exe").parent_path()));
 }
+#endif
 
 TEST(SettingsPath, IndependentOfTheWorkingDirectory) {
   const std::string before = radoz::SettingsPath();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -16,10 +17,24 @@ namespace radoz::fixture {
 class TempDir final {
  public:
   TempDir() {
+#ifdef _WIN32
+    // No mkdtemp on Windows: fresh names until one is not taken.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("radoz-ini-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate))
+        m_path = candidate;
+    }
+    if (m_path.empty())
+      throw std::runtime_error("no fresh temporary folder");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "radoz-ini-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -28,8 +43,12 @@ class TempDir final {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  [[nodiscard]] const std::filesystem::path& Path() const noexcept { return m_path; }
-  [[nodiscard]] std::string File(std::string_view name) const { return (m_path / name).string(); }
+  [[nodiscard]] const std::filesystem::path& Path() const noexcept {
+    return m_path;
+  }
+  [[nodiscard]] std::string File(std::string_view name) const {
+    return (m_path / name).string();
+  }
 
   // The names in the folder, to show that no temporary file was left behind.
   [[nodiscard]] std::set<std::string> Names() const {
