@@ -1,0 +1,138 @@
+// The vector path of the generator's inner loop: four points a step. This file alone is built
+// with AVX2 and FMA; besides intrinsics it uses only functions of internal linkage, so nothing
+// compiled here can stand in for the portable code's copy.
+#include <immintrin.h>
+
+#include "graph/detail/sine.h"
+#include "graph/detail/sine_kernel.h"
+#include "graph/detail/stored_sum.h"
+
+namespace radoz::detail {
+
+namespace {
+
+// Four doubles as one lane of the shared sine arithmetic.
+struct Quad {
+  Quad(__m256d value) : v(value) {}  // NOLINT: the kernel mixes both freely
+  Quad(double value) : v(_mm256_set1_pd(value)) {}
+  __m256d v;
+};
+
+inline Quad operator+(Quad a, Quad b) {
+  return _mm256_add_pd(a.v, b.v);
+}
+inline Quad operator-(Quad a, Quad b) {
+  return _mm256_sub_pd(a.v, b.v);
+}
+inline Quad operator*(Quad a, Quad b) {
+  return _mm256_mul_pd(a.v, b.v);
+}
+inline Quad Fma(Quad a, Quad b, Quad c) {
+  return _mm256_fmadd_pd(a.v, b.v, c.v);
+}
+
+inline __m256i Broadcast(std::uint64_t bits) {
+  return _mm256_set1_epi64x(static_cast<std::int64_t>(bits));
+}
+
+// sin of the extended phases of four indices: PhaseOf and SineOfPhase four at a time.
+inline __m256d SineOfIndex(__m256d index, __m256d dilek) {
+  // The exact product p + e, then e rounded to a multiple of u, ties to even: adding and
+  // taking away a constant whose last place is u does it in two steps.
+  const __m256d p = _mm256_mul_pd(index, dilek);
+  const __m256d e = _mm256_fmsub_pd(index, dilek, p);
+  const __m256i pBits = _mm256_castpd_si256(p);
+  const __m256i pExponent = _mm256_and_si256(pBits, Broadcast(kExponentMask));
+  __m256i magicBits =
+      _mm256_or_si256(_mm256_sub_epi64(pExponent, Broadcast(std::uint64_t{kExtraBits} << 52)),
+                      Broadcast(std::uint64_t{1} << 51));
+  // A power of two moving toward zero drops into the binade below, whose places are half.
+  const __m256i powerOfTwo =
+      _mm256_cmpeq_epi64(_mm256_and_si256(pBits, Broadcast(kMantissaMask)), _mm256_setzero_si256());
+  const __m256i towardZero =
+      _mm256_castpd_si256(_mm256_cmp_pd(_mm256_mul_pd(p, e), _mm256_setzero_pd(), _CMP_LT_OQ));
+  magicBits = _mm256_sub_epi64(magicBits, _mm256_and_si256(_mm256_and_si256(powerOfTwo, towardZero),
+                                                           Broadcast(kOneExponent)));
+  // p = 0 only at index 0, where e is 0 too; any constant serves there.
+  const __m256d pIsZero = _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_EQ_OQ);
+  const __m256d magicOfU =
+      _mm256_blendv_pd(_mm256_castsi256_pd(magicBits), _mm256_set1_pd(1.0), pIsZero);
+  const __m256d lo = _mm256_sub_pd(_mm256_add_pd(e, magicOfU), magicOfU);
+
+  const __m256d kShifted =
+      _mm256_fmadd_pd(p, _mm256_set1_pd(kOneOverPi), _mm256_set1_pd(kRoundingMagic));
+  const __m256d k = _mm256_sub_pd(kShifted, _mm256_set1_pd(kRoundingMagic));
+  const Pair<Quad> r = ReduceByPi<Quad>(p, lo, k);
+  const __m256d sine = SinOfReduced<Quad>(r.hi, r.lo).v;
+  return _mm256_xor_pd(sine,
+                       _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(kShifted), 63)));
+}
+
+// Which of the four sums s = a + d need the extended sum: StoredSum's test, four at a time.
+inline int Hazards(__m256d a, __m256d d, __m256d s) {
+  const __m256d dBack = _mm256_sub_pd(s, a);
+  const __m256d error =
+      _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, dBack)), _mm256_sub_pd(d, dBack));
+  const __m256i bits = _mm256_castpd_si256(s);
+  const __m256i exponent = _mm256_and_si256(bits, Broadcast(kSumExponentMask));
+  const __m256i odd =
+      _mm256_cmpeq_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1));
+  const __m256i normal = _mm256_cmpgt_epi64(exponent, Broadcast(kHalfPlaceShift));
+  const __m256d halfPlace =
+      _mm256_castsi256_pd(_mm256_sub_epi64(exponent, Broadcast(kHalfPlaceShift)));
+  const __m256d absError = _mm256_andnot_pd(_mm256_set1_pd(-0.0), error);
+  const __m256d near = _mm256_cmp_pd(
+      absError, _mm256_mul_pd(halfPlace, _mm256_set1_pd(kBelowHalfPlace)), _CMP_GE_OQ);
+  // A sum that is not normal enough has no half place of its own: always a hazard.
+  const __m256d suspect = _mm256_or_pd(_mm256_castsi256_pd(_mm256_andnot_si256(normal, odd)),
+                                       _mm256_and_pd(near, _mm256_castsi256_pd(normal)));
+  return _mm256_movemask_pd(_mm256_and_pd(suspect, _mm256_castsi256_pd(odd)));
+}
+
+constexpr double kLanes = 4.0;
+
+}  // namespace
+
+void SineWaveBlockAvx2(double dilek, double inkrement, std::int32_t peak, double& start,
+                       std::int64_t first, double* out, std::size_t count) noexcept {
+  static_assert(kExtendedIsX87, "the AVX2 path is built only where long double is x87");
+  const __m256d d = _mm256_set1_pd(dilek);
+  const __m256d step = _mm256_set1_pd(kLanes);
+  __m256d index = _mm256_set_pd(static_cast<double>(first + 3), static_cast<double>(first + 2),
+                                static_cast<double>(first + 1), static_cast<double>(first));
+  double s = start;
+  std::size_t j = 0;
+  for (; j + 4 <= count; j += 4, index = _mm256_add_pd(index, step)) {
+    const auto i = first + static_cast<std::int64_t>(j);
+    // The envelope's serial sums run in the shadow of the sine's independent work; the rare
+    // double-rounding hazard is checked for the four at once, and then all four are redone.
+    const double d0 = EnvelopeDelta(i, peak, inkrement);
+    const double d1 = EnvelopeDelta(i + 1, peak, inkrement);
+    const double d2 = EnvelopeDelta(i + 2, peak, inkrement);
+    const double d3 = EnvelopeDelta(i + 3, peak, inkrement);
+    double s0 = s + d0;
+    double s1 = s0 + d1;
+    double s2 = s1 + d2;
+    double s3 = s2 + d3;
+    __m256d sums = _mm256_set_pd(s3, s2, s1, s0);
+    if (Hazards(_mm256_set_pd(s2, s1, s0, s), _mm256_set_pd(d3, d2, d1, d0), sums) != 0)
+        [[unlikely]] {
+      s0 = StoredSum(s, d0);
+      s1 = StoredSum(s0, d1);
+      s2 = StoredSum(s1, d2);
+      s3 = StoredSum(s2, d3);
+      sums = _mm256_set_pd(s3, s2, s1, s0);
+    }
+    s = s3;
+    _mm256_storeu_pd(out + j, _mm256_mul_pd(SineOfIndex(index, d), sums));
+  }
+  if (j < count) {
+    start = s;
+    SineWaveBlockPortable(dilek, inkrement, peak, start, first + static_cast<std::int64_t>(j),
+                          out + j, count - j);
+    return;
+  }
+  start = s;
+}
+
+}  // namespace radoz::detail
