@@ -30,6 +30,12 @@ inline Quad operator*(Quad a, Quad b) {
 inline Quad Fma(Quad a, Quad b, Quad c) {
   return _mm256_fmadd_pd(a.v, b.v, c.v);
 }
+inline Quad Fms(Quad a, Quad b, Quad c) {
+  return _mm256_fmsub_pd(a.v, b.v, c.v);
+}
+inline Quad Fnma(Quad a, Quad b, Quad c) {
+  return _mm256_fnmadd_pd(a.v, b.v, c.v);
+}
 
 inline __m256i Broadcast(std::uint64_t bits) {
   return _mm256_set1_epi64x(static_cast<std::int64_t>(bits));
@@ -89,7 +95,39 @@ inline int Hazards(__m256d a, __m256d d, __m256d s) {
   return _mm256_movemask_pd(_mm256_and_pd(suspect, _mm256_castsi256_pd(odd)));
 }
 
-constexpr double kLanes = 4.0;
+// The envelope before each of four points from `s`, which it leaves at the last of them.
+inline __m256d EnvelopeOfFour(double& s, std::int64_t i, std::int32_t peak, double inkrement) {
+  // The serial sums run in the shadow of the sine's independent work; the rare
+  // double-rounding hazard is checked for the four at once, and then all four are redone.
+  // One step for all four, but in the group where the envelope turns.
+  const double delta = EnvelopeDelta(i, peak, inkrement);
+  double d0 = delta;
+  double d1 = delta;
+  double d2 = delta;
+  double d3 = delta;
+  if (i <= peak && i + 3 > peak) [[unlikely]] {
+    d1 = EnvelopeDelta(i + 1, peak, inkrement);
+    d2 = EnvelopeDelta(i + 2, peak, inkrement);
+    d3 = EnvelopeDelta(i + 3, peak, inkrement);
+  }
+  double s0 = s + d0;
+  double s1 = s0 + d1;
+  double s2 = s1 + d2;
+  double s3 = s2 + d3;
+  if (Hazards(_mm256_set_pd(s2, s1, s0, s), _mm256_set_pd(d3, d2, d1, d0),
+              _mm256_set_pd(s3, s2, s1, s0)) != 0) [[unlikely]] {
+    s0 = StoredSum(s, d0);
+    s1 = StoredSum(s0, d1);
+    s2 = StoredSum(s1, d2);
+    s3 = StoredSum(s2, d3);
+  }
+  s = s3;
+  return _mm256_set_pd(s3, s2, s1, s0);
+}
+
+// Two groups of four a step: the sine's chain of dependent steps is long, and two groups
+// keep the processor busy while each waits on the last.
+constexpr std::size_t kStep = 8;
 
 }  // namespace
 
@@ -97,42 +135,26 @@ void SineWaveBlockAvx2(double dilek, double inkrement, std::int32_t peak, double
                        std::int64_t first, double* out, std::size_t count) noexcept {
   static_assert(kExtendedIsX87, "the AVX2 path is built only where long double is x87");
   const __m256d d = _mm256_set1_pd(dilek);
-  const __m256d step = _mm256_set1_pd(kLanes);
+  const __m256d four = _mm256_set1_pd(4.0);
+  const __m256d step = _mm256_set1_pd(static_cast<double>(kStep));
   __m256d index = _mm256_set_pd(static_cast<double>(first + 3), static_cast<double>(first + 2),
                                 static_cast<double>(first + 1), static_cast<double>(first));
   double s = start;
   std::size_t j = 0;
-  for (; j + 4 <= count; j += 4, index = _mm256_add_pd(index, step)) {
+  for (; j + kStep <= count; j += kStep, index = _mm256_add_pd(index, step)) {
     const auto i = first + static_cast<std::int64_t>(j);
-    // The envelope's serial sums run in the shadow of the sine's independent work; the rare
-    // double-rounding hazard is checked for the four at once, and then all four are redone.
-    const double d0 = EnvelopeDelta(i, peak, inkrement);
-    const double d1 = EnvelopeDelta(i + 1, peak, inkrement);
-    const double d2 = EnvelopeDelta(i + 2, peak, inkrement);
-    const double d3 = EnvelopeDelta(i + 3, peak, inkrement);
-    double s0 = s + d0;
-    double s1 = s0 + d1;
-    double s2 = s1 + d2;
-    double s3 = s2 + d3;
-    __m256d sums = _mm256_set_pd(s3, s2, s1, s0);
-    if (Hazards(_mm256_set_pd(s2, s1, s0, s), _mm256_set_pd(d3, d2, d1, d0), sums) != 0)
-        [[unlikely]] {
-      s0 = StoredSum(s, d0);
-      s1 = StoredSum(s0, d1);
-      s2 = StoredSum(s1, d2);
-      s3 = StoredSum(s2, d3);
-      sums = _mm256_set_pd(s3, s2, s1, s0);
-    }
-    s = s3;
-    _mm256_storeu_pd(out + j, _mm256_mul_pd(SineOfIndex(index, d), sums));
-  }
-  if (j < count) {
-    start = s;
-    SineWaveBlockPortable(dilek, inkrement, peak, start, first + static_cast<std::int64_t>(j),
-                          out + j, count - j);
-    return;
+    const __m256d sine0 = SineOfIndex(index, d);
+    const __m256d sine1 = SineOfIndex(_mm256_add_pd(index, four), d);
+    const __m256d envelope0 = EnvelopeOfFour(s, i, peak, inkrement);
+    const __m256d envelope1 = EnvelopeOfFour(s, i + 4, peak, inkrement);
+    _mm256_storeu_pd(out + j, _mm256_mul_pd(sine0, envelope0));
+    _mm256_storeu_pd(out + j + 4, _mm256_mul_pd(sine1, envelope1));
   }
   start = s;
+  if (j < count) {
+    SineWaveBlockPortable(dilek, inkrement, peak, start, first + static_cast<std::int64_t>(j),
+                          out + j, count - j);
+  }
 }
 
 }  // namespace radoz::detail

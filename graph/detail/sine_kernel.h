@@ -2,7 +2,8 @@
 
 // The sine's arithmetic, written once for the portable path (Lane = double) and the AVX2 path
 // (Lane = four doubles), so the two give the same results to the bit. Lane needs +, -, *, a
-// constructor from double and Fma(a, b, c) = a * b + c rounded once. Everything here has
+// constructor from double, and Fma(a, b, c) = a * b + c, Fms(a, b, c) = a * b - c and
+// Fnma(a, b, c) = c - a * b, each rounded once. Everything here has
 // internal linkage: the copy compiled for AVX2 can never stand in for the portable one.
 
 #include <cmath>
@@ -56,9 +57,15 @@ constexpr double kCos4 = 1.0 / 24;
 constexpr double kCos6 = -1.0 / 720;
 constexpr double kCos8 = 1.0 / 40320;
 
-// The portable lane's fused multiply-add; the vector lane brings its own.
+// The portable lane's fused operations; the vector lane brings its own.
 [[nodiscard]] inline double Fma(double a, double b, double c) noexcept {
   return std::fma(a, b, c);
+}
+[[nodiscard]] inline double Fms(double a, double b, double c) noexcept {
+  return std::fma(a, b, -c);
+}
+[[nodiscard]] inline double Fnma(double a, double b, double c) noexcept {
+  return std::fma(-a, b, c);
 }
 
 template <class Lane>
@@ -72,9 +79,9 @@ struct Pair {
 template <class Lane>
 [[nodiscard]] inline Pair<Lane> ReduceByPi(Lane hi, Lane lo, Lane k) noexcept {
   // Exact: the result is a multiple of hi's place or 2^-51 and below 2 in magnitude.
-  const Lane r1 = Fma(Lane(0.0) - k, Lane(kPiHi), hi);
+  const Lane r1 = Fnma(k, Lane(kPiHi), hi);
   const Lane tHi = k * Lane(kPiMid);
-  const Lane tLo = Fma(k, Lane(kPiMid), Lane(0.0) - tHi);
+  const Lane tLo = Fms(k, Lane(kPiMid), tHi);
 
   const Lane a = r1 - tHi;
   const Lane aBack = a - r1;
@@ -82,7 +89,7 @@ template <class Lane>
   const Lane b = a + lo;
   const Lane bBack = b - a;
   const Lane bErr = (a - (b - bBack)) + (lo - bBack);
-  const Lane low = Fma(Lane(0.0) - k, Lane(kPiLo), (aErr + bErr) - tLo);
+  const Lane low = Fnma(k, Lane(kPiLo), (aErr + bErr) - tLo);
 
   const Lane rHi = b + low;
   return {rHi, low - (rHi - b)};
@@ -94,12 +101,12 @@ template <class Lane>
 template <class Lane>
 [[nodiscard]] inline Lane SinOfReduced(Lane hi, Lane lo) noexcept {
   const Lane z = hi * hi;
-  const Lane zLo = Fma(hi, hi, Lane(0.0) - z);
+  const Lane zLo = Fms(hi, hi, z);
   const Lane cube = hi * z;
-  const Lane cubeLo = Fma(hi, zLo, Fma(hi, z, Lane(0.0) - cube));
+  const Lane cubeLo = Fma(hi, zLo, Fms(hi, z, cube));
   const Lane third = cube * Lane(kSin3Hi);
-  const Lane thirdLo = Fma(cube, Lane(kSin3Lo),
-                           Fma(cubeLo, Lane(kSin3Hi), Fma(cube, Lane(kSin3Hi), Lane(0.0) - third)));
+  const Lane thirdLo =
+      Fma(cube, Lane(kSin3Lo), Fma(cubeLo, Lane(kSin3Hi), Fms(cube, Lane(kSin3Hi), third)));
   // |third| <= |hi| / 2, so the rounding error of this sum is exact as written.
   const Lane head = hi + third;
   const Lane headLo = third - (head - hi);
@@ -118,7 +125,7 @@ template <class Lane>
   // hi^5 = fifth + fifthLo from the exact parts of hi^2 and hi^3: rounded once more it would
   // cost a quarter of a place near pi/2, where the fifth power's term is 0.07.
   const Lane fifth = cube * z;
-  const Lane fifthLo = Fma(cubeLo, z, Fma(cube, zLo, Fma(cube, z, Lane(0.0) - fifth)));
+  const Lane fifthLo = Fma(cubeLo, z, Fma(cube, zLo, Fms(cube, z, fifth)));
   // sin(hi + lo) = sin(hi) + cos(hi) lo, lo being far below hi's last place.
   const Lane small = Fma(fifthLo, p, Fma(lo, cosine, headLo + thirdLo));
   return head + Fma(fifth, p, small);
