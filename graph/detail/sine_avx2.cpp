@@ -74,25 +74,22 @@ inline __m256d SineOfIndex(__m256d index, __m256d dilek) {
                        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(kShifted), 63)));
 }
 
-// Which of the four sums s = a + d need the extended sum: StoredSum's test, four at a time.
+// Which of the four sums s = a + d need the extended sum: StoredSum's test, four at a time,
+// as a bit mask. A sum too small to have a normal half place gives a threshold of zero or
+// below from the same subtraction, and so is always a hazard, as there.
 inline int Hazards(__m256d a, __m256d d, __m256d s) {
   const __m256d dBack = _mm256_sub_pd(s, a);
   const __m256d error =
       _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, dBack)), _mm256_sub_pd(d, dBack));
   const __m256i bits = _mm256_castpd_si256(s);
-  const __m256i exponent = _mm256_and_si256(bits, Broadcast(kSumExponentMask));
-  const __m256i odd =
-      _mm256_cmpeq_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1));
-  const __m256i normal = _mm256_cmpgt_epi64(exponent, Broadcast(kHalfPlaceShift));
-  const __m256d halfPlace =
-      _mm256_castsi256_pd(_mm256_sub_epi64(exponent, Broadcast(kHalfPlaceShift)));
+  const __m256d halfPlace = _mm256_castsi256_pd(_mm256_sub_epi64(
+      _mm256_and_si256(bits, Broadcast(kSumExponentMask)), Broadcast(kHalfPlaceShift)));
   const __m256d absError = _mm256_andnot_pd(_mm256_set1_pd(-0.0), error);
   const __m256d near = _mm256_cmp_pd(
       absError, _mm256_mul_pd(halfPlace, _mm256_set1_pd(kBelowHalfPlace)), _CMP_GE_OQ);
-  // A sum that is not normal enough has no half place of its own: always a hazard.
-  const __m256d suspect = _mm256_or_pd(_mm256_castsi256_pd(_mm256_andnot_si256(normal, odd)),
-                                       _mm256_and_pd(near, _mm256_castsi256_pd(normal)));
-  return _mm256_movemask_pd(_mm256_and_pd(suspect, _mm256_castsi256_pd(odd)));
+  // An odd significand's last bit moved to the sign, which movemask reads.
+  const __m256d odd = _mm256_castsi256_pd(_mm256_slli_epi64(bits, 63));
+  return _mm256_movemask_pd(_mm256_and_pd(near, odd));
 }
 
 // The envelope before each of four points from `s`, which it leaves at the last of them.
@@ -114,15 +111,21 @@ inline __m256d EnvelopeOfFour(double& s, std::int64_t i, std::int32_t peak, doub
   double s1 = s0 + d1;
   double s2 = s1 + d2;
   double s3 = s2 + d3;
-  if (Hazards(_mm256_set_pd(s2, s1, s0, s), _mm256_set_pd(d3, d2, d1, d0),
-              _mm256_set_pd(s3, s2, s1, s0)) != 0) [[unlikely]] {
+  const __m256d sums = _mm256_set_pd(s3, s2, s1, s0);
+  // The four addends a: the sum before each, s and then the first three of the four.
+  const __m256d before = _mm256_blend_pd(_mm256_permute4x64_pd(sums, _MM_SHUFFLE(2, 1, 0, 0)),
+                                         _mm256_set1_pd(s), 0b0001);
+  const __m256d deltas = _mm256_set_pd(d3, d2, d1, d0);
+  if (Hazards(before, deltas, sums) != 0) [[unlikely]] {
     s0 = StoredSum(s, d0);
     s1 = StoredSum(s0, d1);
     s2 = StoredSum(s1, d2);
     s3 = StoredSum(s2, d3);
+    s = s3;
+    return _mm256_set_pd(s3, s2, s1, s0);
   }
   s = s3;
-  return _mm256_set_pd(s3, s2, s1, s0);
+  return sums;
 }
 
 // Two groups of four a step: the sine's chain of dependent steps is long, and two groups
