@@ -3,6 +3,8 @@
 // compiled here can stand in for the portable code's copy.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "graph/detail/sine.h"
 #include "graph/detail/sine_kernel.h"
 #include "graph/detail/stored_sum.h"
@@ -92,27 +94,51 @@ inline int Hazards(__m256d a, __m256d d, __m256d s) {
   return _mm256_movemask_pd(_mm256_and_pd(near, odd));
 }
 
-// The envelope before each of four points from `s`, which it leaves at the last of them.
-inline __m256d EnvelopeOfFour(double& s, std::int64_t i, std::int32_t peak, double inkrement) {
-  // The serial sums run in the shadow of the sine's independent work; the rare
-  // double-rounding hazard is checked for the four at once, and then all four are redone.
-  // One step for all four, but in the group where the envelope turns.
+// Sign and exponent of a double: which binade it lies in.
+constexpr std::uint64_t kBinadeMask = std::uint64_t{0xFFF} << 52;
+// A pattern that no binade has (its low bit is set): nothing learnt yet.
+constexpr std::uint64_t kNoBinade = 1;
+
+[[nodiscard]] inline std::uint64_t BinadeOf(double value) noexcept {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits & kBinadeMask;
+}
+
+// The envelope's sums before four points, from `s`, which it leaves at the last of them.
+//
+// Where a sum and the value it adds to lie in one binade, whose places are u, its rounding
+// error is the step's own remainder modulo u: the same for every such sum of one step. So
+// once one sum of a binade has been found safe from double rounding, every later one in that
+// binade is too, and `safe` remembers that binade. Other groups are tested, four sums at once;
+// a group with a hazard is redone through StoredSum.
+inline __m256d EnvelopeOfFour(double& s, std::uint64_t& safe, std::int64_t i, std::int32_t peak,
+                              double inkrement) {
   const double delta = EnvelopeDelta(i, peak, inkrement);
   double d0 = delta;
   double d1 = delta;
   double d2 = delta;
   double d3 = delta;
-  if (i <= peak && i + 3 > peak) [[unlikely]] {
+  // The group where the envelope turns has steps of both signs.
+  const bool turns = i <= peak && i + 3 > peak;
+  if (turns) [[unlikely]] {
     d1 = EnvelopeDelta(i + 1, peak, inkrement);
     d2 = EnvelopeDelta(i + 2, peak, inkrement);
     d3 = EnvelopeDelta(i + 3, peak, inkrement);
+    safe = kNoBinade;
   }
+  // The serial sums run in the shadow of the sine's independent work. With one step, the sums
+  // move one way, so s and s3 in the safe binade put all four there.
   double s0 = s + d0;
   double s1 = s0 + d1;
   double s2 = s1 + d2;
   double s3 = s2 + d3;
   const __m256d sums = _mm256_set_pd(s3, s2, s1, s0);
-  // The four addends a: the sum before each, s and then the first three of the four.
+  if (BinadeOf(s3) == safe) [[likely]] {
+    s = s3;
+    return sums;
+  }
+  // The four addends: the sum before each, s and then the first three of the four.
   const __m256d before = _mm256_blend_pd(_mm256_permute4x64_pd(sums, _MM_SHUFFLE(2, 1, 0, 0)),
                                          _mm256_set1_pd(s), 0b0001);
   const __m256d deltas = _mm256_set_pd(d3, d2, d1, d0);
@@ -122,8 +148,13 @@ inline __m256d EnvelopeOfFour(double& s, std::int64_t i, std::int32_t peak, doub
     s2 = StoredSum(s1, d2);
     s3 = StoredSum(s2, d3);
     s = s3;
+    safe = kNoBinade;
     return _mm256_set_pd(s3, s2, s1, s0);
   }
+  // The last sum, safe and within one binade, vouches for the binade. The test is the scalar
+  // one, which also refuses sums too small to have a normal half place.
+  safe =
+      !turns && BinadeOf(s2) == BinadeOf(s3) && !SumIsHazard(s2, d3, s3) ? BinadeOf(s3) : kNoBinade;
   s = s3;
   return sums;
 }
@@ -143,13 +174,14 @@ void SineWaveBlockAvx2(double dilek, double inkrement, std::int32_t peak, double
   __m256d index = _mm256_set_pd(static_cast<double>(first + 3), static_cast<double>(first + 2),
                                 static_cast<double>(first + 1), static_cast<double>(first));
   double s = start;
+  std::uint64_t safe = kNoBinade;
   std::size_t j = 0;
   for (; j + kStep <= count; j += kStep, index = _mm256_add_pd(index, step)) {
     const auto i = first + static_cast<std::int64_t>(j);
     const __m256d sine0 = SineOfIndex(index, d);
     const __m256d sine1 = SineOfIndex(_mm256_add_pd(index, four), d);
-    const __m256d envelope0 = EnvelopeOfFour(s, i, peak, inkrement);
-    const __m256d envelope1 = EnvelopeOfFour(s, i + 4, peak, inkrement);
+    const __m256d envelope0 = EnvelopeOfFour(s, safe, i, peak, inkrement);
+    const __m256d envelope1 = EnvelopeOfFour(s, safe, i + 4, peak, inkrement);
     _mm256_storeu_pd(out + j, _mm256_mul_pd(sine0, envelope0));
     _mm256_storeu_pd(out + j + 4, _mm256_mul_pd(sine1, envelope1));
   }

@@ -25,17 +25,11 @@ inline constexpr double kBelowHalfPlace = 1.0 - 0x1p-11;
   return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
 }
 
-// a + b rounded to the extended significand, then stored as a double. Done in long double
-// this is a trip through the x87 unit and memory per point, on the run's critical path; so
-// the sum is taken in double, and only the rare sums where two roundings can differ from one
-// go through long double. Those are the sums whose double result has an odd significand and
-// whose exact error lies within half an extended place of half a double place: there the
-// extended value is the midpoint, and its tie goes to the even neighbour.
-[[nodiscard]] static inline double StoredSum(double a, double b) noexcept {
-  if constexpr (!kExtendedIsX87) {
-    return ExtendedSum(a, b);
-  }
-  const double s = a + b;
+// Whether s, the double sum of a and b, may differ from the extended sum stored as a double.
+// Two roundings can differ from one only where the double result has an odd significand and
+// the exact error lies within an extended place of half a double place: there the extended
+// value is the midpoint, and its tie goes to the even neighbour.
+[[nodiscard]] static inline bool SumIsHazard(double a, double b, double s) noexcept {
   const double bBack = s - a;
   const double error = (a - (s - bBack)) + (b - bBack);
   std::uint64_t bits;
@@ -48,7 +42,19 @@ inline constexpr double kBelowHalfPlace = 1.0 - 0x1p-11;
       (tiny ? kHalfPlaceShift + kOneExponent : exponent) - kHalfPlaceShift;
   double halfPlace;
   std::memcpy(&halfPlace, &halfPlaceBits, sizeof(halfPlace));
-  if (odd & (tiny | (std::fabs(error) >= halfPlace * kBelowHalfPlace))) [[unlikely]] {
+  return odd & (tiny | (std::fabs(error) >= halfPlace * kBelowHalfPlace));
+}
+
+// a + b rounded to the extended significand, then stored as a double. Done in long double
+// this is a trip through the x87 unit and memory per point, on the run's critical path; so
+// the sum is taken in double, and only the rare sums that SumIsHazard finds go through long
+// double.
+[[nodiscard]] static inline double StoredSum(double a, double b) noexcept {
+  if constexpr (!kExtendedIsX87) {
+    return ExtendedSum(a, b);
+  }
+  const double s = a + b;
+  if (SumIsHazard(a, b, s)) [[unlikely]] {
     return ExtendedSum(a, b);
   }
   return s;

@@ -220,11 +220,20 @@ TEST(SineWaveBlock, EnvelopeIsTheRunningExtendedSum) {
       // 1 + (2^-53 + 2^-105) lies just above the midpoint between 1 and its successor:
       // rounded once it goes up, rounded to the extended significand first it ties to 1.
       {"rising tie", 1.0, 0x1.0000000000001p-53, 1000, 1, 8},
+      // Every sum of this step from 1 on lies just off a midpoint: no group may be skipped.
+      {"ties all along", 1.0, 0x1.0000000000001p-53, 1000, 1, 64},
+      // Below 1 the same step rounds safely; the ties begin in the binade above.
+      {"ties past a binade", 0x1.ffffffffffff0p-1, 0x1.0000000000001p-53, 1000, 1, 64},
+      {"ties past a binade, later", 0x1.fffffffffffe0p-1, 0x1.0000000000001p-53, 1000, 1, 64},
       // (1 + 2^-51) - (2^-53 + 2^-105), just below a midpoint, stays where it was.
       {"falling tie", 0x1.0000000000002p+0, 0x1.0000000000001p-53, -1, 1, 8},
       {"defaults, across the peak", 1.0, 0.01, 100, 0, 201},
       {"peak inside a group of four", -3.0, 0.25, 6, 1, 13},
       {"last index", 1.0, 3.0, 2147483646, 2147483600, 48},
+      // Sums that cross from one binade into the next, and through zero.
+      {"across binades", 0.99, 0.001, 100000, 1, 2000},
+      {"through zero", -1.0, 0.003, 100000, 1, 700},
+      {"falling through zero", 1.0, 0.003, 0, 1, 700},
   };
   for (const Path& path : Paths()) {
     for (const Case& c : cases) {
@@ -251,8 +260,9 @@ TEST(SineWaveBlock, EnvelopeIsTheRunningExtendedSum) {
     if (random() & 1)
       b = -b;
     const std::int32_t peak = (random() & 1) ? 1000 : -1;
+    // Three steps of the vector loop: a binade found safe in one is taken as safe after.
     for (const Path& path : Paths()) {
-      ExpectEnvelope(path, 0.7, a, b, peak, 1, 8);
+      ExpectEnvelope(path, 0.7, a, b, peak, 1, 24);
     }
   }
 }
