@@ -1,4 +1,4 @@
-// The vector path of the generator's inner loop: four points a step. This file alone is built
+// The vector path of the generator's inner loop: eight points a step. This file alone is built
 // with AVX2 and FMA; besides intrinsics it uses only functions of internal linkage, so nothing
 // compiled here can stand in for the portable code's copy.
 #include <immintrin.h>
@@ -13,9 +13,10 @@ namespace radoz::detail {
 
 namespace {
 
-// Four doubles as one lane of the shared sine arithmetic.
+// Four doubles as one lane of the shared sine arithmetic. Both constructors are implicit, as
+// double's own conversions are in the portable lane: the kernel mixes lanes and constants.
 struct Quad {
-  Quad(__m256d value) : v(value) {}  // NOLINT: the kernel mixes both freely
+  Quad(__m256d value) : v(value) {}
   Quad(double value) : v(_mm256_set1_pd(value)) {}
   __m256d v;
 };
