@@ -49,7 +49,7 @@ def remez(fixed, n):
         (lo + hi) / 2 - (hi - lo) / 2 * mp.cos(mp.pi * (i + mp.mpf(1) / 2) / (n + 1))
         for i in range(n + 1)
     ]
-    grid = [Z_MAX * (mp.mpf(i) / GRID) ** 1 for i in range(1, GRID + 1)]
+    grid = [Z_MAX * mp.mpf(i) / GRID for i in range(1, GRID + 1)]
     for _ in range(30):
         # w(z) (fixed(z) + z^k * sum free_j z^j - f(z)) = (-1)^i E
         rows, rhs = [], []
@@ -59,7 +59,7 @@ def remez(fixed, n):
             rhs.append(w * (target(z) - poly(fixed, z)))
         sol = mp.lu_solve(mp.matrix(rows), mp.matrix(rhs))
         free = [sol[j] for j in range(n)]
-        errs = [error(fixed, [mp.mpf(0)] * 0 + shift(free, k), z) for z in grid]
+        errs = [error(fixed, shift(free, k), z) for z in grid]
         # Extrema of alternating sign, one per sign run.
         ext = []
         run_best = None

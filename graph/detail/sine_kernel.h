@@ -32,7 +32,8 @@ constexpr int kExtraBits = 11;
 // leaves that integer's low bits in the sum's low mantissa bits.
 constexpr double kRoundingMagic = 0x1.8p+52;
 
-// -1/6 as the sum of two doubles: the cubic term is taken to about 106 bits.
+// -1/6 as the sum of two doubles, the double nearest it and the double nearest what is left
+// (exact rational arithmetic): the cubic term is taken to about 106 bits.
 constexpr double kSin3Hi = -0x1.5555555555555p-3;
 constexpr double kSin3Lo = -0x1.5555555555555p-57;
 
