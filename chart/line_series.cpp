@@ -1,11 +1,18 @@
 #include "chart/line_series.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "chart/minmax_index.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace chart {
 
@@ -43,10 +50,123 @@ struct LabelEntry {
   QString text;
 };
 
+// The Y values: one block of memory that grows by Reserve, or by doubling when appends outrun
+// it. Unlike a vector it can hand out room that is not yet written, and it takes large blocks
+// in huge pages where the system offers them.
+class ValueStore final {
+ public:
+  ValueStore() = default;
+  ValueStore(const ValueStore&) = delete;
+  ValueStore& operator=(const ValueStore&) = delete;
+  ~ValueStore() { Free(); }
+
+  [[nodiscard]] double* Data() const noexcept { return m_data; }
+  [[nodiscard]] std::size_t Size() const noexcept { return m_size; }
+  [[nodiscard]] std::size_t Capacity() const noexcept { return m_capacity; }
+  [[nodiscard]] std::span<const double> Values() const noexcept { return {m_data, m_size}; }
+
+  void Clear() noexcept { m_size = 0; }
+
+  // Gives every byte back.
+  void Release() noexcept {
+    Free();
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    m_mapped = 0;
+  }
+
+  // Exactly `capacity` values of room (at least Size()), keeping the values.
+  void Resize(std::size_t capacity) {
+    ValueStore fresh;
+    fresh.Allocate(capacity);
+    if (m_size > 0) {
+      std::memcpy(fresh.m_data, m_data, m_size * sizeof(double));
+    }
+    fresh.m_size = m_size;
+    Swap(fresh);
+  }
+
+  // `count` more values, not yet written.
+  [[nodiscard]] double* Grow(std::size_t count) {
+    if (m_capacity - m_size < count) {
+      Resize(std::max(m_size + count, 2 * m_capacity));
+    }
+    double* added = m_data + m_size;
+    m_size += count;
+    return added;
+  }
+
+ private:
+  // Huge pages are 2 MiB on x86-64 and most arm64 systems; storage below a few of them gains
+  // nothing from them.
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kHugeFrom = 4 * kHugePage;
+
+  void Allocate(std::size_t capacity) {
+    if (capacity > SIZE_MAX / sizeof(double)) {
+      throw std::bad_alloc();
+    }
+    const std::size_t bytes = capacity * sizeof(double);
+    m_capacity = capacity;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kHugeFrom) {
+      // Map one huge page more than needed, cut it to a 2 MiB boundary, and ask for huge
+      // pages: the kernel then backs it with 2 MiB pages as it is first written.
+      const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+      void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (raw == MAP_FAILED) {
+        throw std::bad_alloc();
+      }
+      const auto address = reinterpret_cast<std::uintptr_t>(raw);
+      const std::uintptr_t aligned = (address + kHugePage - 1) / kHugePage * kHugePage;
+      if (aligned > address) {
+        munmap(raw, aligned - address);
+      }
+      const std::size_t after = address + rounded + kHugePage - (aligned + rounded);
+      if (after > 0) {
+        munmap(reinterpret_cast<void*>(aligned + rounded), after);
+      }
+      m_data = reinterpret_cast<double*>(aligned);
+      m_mapped = rounded;
+      madvise(m_data, rounded, MADV_HUGEPAGE);  // advice only: a refusal leaves small pages
+      return;
+    }
+#endif
+    m_data = capacity == 0 ? nullptr : static_cast<double*>(::operator new(bytes));
+    m_mapped = 0;
+  }
+
+  void Free() noexcept {
+    if (m_data == nullptr) {
+      return;
+    }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (m_mapped != 0) {
+      munmap(m_data, m_mapped);
+      return;
+    }
+#endif
+    ::operator delete(m_data);
+  }
+
+  void Swap(ValueStore& other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_mapped, other.m_mapped);
+  }
+
+  double* m_data = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_capacity = 0;
+  std::size_t m_mapped = 0;  // bytes mapped when the block came from mmap, else 0
+};
+
 }  // namespace
 
 struct LineSeries::Data {
-  std::vector<double> ys;
+  ValueStore ys;
   // Ascending by first; a series in one colour has one run.
   std::vector<ColorRun> colorRuns;
   // Ascending by index; only the labels that are not their point's index.
@@ -83,7 +203,7 @@ void LineSeries::Clear() {
   // The storage stays for the next run, which mostly has the same size: taking fresh pages
   // from the system costs as much as making the points. Reserve gives back what a smaller
   // run does not need.
-  d.ys.clear();
+  d.ys.Clear();
   d.colorRuns.clear();
   d.labels.clear();
   d.index.Clear();
@@ -92,8 +212,8 @@ void LineSeries::Clear() {
 
 std::size_t LineSeries::Add(double y, const QString& label, const QColor& color) {
   Data& d = *m_data;
-  const std::size_t index = d.ys.size();
-  d.ys.push_back(y);
+  const std::size_t index = d.ys.Size();
+  *d.ys.Grow(1) = y;
   d.AppendColor(index, color.rgba());
   if (!IsIndexLabel(label, index)) {
     d.labels.push_back({index, label});
@@ -107,32 +227,59 @@ void LineSeries::AddIndexed(std::span<const double> ys, const QColor& color) {
     return;
   }
   Data& d = *m_data;
-  d.AppendColor(d.ys.size(), color.rgba());
-  d.ys.insert(d.ys.end(), ys.begin(), ys.end());
+  double* added = d.ys.Grow(ys.size());
+  std::copy(ys.begin(), ys.end(), added);
+  d.AppendColor(d.ys.Size() - ys.size(), color.rgba());
   d.Changed();
+}
+
+std::span<double> LineSeries::AppendIndexed(std::size_t count, const QColor& color) {
+  Data& d = *m_data;
+  // The points handed out last time are written by now and still in the cache: indexing them
+  // here spares the first paint a pass over every value.
+  if (d.index.IndexedCount() < d.ys.Size()) {
+    d.index.Extend(d.ys.Values());
+  }
+  if (count == 0) {
+    return {};
+  }
+  double* added = d.ys.Grow(count);
+  d.AppendColor(d.ys.Size() - count, color.rgba());
+  d.Changed();
+  return {added, count};
 }
 
 void LineSeries::Reserve(std::size_t count) {
   Data& d = *m_data;
-  const std::size_t wanted = std::max(count, d.ys.size());
-  if (d.ys.capacity() > 2 * wanted + kKeptSlack) {
-    std::vector<double> fitted;
-    fitted.reserve(wanted);
-    fitted.assign(d.ys.begin(), d.ys.end());
-    d.ys.swap(fitted);
+  const std::size_t wanted = std::max(count, d.ys.Size());
+  if (d.ys.Capacity() > 2 * wanted + kKeptSlack) {
+    d.ys.Resize(wanted);
     d.index = MinMaxIndex();
-  } else {
-    if (d.ys.empty() && d.ys.capacity() < wanted) {
+  } else if (d.ys.Capacity() < wanted) {
+    if (d.ys.Size() == 0) {
       // Let the old storage go before the larger one is taken, not after.
-      std::vector<double>().swap(d.ys);
+      d.ys.Release();
     }
-    d.ys.reserve(wanted);
+    d.ys.Resize(wanted);
   }
   d.index.Reserve(wanted);
 }
 
+void LineSeries::Release() noexcept {
+  Data& d = *m_data;
+  d.ys.Release();
+  d.colorRuns = {};
+  d.labels = {};
+  d.index = MinMaxIndex();
+  d.Changed();
+}
+
 std::size_t LineSeries::Count() const noexcept {
-  return m_data->ys.size();
+  return m_data->ys.Size();
+}
+
+std::size_t LineSeries::Capacity() const noexcept {
+  return m_data->ys.Capacity();
 }
 
 double LineSeries::X(std::size_t index) const noexcept {
@@ -140,7 +287,7 @@ double LineSeries::X(std::size_t index) const noexcept {
 }
 
 double LineSeries::Y(std::size_t index) const noexcept {
-  return m_data->ys[index];
+  return m_data->ys.Data()[index];
 }
 
 QString LineSeries::Label(std::size_t index) const {
@@ -167,7 +314,7 @@ void LineSeries::SetChangedCallback(std::function<void()> callback) {
 }
 
 std::span<const double> LineSeries::Values() const noexcept {
-  return m_data->ys;
+  return m_data->ys.Values();
 }
 
 QRgb LineSeries::Rgba(std::size_t index) const noexcept {
@@ -189,8 +336,8 @@ bool LineSeries::IsOneColor(std::size_t first, std::size_t last) const noexcept 
 
 const MinMaxIndex& LineSeries::Index() const {
   Data& d = *m_data;
-  if (d.index.IndexedCount() != d.ys.size()) {
-    d.index.Extend(d.ys);
+  if (d.index.IndexedCount() != d.ys.Size()) {
+    d.index.Extend(d.ys.Values());
   }
   return d.index;
 }

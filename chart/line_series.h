@@ -31,11 +31,20 @@ class LineSeries final {
   std::size_t Add(double y, const QString& label, const QColor& color);
   // Appends one point per value, labelled with its own index in decimal, in `color`.
   void AddIndexed(std::span<const double> ys, const QColor& color);
+  // Appends `count` points as AddIndexed does and returns their Y values, for the caller to
+  // write in place before its next call to the series (the values are not set before). Needs
+  // no copy; within the room made by Reserve it never allocates.
+  [[nodiscard]] std::span<double> AppendIndexed(std::size_t count, const QColor& color);
   // Makes room for `count` points in all, index included; gives back storage far beyond that
-  // (a large run followed by a small one). May throw std::bad_alloc.
+  // (a large run followed by a small one). Large storage is asked of the system in huge pages
+  // where it has them, so that first writes fault far less often. May throw std::bad_alloc.
   void Reserve(std::size_t count);
+  // Removes every point and gives all storage back, the index's too.
+  void Release() noexcept;
 
   [[nodiscard]] std::size_t Count() const noexcept;
+  // Points the storage has room for without asking the system for more.
+  [[nodiscard]] std::size_t Capacity() const noexcept;
   [[nodiscard]] double X(std::size_t index) const noexcept;
   [[nodiscard]] double Y(std::size_t index) const noexcept;
   [[nodiscard]] QString Label(std::size_t index) const;

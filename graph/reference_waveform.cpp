@@ -3,25 +3,26 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graph/detail/extended.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
 
 namespace radoz {
 
-ReferenceRun ReferenceWaveform(const ParameterSource& fields) {
-  const auto res = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Res))); };
-  const auto per = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Perioda))); };
-  const auto max = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Max))); };
-  const auto min = [&] { return static_cast<std::int64_t>(StrToInt(fields.Text(Field::Min))); };
+ReferenceRun ReferenceWaveform(const ParameterTexts& texts) {
+  // Each value is converted anew where a formula uses it: ten conversions in all.
+  const auto res = [&] { return static_cast<std::int64_t>(StrToInt(texts.res)); };
+  const auto per = [&] { return static_cast<std::int64_t>(StrToInt(texts.perioda)); };
+  const auto max = [&] { return static_cast<std::int64_t>(StrToInt(texts.max)); };
+  const auto min = [&] { return static_cast<std::int64_t>(StrToInt(texts.min)); };
   const auto wrap = [](std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
   };
 
-  const long double twoPi = 6.28318530717958647692528676655900577L;
   const std::int64_t r1 = res();
   if (r1 == 0)
     throw EZeroDivide();
-  const double dilek = static_cast<double>(twoPi / static_cast<long double>(r1));
+  const double dilek = static_cast<double>(detail::kTwoPi / static_cast<long double>(r1));
   // Operands are read into named values first: C++ leaves the order within an expression open.
   const std::int64_t r2 = res();
   const std::int64_t p3 = per();

@@ -6,14 +6,14 @@
 
 namespace radoz {
 
-// One run computed the plain way: the ten field reads in their order, sinl of the extended
+// One run computed the plain way: the ten conversions in their order, sinl of the extended
 // phase for every point. Slow on purpose; tests and benchmarks measure against it.
 struct ReferenceRun {
   std::vector<double> start;  // the envelope of each point
   std::vector<double> y;      // each point's value
 };
 
-// Throws exactly as VykresliGraf does; a negative N gives an empty run.
-[[nodiscard]] ReferenceRun ReferenceWaveform(const ParameterSource& fields);
+// Throws exactly as GenerateWaveform does; a negative N gives an empty run.
+[[nodiscard]] ReferenceRun ReferenceWaveform(const ParameterTexts& texts);
 
 }  // namespace radoz

@@ -17,17 +17,21 @@ class SeriesSink {
  public:
   virtual ~SeriesSink() = default;
 
-  // Removes every point.
+  // Removes every point; the storage may stay for the next run.
   virtual void Clear() = 0;
 
-  // Appends one point per value, in order, each labelled with its own X in decimal and
-  // coloured `color`: the same as one Add per value, without a label text per point.
-  virtual void AddIndexed(std::span<const double> values, TColor color) = 0;
+  // Removes every point and gives the storage back: for a run that leaves the series empty.
+  virtual void Release() noexcept = 0;
+
+  // Appends `count` points, each labelled with its own X in decimal and coloured `color`, and
+  // returns their Y values for the caller to write, in place, before the next call to the
+  // series: the same as one Add per value, without a label text or a copy per point.
+  [[nodiscard]] virtual std::span<double> AppendIndexed(std::size_t count, TColor color) = 0;
 
   // Makes room for `count` points in all; may throw std::bad_alloc.
   virtual void Reserve(std::size_t count) = 0;
 
-  // Bytes that one point added by AddIndexed costs, for the run-size budget.
+  // Bytes that one point added by AppendIndexed costs, for the run-size budget.
   [[nodiscard]] virtual double BytesPerPoint() const = 0;
 };
 

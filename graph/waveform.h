@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "graph/memory_budget.h"
@@ -10,14 +9,13 @@
 
 namespace radoz {
 
-// The four parameter fields, named after the window's edit fields.
-enum class Field { Perioda, Res, Min, Max };
-
-// Where the generator takes the parameter texts from: the window's fields, or plain strings.
-class ParameterSource {
- public:
-  virtual ~ParameterSource() = default;
-  [[nodiscard]] virtual std::string Text(Field field) const = 0;
+// The four parameter texts of one draw, as the window's fields hold them (UTF-8): read once,
+// converted only by the generator.
+struct ParameterTexts {
+  std::string perioda;  // edtPerioda: P, the number of periods
+  std::string res;      // edtRes: R, points per period
+  std::string min;      // edtMin
+  std::string max;      // edtMax
 };
 
 // The working values of one run. N = R * P wrapped to 32 bits is the last point's index.
@@ -29,23 +27,17 @@ struct WaveformRun {
   std::int32_t n = 0;     // index of the last point
 };
 
-// Converts the fields (R, P, Max, Min, each once, with the two divisions between) and
-// computes the run's working values. Throws EConvertError, EZeroDivide or EInvalidOp in the
-// order the fields and divisions come; returns nothing when N is negative (no points, no
-// failure).
-[[nodiscard]] std::optional<WaveformRun> PrepareRun(const ParameterSource& fields);
+// Converts the texts (R, P, Max, Min, each once, with the two divisions between) and computes
+// the run's working values. Throws EConvertError, EZeroDivide or EInvalidOp in the order the
+// texts and divisions come; returns nothing when N is negative (no points, no failure).
+[[nodiscard]] std::optional<WaveformRun> PrepareRun(const ParameterTexts& texts);
 
-// The envelope of points first, first + 1, ...: before each point `start` moves by one step,
-// up while the index is at most run.peak and down after it. Each sum is rounded to the
-// extended significand and then stored as a double, and `start` carries the running sum.
-void AdvanceEnvelope(double& start, const WaveformRun& run, std::int64_t first,
-                     std::span<double> out) noexcept;
-
-// VykresliGraf: clears `series` and fills it with the run's points: for i = 0..N the value
-// sin(i * dilek) * envelope, labelled i, coloured clRed. Every failure comes before the first
-// point, so a failed run leaves the series empty. A run whose points would take more than
-// `memoryBudget` bytes fails with EOutOfMemory.
-void VykresliGraf(const ParameterSource& fields, SeriesSink& series,
-                  std::uint64_t memoryBudget = DefaultMemoryBudget());
+// The generator behind the window's VykresliGraf: clears `series` and fills it with the run's
+// points: for i = 0..N the value sin(i * dilek) * envelope, labelled i, coloured clRed. Every
+// failure comes before the first point. A run that leaves the series empty (a failure, or N
+// negative) gives the series' storage back. A run whose points would take more than
+// `memoryBudget` bytes fails with EOutOfMemory, as does one whose storage is refused.
+void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
+                      std::uint64_t memoryBudget = DefaultMemoryBudget());
 
 }  // namespace radoz

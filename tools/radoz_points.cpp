@@ -1,7 +1,8 @@
-// radoz-points [--summary] PERIOD RESOLUTION MIN MAX
+// radoz-points [--summary] [--reference] PERIOD RESOLUTION MIN MAX
 // Runs the waveform generator on the four texts as typed into the window's fields, into the
 // chart's own series as the window does, and prints the points ("X Y label", Y in shortest
-// round-trip form) or a one-line summary.
+// round-trip form) or a one-line summary. --reference runs the plain sinl loop instead, as
+// a yardstick for the generator's time as a whole process.
 #include <charconv>
 #include <cstdio>
 #include <span>
@@ -11,34 +12,14 @@
 #include "chart/line_series.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
+#include "graph/reference_waveform.h"
 #include "graph/waveform.h"
 #include "ui/series_adapter.h"
 
 namespace {
 
-class ArgumentFields final : public radoz::ParameterSource {
- public:
-  explicit ArgumentFields(char** texts) : m_texts(texts) {}
-  [[nodiscard]] std::string Text(radoz::Field field) const override {
-    switch (field) {
-      case radoz::Field::Perioda:
-        return m_texts[0];
-      case radoz::Field::Res:
-        return m_texts[1];
-      case radoz::Field::Min:
-        return m_texts[2];
-      case radoz::Field::Max:
-        return m_texts[3];
-    }
-    return {};
-  }
-
- private:
-  char** m_texts;
-};
-
 int Usage() {
-  std::fputs("usage: radoz-points [--summary] PERIOD RESOLUTION MIN MAX\n", stderr);
+  std::fputs("usage: radoz-points [--summary] [--reference] PERIOD RESOLUTION MIN MAX\n", stderr);
   return 2;
 }
 
@@ -58,18 +39,21 @@ void PrintSummary(std::span<const double> y) {
   std::printf("points=%zu sum=%.17g min=%.17g max=%.17g\n", y.size(), sum, least, greatest);
 }
 
-void PrintPoints(const chart::LineSeries& series) {
+// Labels are the points' own indices: the series' labels for the generator's points, the
+// index in decimal for the reference's.
+template <class LabelOf>
+void PrintPoints(std::span<const double> y, LabelOf labelOf) {
   std::string out;
   constexpr std::size_t kFlushAt = 1 << 16;
   char number[64];
-  for (std::size_t i = 0; i < series.Count(); ++i) {
-    char* end = std::to_chars(number, number + sizeof(number), series.X(i)).ptr;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    char* end = std::to_chars(number, number + sizeof(number), static_cast<double>(i)).ptr;
     out.append(number, end);
     out += ' ';
-    end = std::to_chars(number, number + sizeof(number), series.Y(i)).ptr;
+    end = std::to_chars(number, number + sizeof(number), y[i]).ptr;
     out.append(number, end);
     out += ' ';
-    out += series.Label(i).toStdString();
+    out += labelOf(i);
     out += '\n';
     if (out.size() >= kFlushAt) {
       std::fwrite(out.data(), 1, out.size(), stdout);
@@ -84,26 +68,41 @@ void PrintPoints(const chart::LineSeries& series) {
 int main(int argc, char** argv) {
   int first = 1;
   bool summary = false;
-  if (argc > 1 && std::string_view(argv[1]) == "--summary") {
-    summary = true;
-    first = 2;
+  bool reference = false;
+  for (; first < argc; ++first) {
+    const std::string_view option(argv[first]);
+    if (option == "--summary") {
+      summary = true;
+    } else if (option == "--reference") {
+      reference = true;
+    } else {
+      break;
+    }
   }
   if (argc - first != 4)
     return Usage();
 
-  const ArgumentFields fields(argv + first);
+  const radoz::ParameterTexts texts{argv[first], argv[first + 1], argv[first + 2], argv[first + 3]};
   chart::LineSeries series;
-  radoz::ChartSeriesSink sink(series);
+  radoz::ReferenceRun plain;
   try {
-    radoz::VykresliGraf(fields, sink);
+    if (reference) {
+      plain = radoz::ReferenceWaveform(texts);
+    } else {
+      radoz::ChartSeriesSink sink(series);
+      radoz::GenerateWaveform(texts, sink);
+    }
   } catch (const radoz::Exception& failure) {
     std::fprintf(stderr, "%s: %s\n", failure.ClassName(), failure.what());
     return 1;
   }
+  const std::span<const double> y = reference ? std::span<const double>(plain.y) : series.Values();
   if (summary) {
-    PrintSummary(series.Values());
+    PrintSummary(y);
+  } else if (reference) {
+    PrintPoints(y, [](std::size_t i) { return radoz::IntToStr(static_cast<std::int64_t>(i)); });
   } else {
-    PrintPoints(series);
+    PrintPoints(y, [&series](std::size_t i) { return series.Label(i).toStdString(); });
   }
   return 0;
 }

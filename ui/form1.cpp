@@ -70,28 +70,6 @@ int PrimaryScreenDpi() {
   return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : kDesignDpi;
 }
 
-// The four fields as the generator's parameter texts (UTF-8).
-class FieldSource final : public ParameterSource {
- public:
-  explicit FieldSource(const TForm1& form) : m_form(form) {}
-  [[nodiscard]] std::string Text(Field field) const override {
-    switch (field) {
-      case Field::Perioda:
-        return m_form.edtPerioda->text().toStdString();
-      case Field::Res:
-        return m_form.edtRes->text().toStdString();
-      case Field::Min:
-        return m_form.edtMin->text().toStdString();
-      case Field::Max:
-        return m_form.edtMax->text().toStdString();
-    }
-    return {};
-  }
-
- private:
-  const TForm1& m_form;
-};
-
 // The wait cursor for as long as a draw runs; nothing repaints meanwhile, only the cursor
 // tells the user that a long run is under way.
 class WaitCursor final {
@@ -244,9 +222,10 @@ void TForm1::SetParam() {
 
 void TForm1::VykresliGraf() {
   const WaitCursor waiting;
-  const FieldSource fields(*this);
+  const ParameterTexts texts{edtPerioda->text().toStdString(), edtRes->text().toStdString(),
+                             edtMin->text().toStdString(), edtMax->text().toStdString()};
   ChartSeriesSink sink(*Series1);
-  radoz::VykresliGraf(fields, sink);
+  GenerateWaveform(texts, sink);
 }
 
 QSize TForm1::OuterSize() const {

@@ -20,8 +20,12 @@ void ChartSeriesSink::Clear() {
   m_series.Clear();
 }
 
-void ChartSeriesSink::AddIndexed(std::span<const double> values, TColor color) {
-  m_series.AddIndexed(values, ToQColor(color));
+void ChartSeriesSink::Release() noexcept {
+  m_series.Release();
+}
+
+std::span<double> ChartSeriesSink::AppendIndexed(std::size_t count, TColor color) {
+  return m_series.AppendIndexed(count, ToQColor(color));
 }
 
 void ChartSeriesSink::Reserve(std::size_t count) {

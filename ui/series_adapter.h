@@ -20,7 +20,8 @@ class ChartSeriesSink final : public SeriesSink {
   explicit ChartSeriesSink(chart::LineSeries& series) noexcept : m_series(series) {}
 
   void Clear() override;
-  void AddIndexed(std::span<const double> values, TColor color) override;
+  void Release() noexcept override;
+  [[nodiscard]] std::span<double> AppendIndexed(std::size_t count, TColor color) override;
   void Reserve(std::size_t count) override;
   [[nodiscard]] double BytesPerPoint() const override;
 

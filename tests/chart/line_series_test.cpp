@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "chart/minmax_index.h"
@@ -89,14 +92,29 @@ constexpr bool kHeapIsCounted = false;  // the sanitizer keeps its own heap
 constexpr bool kHeapIsCounted = true;
 #endif
 
+// The address space the process holds, heap and mappings alike: large storage is mapped
+// apart from the heap.
+std::size_t AddressSpace() {
+  std::size_t pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) {
+      pages = 0;
+    }
+    std::fclose(statm);
+  }
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
   if (!kHeapIsCounted) {
     GTEST_SKIP() << "the heap is not glibc's";
   }
-  constexpr std::size_t kPoints = 4'000'000;
+  // 32 MiB of values: a whole number of huge pages, so that rounding the storage up to them
+  // adds nothing.
+  constexpr std::size_t kPoints = std::size_t{1} << 22;
   constexpr std::size_t kBlock = 4096;  // as the generator hands points over
   const std::vector<double> block(kBlock, 1.0);
-  const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+  const std::size_t before = AddressSpace();
   {
     LineSeries series;
     series.Reserve(kPoints);
@@ -104,7 +122,7 @@ TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
       series.AddIndexed(std::span(block).first(std::min(kBlock, kPoints - added)), Qt::red);
     }
     EXPECT_EQ(series.Index().IndexedCount(), kPoints);
-    const std::size_t used = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    const std::size_t used = AddressSpace() - before;
     const double perPoint = static_cast<double>(used) / kPoints;
     EXPECT_NEAR(perPoint, LineSeries::BytesPerIndexedPoint(), 0.01);
     EXPECT_LT(LineSeries::BytesPerIndexedPoint(), 8.3);
@@ -139,6 +157,88 @@ TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotN
   EXPECT_EQ(series.Count(), small.size());
   // The index was let go with the storage and describes the new points alone.
   EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size()).greatest, 7u);
+}
+
+// Points written in place, as the generator writes them, in blocks of several sizes and into
+// storage both small and large (the large taken in huge pages): the values are the ones
+// written, and the index built along the way answers as one built afterwards.
+TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
+  struct Case {
+    const char* name;
+    std::size_t points;
+    std::size_t block;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"one block", 100, 100, true},
+      {"blocks not a multiple of the index's fan-out", 10'000, 1000, true},
+      {"growing without Reserve", 10'000, 2048, false},
+      {"huge-page storage", 3'000'000, 2048, true},
+  };
+  std::mt19937_64 random(9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> expected(c.points);
+    for (double& value : expected) {
+      value = static_cast<double>(random() % 100000) - 50000.0;
+    }
+    LineSeries series;
+    int changes = 0;
+    series.SetChangedCallback([&changes] { ++changes; });
+    if (c.reserved) {
+      series.Reserve(c.points);
+    }
+    for (std::size_t first = 0; first < c.points; first += c.block) {
+      const std::size_t count = std::min(c.block, c.points - first);
+      const std::span<double> room = series.AppendIndexed(count, Qt::red);
+      ASSERT_EQ(room.size(), count);
+      std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(first), count, room.begin());
+    }
+    EXPECT_GT(changes, 0);
+    ASSERT_EQ(series.Count(), c.points);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), series.Values().begin()));
+    EXPECT_EQ(series.Label(c.points - 1), QString::number(c.points - 1));
+    EXPECT_EQ(series.Color(c.points - 1), QColor(Qt::red));
+
+    MinMaxIndex whole;
+    whole.Extend(expected);
+    for (int k = 0; k < 200; ++k) {
+      std::size_t a = random() % c.points;
+      std::size_t b = random() % c.points;
+      if (a > b) {
+        std::swap(a, b);
+      }
+      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
+      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
+      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
+      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
+    }
+  }
+}
+
+TEST(LineSeries, ReleaseGivesEveryByteBack) {
+  constexpr std::size_t kPoints = 3'000'000;
+  const std::size_t before = AddressSpace();
+  LineSeries series;
+  series.Reserve(kPoints);
+  std::ranges::fill(series.AppendIndexed(kPoints, Qt::red), 1.0);
+  EXPECT_EQ(series.Index().IndexedCount(), kPoints);
+  EXPECT_GE(series.Capacity(), kPoints);
+
+  int changes = 0;
+  series.SetChangedCallback([&changes] { ++changes; });
+  series.Release();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(series.Count(), 0u);
+  EXPECT_EQ(series.Capacity(), 0u);
+  EXPECT_EQ(series.Index().IndexedCount(), 0u);
+  if (kHeapIsCounted) {
+    EXPECT_LT(AddressSpace() - before, kPoints) << "less than a byte a point left";
+  }
+  // And the series takes points again afterwards.
+  const std::vector<double> ys{4, -2};
+  series.AddIndexed(ys, Qt::red);
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, 1).least, 1u);
 }
 
 }  // namespace

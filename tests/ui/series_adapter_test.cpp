@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include "chart/line_series.h"
+#include "graph/failures.h"
+#include "graph/waveform.h"
 
 namespace radoz {
 namespace {
@@ -15,30 +15,40 @@ TEST(ToQColor, ReadsThePlatformsBlueGreenRedOrder) {
   EXPECT_EQ(ToQColor(0x00123456), QColor(0x56, 0x34, 0x12));
 }
 
-TEST(ChartSeriesSink, PassesEveryCallToTheLineSeries) {
-  chart::LineSeries series;
-  int changes = 0;
-  series.SetChangedCallback([&changes] { ++changes; });
-  ChartSeriesSink sink(series);
-  EXPECT_EQ(sink.BytesPerPoint(), chart::LineSeries::BytesPerIndexedPoint());
+// The generator into the chart's own series: a run that leaves it empty, by a failure or by
+// a negative count, leaves no storage behind it; a run after it fills it again.
+TEST(ChartSeriesSink, RunThatLeavesTheSeriesEmptyGivesItsStorageBack) {
+  struct Case {
+    const char* name;
+    ParameterTexts texts;
+    std::uint64_t budget;
+    bool fails;
+  };
+  const ParameterTexts large{"10", "100000", "1", "2"};
+  const Case cases[] = {
+      {"out of memory", large, 1000, true},
+      {"not an integer", {"10", "100000", "1", "x"}, DefaultMemoryBudget(), true},
+      {"zero periods", {"0", "100000", "1", "2"}, DefaultMemoryBudget(), true},
+      {"negative count", {"10", "-100000", "1", "2"}, DefaultMemoryBudget(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chart::LineSeries series;
+    ChartSeriesSink sink(series);
+    GenerateWaveform(large, sink);
+    ASSERT_EQ(series.Count(), 1'000'001U);
+    EXPECT_EQ(series.Color(0), QColor(Qt::red));
+    if (c.fails) {
+      EXPECT_THROW(GenerateWaveform(c.texts, sink, c.budget), Exception);
+    } else {
+      GenerateWaveform(c.texts, sink, c.budget);
+    }
+    EXPECT_EQ(series.Count(), 0U);
+    EXPECT_EQ(series.Capacity(), 0U);
 
-  sink.Reserve(3);
-  const std::array first{0.5, -1.0};
-  const std::array second{2.0};
-  sink.AddIndexed(first, clRed);
-  sink.AddIndexed(second, clRed);
-  ASSERT_EQ(series.Count(), 3U);
-  for (std::size_t i = 0; i < series.Count(); ++i) {
-    EXPECT_EQ(series.X(i), static_cast<double>(i));
-    EXPECT_EQ(series.Label(i), QString::number(i));
-    EXPECT_EQ(series.Color(i), QColor(Qt::red));
+    GenerateWaveform(large, sink);
+    EXPECT_EQ(series.Count(), 1'000'001U);
   }
-  EXPECT_EQ(series.Y(1), -1.0);
-  EXPECT_EQ(series.Y(2), 2.0);
-  EXPECT_GT(changes, 0);
-
-  sink.Clear();
-  EXPECT_EQ(series.Count(), 0U);
 }
 
 }  // namespace
