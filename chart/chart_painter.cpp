@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "chart/scene.h"
 
@@ -118,45 +120,62 @@ void PaintRubberBand(QPainter& painter, const QRect& band) {
   painter.restore();
 }
 
-// A vertical span of one device column: solid where it covers whole pixels, each end pixel as
-// much as the span covers of it.
-void FillSpan(QPainter& painter, const CurveStrokes::Span& span) {
-  const auto column = static_cast<int>(span.column);
-  const double topRow = std::floor(span.top);
-  const double bottomRow = std::floor(span.bottom);
-  QColor color = QColor::fromRgba(span.rgba);
-  const int alpha = color.alpha();
-  const auto partial = [&](double row, double cover) {
-    // The curve reaches a column's extreme and turns back, so two of its segments cover the
-    // end pixel, each as much as the span does.
-    const double both = 1 - (1 - cover) * (1 - cover);
-    QColor faded = color;
-    faded.setAlpha(static_cast<int>(std::lround(alpha * both)));
-    painter.fillRect(QRect(column, static_cast<int>(row), 1, 1), faded);
-  };
-  if (topRow == bottomRow) {
-    partial(topRow, span.bottom - span.top);
+// A vertical span of one device column, written straight into the layer: solid where it
+// covers whole pixels, each end pixel as much as the span covers of it. Filling one-pixel-wide
+// columns through a painter costs a call per row; this costs a store.
+void FillSpan(QImage& layer, QPoint origin, const CurveStrokes::Span& span) {
+  const std::int64_t x = span.column - origin.x();
+  if (x < 0 || x >= layer.width()) {
     return;
   }
-  partial(topRow, topRow + 1 - span.top);
-  if (bottomRow > topRow + 1) {
-    painter.fillRect(
-        QRect(column, static_cast<int>(topRow) + 1, 1, static_cast<int>(bottomRow - topRow) - 1),
-        color);
+  const double top = span.top - origin.y();
+  const double bottom = span.bottom - origin.y();
+  const QRgb rgba = span.rgba;
+  // Straight into the pixels: scanLine() on a layer that is not const checks for sharing at
+  // every call.
+  uchar* const bits = layer.bits();
+  const qsizetype stride = layer.bytesPerLine();
+  const auto pixel = [&](int row) -> QRgb& {
+    return reinterpret_cast<QRgb*>(bits + row * stride)[x];
+  };
+  const auto store = [&](int row, double cover) {
+    if (row < 0 || row >= layer.height()) {
+      return;
+    }
+    const int alpha = static_cast<int>(std::lround(qAlpha(rgba) * std::clamp(cover, 0.0, 1.0)));
+    pixel(row) = qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+  };
+  // The curve reaches a column's extreme and turns back, so two of its segments cover the end
+  // pixel, each as much as the span does.
+  const auto twice = [](double cover) { return 1 - (1 - cover) * (1 - cover); };
+  const double topRow = std::floor(top);
+  const double bottomRow = std::floor(bottom);
+  if (topRow == bottomRow) {
+    store(static_cast<int>(topRow), twice(bottom - top));
+    return;
   }
-  partial(bottomRow, span.bottom - bottomRow);
+  store(static_cast<int>(topRow), twice(topRow + 1 - top));
+  const int first = static_cast<int>(std::max(topRow + 1, 0.0));
+  const int last = static_cast<int>(std::min(bottomRow, static_cast<double>(layer.height())));
+  const QRgb solid = qPremultiply(rgba);
+  for (int row = first; row < last; ++row) {
+    pixel(row) = solid;
+  }
+  store(static_cast<int>(bottomRow), twice(bottom - bottomRow));
 }
 
 }  // namespace
 
-void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, QRect deviceClip) {
-  painter.save();
-  painter.scale(1 / ratio, 1 / ratio);
-  painter.setClipRect(deviceClip);
-  painter.setRenderHint(QPainter::Antialiasing, true);
+QImage RenderStrokes(const CurveStrokes& strokes, QRect deviceClip) {
+  QImage layer(deviceClip.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  // Spans first, onto the empty layer; the polylines blend over them.
   for (const CurveStrokes::Span& span : strokes.spans) {
-    FillSpan(painter, span);
+    FillSpan(layer, deviceClip.topLeft(), span);
   }
+  QPainter painter(&layer);
+  painter.translate(-deviceClip.topLeft());
+  painter.setRenderHint(QPainter::Antialiasing, true);
   QPen pen(Qt::SolidLine);
   pen.setWidth(1);
   pen.setCosmetic(true);
@@ -165,7 +184,19 @@ void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, Q
     painter.setPen(pen);
     painter.drawPolyline(strokes.points.data() + line.first, static_cast<int>(line.count));
   }
+  return layer;
+}
+
+void DrawCurveLayer(QPainter& painter, const QImage& layer, double ratio, QPoint deviceOrigin) {
+  painter.save();
+  // In device pixels, where the layer's pixels are the device's own.
+  painter.scale(1 / ratio, 1 / ratio);
+  painter.drawImage(deviceOrigin, layer);
   painter.restore();
+}
+
+void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, QRect deviceClip) {
+  DrawCurveLayer(painter, RenderStrokes(strokes, deviceClip), ratio, deviceClip.topLeft());
 }
 
 void PaintScene(QPainter& painter, const Scene& scene, const Overlay& overlay) {
@@ -176,7 +207,12 @@ void PaintScene(QPainter& painter, const Scene& scene, const Overlay& overlay) {
   PaintGrid(painter, scene);
   PaintAxes(painter, scene);
   PaintTitles(painter, scene);
-  DrawStrokes(painter, scene.strokes, scene.mapping.Ratio(), scene.mapping.DeviceArea());
+  const QRect& device = scene.mapping.DeviceArea();
+  if (overlay.curve != nullptr) {
+    DrawCurveLayer(painter, *overlay.curve, scene.mapping.Ratio(), device.topLeft());
+  } else {
+    DrawStrokes(painter, scene.strokes, scene.mapping.Ratio(), device);
+  }
   if (overlay.highlight) {
     PaintHighlight(painter, scene, *overlay.highlight);
   }

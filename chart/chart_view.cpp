@@ -72,6 +72,8 @@ struct ChartView::Data {
   Interaction interaction;
   // The last scene laid out, and what it was laid out for.
   std::optional<Scene> scene;
+  // The scene's curve as drawn, for the frames that only the pointer changes.
+  std::optional<QImage> curveLayer;
   bool sceneStale = true;
   QLocale sceneLocale;
 };
@@ -213,6 +215,7 @@ const Scene& ChartView::CurrentScene(double ratio) const {
   input.left = LeftRange();
   input.locale = locale();
   d.scene.emplace(BuildScene(input));
+  d.curveLayer.reset();
   d.sceneStale = false;
   d.sceneLocale = input.locale;
   return *d.scene;
@@ -232,6 +235,10 @@ void ChartView::Paint(QPainter& painter) {
     overlay.highlight = Highlight{*end, d.series.Color(scene.curve[*end].index)};
   }
   overlay.rubberBand = d.interaction.RubberBand();
+  if (!d.curveLayer) {
+    d.curveLayer = RenderStrokes(scene.strokes, scene.mapping.DeviceArea());
+  }
+  overlay.curve = &*d.curveLayer;
   PaintScene(painter, scene, overlay);
 }
 

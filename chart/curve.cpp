@@ -17,6 +17,8 @@ constexpr double kHiddenMargin = 1;
 // A run of points in one column shorter than this, in device pixels, has no solid rows to hide
 // segments in, and is drawn as it is.
 constexpr double kLeastSpanHeight = 2;
+// How much of the way across a span is drawn where it starts or ends outside the solid rows.
+constexpr double kStub = 2;
 
 // The points first..last that show in the area, plus one neighbour outside on each side.
 struct Span {
@@ -144,22 +146,24 @@ struct Run {
 CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve) {
   CurveStrokes strokes;
   const std::vector<Run> runs = FindRuns(series, curve);
-  bool open = false;  // whether the last polyline ends at the segment's start
-  const auto segment = [&](std::size_t from, std::size_t to, bool drawn) {
-    const QRgb rgba = series.Rgba(curve[to].index);
-    const QPointF a = curve[from].position;
-    const QPointF b = curve[to].position;
-    if (!drawn || !std::isfinite(a.y()) || !std::isfinite(b.y())) {
-      open = false;
-      return;
-    }
-    if (!open || strokes.polylines.back().rgba != rgba) {
+  bool open = false;  // whether the last polyline ends at the next segment's start
+  const auto line = [&](QPointF a, QPointF b, QRgb rgba) {
+    if (!open || strokes.polylines.back().rgba != rgba || strokes.points.back() != a) {
       strokes.polylines.push_back({strokes.points.size(), 1, rgba});
       strokes.points.push_back(a);
     }
     strokes.points.push_back(b);
     ++strokes.polylines.back().count;
     open = true;
+  };
+  const auto segment = [&](std::size_t from, std::size_t to, bool drawn) {
+    const QPointF a = curve[from].position;
+    const QPointF b = curve[to].position;
+    if (!drawn || !std::isfinite(a.y()) || !std::isfinite(b.y())) {
+      open = false;
+      return;
+    }
+    line(a, b, series.Rgba(curve[to].index));
   };
 
   for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -179,13 +183,31 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
     if (run.span) {
       strokes.spans.push_back({static_cast<std::int64_t>(std::floor(curve[run.first].position.x())),
                                run.top, run.bottom, series.Rgba(curve[run.last].index)});
-      // The span stands for the column's points; the polyline only crosses it from the first
-      // point to the last, where that shows.
-      const double ya = curve[run.first].position.y();
-      const double yb = curve[run.last].position.y();
-      if (run.last > run.first) {
-        segment(run.first, run.last, !Hides(run, std::min(ya, yb), std::max(ya, yb)));
+      // The span stands for the column's points and for the way from its first to its last,
+      // which lies inside it. Where that way starts or ends outside the span's solid rows, a
+      // stub of it is drawn there, so that the span's end pixel is covered as the whole way
+      // would cover it; the polyline leaves off and takes up inside the solid rows.
+      const QPointF a = curve[run.first].position;
+      const QPointF b = curve[run.last].position;
+      const double along = b.y() > a.y() ? kStub : -kStub;
+      const QPointF stubA(a.x(), a.y() + along);
+      const QPointF stubB(b.x(), b.y() - along);
+      const bool apart = std::abs(b.y() - a.y()) > 2 * kStub;
+      if (!apart || !Hides(run, std::min(a.y(), b.y()), std::max(a.y(), b.y()))) {
+        const QRgb rgba = series.Rgba(curve[run.last].index);
+        if (!apart) {
+          line(a, b, rgba);
+        } else {
+          if (!Hides(run, std::min(a.y(), stubA.y()), std::max(a.y(), stubA.y()))) {
+            line(a, stubA, rgba);
+          }
+          open = false;
+          if (!Hides(run, std::min(b.y(), stubB.y()), std::max(b.y(), stubB.y()))) {
+            line(stubB, b, rgba);
+          }
+        }
       }
+      open = open && strokes.points.back() == b;
     } else {
       for (std::size_t point = run.first + 1; point <= run.last; ++point) {
         segment(point - 1, point, true);

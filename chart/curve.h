@@ -43,8 +43,9 @@ inline constexpr std::size_t kReducedPerColumn = 4;
 
 // What a painter draws for a curve, in device pixels: polylines, each in one colour and joined
 // cleanly at its points, and vertical spans, each a run of points in one device column and one
-// colour, filled from its least to its greatest y. Segments that would only cover pixels that
-// spans already fill solid are left out, which is what makes a dense curve cheap.
+// colour, filled from its least to its greatest y, which stands for the run's segments. A
+// segment between two spans that would only cover pixels they already fill solid is left out
+// as well, which is what makes a dense curve cheap.
 struct CurveStrokes {
   struct Polyline {
     std::size_t first;  // into points

@@ -372,17 +372,26 @@ TEST(StrokeCurve, FillsDenseColumnsAndLeavesOutWhatTheyHide) {
 
 TEST(StrokeCurve, DrawsWhatASpanDoesNotHide) {
   LineSeries series;
-  series.AddIndexed(std::vector<double>(8, 0.0), Qt::red);
-  // Entered at its very top, so the way in and the crossing show; the next column is too flat
-  // to hide anything and is drawn point by point.
-  const std::vector<QPointF> at{{3.5, 10}, {3.5, 50},   {3.5, 30}, {4.5, 31},
+  series.AddIndexed(std::vector<double>(9, 0.0), Qt::red);
+  // The way into a span at its very top shows, and of the way across it from its first point
+  // to its last only the stub at the top, which covers the span's end pixel; the way out into a
+  // column too flat to hide anything shows, and that column is drawn point by point.
+  const std::vector<QPointF> at{{2.5, 10}, {3.5, 10},   {3.5, 50}, {3.5, 30}, {4.5, 31},
                                 {4.5, 30}, {4.5, 31.5}, {4.5, 31}, {5.5, 31}};
   const CurveStrokes strokes = StrokeCurve(series, Curve(at));
   ASSERT_EQ(strokes.spans.size(), 1u);
-  ASSERT_EQ(strokes.polylines.size(), 1u);
+  ASSERT_EQ(strokes.polylines.size(), 2u);
+  EXPECT_EQ(strokes.polylines[0].count, 3u);
   EXPECT_EQ(std::vector<QPointF>(strokes.points.begin(), strokes.points.end()),
-            (std::vector<QPointF>{
-                {3.5, 10}, {3.5, 30}, {4.5, 31}, {4.5, 30}, {4.5, 31.5}, {4.5, 31}, {5.5, 31}}));
+            (std::vector<QPointF>{{2.5, 10},
+                                  {3.5, 10},
+                                  {3.5, 12},
+                                  {3.5, 30},
+                                  {4.5, 31},
+                                  {4.5, 30},
+                                  {4.5, 31.5},
+                                  {4.5, 31},
+                                  {5.5, 31}}));
 }
 
 TEST(StrokeCurve, BreaksAtColourChangesAndAtNoNumbers) {
