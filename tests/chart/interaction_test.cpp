@@ -9,17 +9,10 @@
 
 #include "chart/line_series.h"
 #include "chart/scene.h"
+#include "fixed_measure.h"
 
 namespace chart {
 namespace {
-
-class FixedMeasure final : public TextMeasure {
- public:
-  [[nodiscard]] int Height() const override { return 13; }
-  [[nodiscard]] int Width(const QString& text) const override {
-    return 6 * static_cast<int>(text.size());
-  }
-};
 
 // A scene of `ys` on the given ranges, 400 x 425.
 class InteractionTest : public ::testing::Test {
@@ -55,7 +48,7 @@ class InteractionTest : public ::testing::Test {
     return released;
   }
 
-  FixedMeasure m_measure;
+  testing::FixedMeasure m_measure;
   LineSeries m_series;
   std::optional<Scene> m_scene;
   Interaction m_interaction;

@@ -9,18 +9,10 @@
 
 #include "chart/axis_scale.h"
 #include "chart/line_series.h"
+#include "fixed_measure.h"
 
 namespace chart {
 namespace {
-
-// Texts 13 pixels high and 6 wide per character, as 8-point Arial's digits nearly are.
-class FixedMeasure final : public TextMeasure {
- public:
-  [[nodiscard]] int Height() const override { return 13; }
-  [[nodiscard]] int Width(const QString& text) const override {
-    return 6 * static_cast<int>(text.size());
-  }
-};
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -43,7 +35,7 @@ class SceneTest : public ::testing::Test {
     m_input.locale = QLocale::c();
   }
 
-  FixedMeasure m_measure;
+  testing::FixedMeasure m_measure;
   LineSeries m_series;
   SceneInput m_input;
 };
