@@ -33,8 +33,9 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
   return font;
 }
 
-// The font's measures, with every text's width kept once measured: a zoom or scroll frame
-// measures the same labels again and again.
+// The font's measures, with the widths of the texts measured lately kept: a zoom or scroll
+// frame measures the same labels again and again.
+constexpr qsizetype kKeptWidths = 4096;
 class CachedFontMeasure final : public TextMeasure {
  public:
   explicit CachedFontMeasure(const QFont& font) : m_metrics(font) {}
@@ -43,6 +44,9 @@ class CachedFontMeasure final : public TextMeasure {
     const auto found = m_widths.constFind(text);
     if (found != m_widths.constEnd()) {
       return *found;
+    }
+    if (m_widths.size() >= kKeptWidths) {
+      m_widths.clear();  // zooming through many points meets ever new labels
     }
     return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
   }
@@ -187,8 +191,9 @@ void ChartView::Invalidate() {
 }
 
 const Scene& ChartView::CurrentScene() const {
-  if (m_data->scene && !m_data->sceneStale) {
-    return *m_data->scene;  // whatever ratio the last frame was painted at
+  const Data& d = *m_data;
+  if (d.scene && !d.sceneStale && d.scene->size == size() && d.sceneLocale == locale()) {
+    return *d.scene;  // at whatever ratio the last frame was painted
   }
   return CurrentScene(devicePixelRatioF());
 }
