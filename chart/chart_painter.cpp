@@ -164,6 +164,20 @@ void FillSpan(QImage& layer, QPoint origin, const CurveStrokes::Span& span) {
   store(static_cast<int>(bottomRow), twice(bottom - bottomRow));
 }
 
+// The polylines, anti-aliased with a cosmetic pen one device pixel wide, onto a painter whose
+// units are device pixels.
+void DrawPolylines(QPainter& painter, const CurveStrokes& strokes) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(Qt::SolidLine);
+  pen.setWidth(1);
+  pen.setCosmetic(true);
+  for (const CurveStrokes::Polyline& line : strokes.polylines) {
+    pen.setColor(QColor::fromRgba(line.rgba));
+    painter.setPen(pen);
+    painter.drawPolyline(strokes.points.data() + line.first, static_cast<int>(line.count));
+  }
+}
+
 }  // namespace
 
 QImage RenderStrokes(const CurveStrokes& strokes, QRect deviceClip) {
@@ -175,15 +189,7 @@ QImage RenderStrokes(const CurveStrokes& strokes, QRect deviceClip) {
   }
   QPainter painter(&layer);
   painter.translate(-deviceClip.topLeft());
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  QPen pen(Qt::SolidLine);
-  pen.setWidth(1);
-  pen.setCosmetic(true);
-  for (const CurveStrokes::Polyline& line : strokes.polylines) {
-    pen.setColor(QColor::fromRgba(line.rgba));
-    painter.setPen(pen);
-    painter.drawPolyline(strokes.points.data() + line.first, static_cast<int>(line.count));
-  }
+  DrawPolylines(painter, strokes);
   return layer;
 }
 
@@ -196,7 +202,16 @@ void DrawCurveLayer(QPainter& painter, const QImage& layer, double ratio, QPoint
 }
 
 void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, QRect deviceClip) {
-  DrawCurveLayer(painter, RenderStrokes(strokes, deviceClip), ratio, deviceClip.topLeft());
+  if (!strokes.spans.empty()) {
+    DrawCurveLayer(painter, RenderStrokes(strokes, deviceClip), ratio, deviceClip.topLeft());
+    return;
+  }
+  // Polylines alone cost no less through a layer, which would only add its fill and blend.
+  painter.save();
+  painter.scale(1 / ratio, 1 / ratio);
+  painter.setClipRect(deviceClip);
+  DrawPolylines(painter, strokes);
+  painter.restore();
 }
 
 void PaintScene(QPainter& painter, const Scene& scene, const Overlay& overlay) {

@@ -42,7 +42,7 @@ void PaintScene(QPainter& painter, const Scene& scene, const Overlay& overlay);
 // Blends a layer of device pixels onto `painter`, whose units are `ratio` device pixels, with
 // its top left pixel at `deviceOrigin`.
 void DrawCurveLayer(QPainter& painter, const QImage& layer, double ratio, QPoint deviceOrigin);
-// Both at once.
+// Draws the strokes straight onto `painter`, through a layer only where spans need one.
 void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, QRect deviceClip);
 
 }  // namespace chart

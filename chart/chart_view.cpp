@@ -240,10 +240,12 @@ void ChartView::Paint(QPainter& painter) {
     overlay.highlight = Highlight{*end, d.series.Color(scene.curve[*end].index)};
   }
   overlay.rubberBand = d.interaction.RubberBand();
-  if (!d.curveLayer) {
+  // The curve is kept as a layer where its spans need one anyway; polylines alone are drawn
+  // straight, as DrawStrokes does, so that every frame of a scene shows the same pixels.
+  if (!d.curveLayer && !scene.strokes.spans.empty()) {
     d.curveLayer = RenderStrokes(scene.strokes, scene.mapping.DeviceArea());
   }
-  overlay.curve = &*d.curveLayer;
+  overlay.curve = d.curveLayer ? &*d.curveLayer : nullptr;
   PaintScene(painter, scene, overlay);
 }
 
