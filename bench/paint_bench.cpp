@@ -1,5 +1,6 @@
-// The chart's repaint against the number of points, its zoom, scroll and hover frames, the
-// min/max index build, and the series' resident memory.
+// The chart's repaint against the number of points, for a dense run and at device pixel ratio
+// 2, its zoom, scroll and hover frames, the min/max index build, and the series' resident
+// memory.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,33 +23,49 @@ namespace {
 constexpr QSize kChartSize{1000, 600};
 constexpr std::size_t kBlock = 4096;  // points handed over per AddIndexed, as the generator does
 constexpr double kPointsPerPeriod = 1e6;
+// The dense run: R 100 points per period under the generator's envelope from Min 1 to Max 2,
+// so that with 10^8 points (P 10^6) every pixel column spans the envelope.
+constexpr double kDensePeriod = 100;
+constexpr double kEnvelopeMin = 1;
+constexpr double kEnvelopeMax = 2;
 
-// A run's worth of points: a slow sine with a fast ripple, so that every column has extremes.
-void Fill(chart::LineSeries& series, std::size_t count) {
+enum class Shape { kRipple, kDense };
+
+// A run's worth of points. The ripple: a slow sine with a fast ripple, so that every column
+// has extremes. The dense run: the waveform's shape at R 100, a fast sine under an envelope
+// that climbs to the middle and falls back.
+void Fill(chart::LineSeries& series, std::size_t count, Shape shape) {
   series.Clear();
   series.Reserve(count);
   std::vector<double> block(kBlock);
+  const double half = static_cast<double>(count) / 2;
   for (std::size_t first = 0; first < count; first += kBlock) {
     const std::size_t size = std::min(kBlock, count - first);
     for (std::size_t k = 0; k < size; ++k) {
       const auto i = static_cast<double>(first + k);
-      block[k] = std::sin(2 * std::numbers::pi * i / kPointsPerPeriod) + 0.1 * std::sin(i);
+      if (shape == Shape::kRipple) {
+        block[k] = std::sin(2 * std::numbers::pi * i / kPointsPerPeriod) + 0.1 * std::sin(i);
+      } else {
+        const double climb = std::min(i, 2 * half - i) / half;
+        block[k] = std::sin(2 * std::numbers::pi * i / kDensePeriod) *
+                   (kEnvelopeMin + (kEnvelopeMax - kEnvelopeMin) * climb);
+      }
     }
     series.AddIndexed(std::span(block).first(size), Qt::red);
   }
 }
 
-// One chart per point count, filled once for all the benchmarks that use it.
-chart::ChartView& ChartWith(std::size_t count) {
-  static std::map<std::size_t, std::unique_ptr<chart::ChartView>> charts;
-  auto& chart = charts[count];
+// One chart per point count and shape, filled once for all the benchmarks that use it.
+chart::ChartView& ChartWith(std::size_t count, Shape shape = Shape::kRipple) {
+  static std::map<std::pair<std::size_t, Shape>, std::unique_ptr<chart::ChartView>> charts;
+  auto& chart = charts[{count, shape}];
   if (!chart) {
     chart = std::make_unique<chart::ChartView>();
     chart->resize(kChartSize);
     chart->SetTitle(QStringLiteral("Zkušební graf"));
     chart->SetBottomAxisTitle(QStringLiteral("Perioda"));
     chart->SetLeftAxisTitle(QStringLiteral("Amplituda"));
-    Fill(chart->Series(), count);
+    Fill(chart->Series(), count, shape);
   }
   chart->UndoZoom();
   return *chart;
@@ -56,8 +73,10 @@ chart::ChartView& ChartWith(std::size_t count) {
 
 class Frame {
  public:
-  explicit Frame(chart::ChartView& chart)
-      : m_chart(chart), m_image(kChartSize, QImage::Format_ARGB32_Premultiplied) {}
+  explicit Frame(chart::ChartView& chart, double ratio = 1)
+      : m_chart(chart), m_image(kChartSize * ratio, QImage::Format_ARGB32_Premultiplied) {
+    m_image.setDevicePixelRatio(ratio);
+  }
   void Paint() {
     QPainter painter(&m_image);
     m_chart.Paint(painter);
@@ -76,13 +95,44 @@ void SendMouse(chart::ChartView& chart, QEvent::Type type, QPoint at, Qt::MouseB
   QApplication::sendEvent(&chart, &event);
 }
 
-void BM_Paint(benchmark::State& state) {
-  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)));
-  Frame frame(chart);
+// A repaint with nothing changed since the last one.
+void PaintRepeatedly(benchmark::State& state, Shape shape, double ratio) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)), shape);
+  Frame frame(chart, ratio);
   frame.Paint();  // the index is brought up to date on the first paint after a draw
   for (auto _ : state) {
     frame.Paint();
   }
+}
+
+// The first repaint after a change: the scene laid out and the curve reduced anew.
+void PaintAfterChange(benchmark::State& state, Shape shape) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)), shape);
+  Frame frame(chart);
+  frame.Paint();
+  for (auto _ : state) {
+    chart.UndoZoom();  // marks the scene stale, as a new draw or a resize does
+    frame.Paint();
+  }
+}
+
+void BM_Paint(benchmark::State& state) {
+  PaintAfterChange(state, Shape::kRipple);
+}
+void BM_PaintDense(benchmark::State& state) {
+  PaintAfterChange(state, Shape::kDense);
+}
+void BM_PaintRatio2(benchmark::State& state) {
+  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)), Shape::kDense);
+  Frame frame(chart, 2);
+  frame.Paint();
+  for (auto _ : state) {
+    chart.UndoZoom();
+    frame.Paint();
+  }
+}
+void BM_RepaintDense(benchmark::State& state) {
+  PaintRepeatedly(state, Shape::kDense, 1);
 }
 
 // Each frame a different zoom window, a thousandth to a half of the points wide.
@@ -173,7 +223,7 @@ void BM_SeriesMemory(benchmark::State& state) {
     const double before = ResidentBytes();
     chart::ChartView chart;
     chart.resize(kChartSize);
-    Fill(chart.Series(), count);
+    Fill(chart.Series(), count, Shape::kRipple);
     Frame frame(chart);
     frame.Paint();
     const double added = ResidentBytes() - before;
@@ -188,6 +238,9 @@ void BM_SeriesMemory(benchmark::State& state) {
 // First, before other benchmarks leave freed memory behind for it to reuse unseen.
 BENCHMARK(BM_SeriesMemory)->Arg(100000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Arg(1000)->Arg(1000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintDense)->Arg(1000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintRatio2)->Arg(100000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintDense)->Arg(100000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomFrame)->Arg(100000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollFrame)->Arg(100000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HoverFrame)->Arg(100000000)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,8 @@ constexpr double kTickTolerance = 1e-9;
 constexpr int kLabelDecimals = 3;
 // The largest column worth telling apart; beyond it every value is simply far outside.
 constexpr double kFarColumn = 1e15;
+constexpr double kCentre = 0.5;
+constexpr std::array<double, 3> kMultiples{1, 2, 5};
 
 }  // namespace
 
@@ -26,6 +28,13 @@ AxisMap::AxisMap(AxisRange range, int pixels) noexcept
   } else {
     m_origin = static_cast<double>((m_pixels - 1) / 2);
   }
+}
+
+AxisMap AxisMap::OnDevice(double ratio, double edge) const noexcept {
+  // Pixel centres stand at whole numbers: this map's pixel c covers [c - 0.5, c + 0.5).
+  const double origin = ratio * (edge + m_origin + kCentre) - kCentre;
+  const double end = std::ceil(ratio * (edge + m_pixels));
+  return {m_range, static_cast<int>(std::clamp(end, 1.0, kFarColumn)), origin, ratio * m_scale};
 }
 
 double AxisMap::ToPixel(double value) const noexcept {
@@ -64,7 +73,6 @@ double ChooseStep(double span, double pixels, double minSpacing) noexcept {
   }
   const double least = span * minSpacing / pixels;
   double decade = std::pow(10.0, std::floor(std::log10(least)));
-  constexpr std::array<double, 3> kMultiples{1, 2, 5};
   for (;;) {
     for (const double multiple : kMultiples) {
       const double step = multiple * decade;
@@ -76,21 +84,51 @@ double ChooseStep(double span, double pixels, double minSpacing) noexcept {
   }
 }
 
+bool IsUsable(AxisRange range) noexcept {
+  return std::isfinite(range.min) && std::isfinite(range.max) && range.max > range.min &&
+         std::isfinite(range.max - range.min);
+}
+
+double RoundestValue(AxisRange range) noexcept {
+  if (!IsUsable(range)) {
+    return range.min;
+  }
+  // A decade no wider than the range has a multiple inside it; try the coarser steps first.
+  const double span = range.max - range.min;
+  double decade = std::pow(10.0, std::floor(std::log10(span)) + 1);
+  for (;;) {
+    for (auto multiple = kMultiples.rbegin(); multiple != kMultiples.rend(); ++multiple) {
+      const double step = *multiple * decade;
+      const double value = std::ceil(range.min / step) * step;
+      if (value >= range.min && value <= range.max) {
+        return value == 0 ? 0.0 : value;  // never -0
+      }
+    }
+    decade /= 10;
+    if (!(decade > 0)) {
+      return range.min;
+    }
+  }
+}
+
 std::vector<double> TickValues(AxisRange range, int pixels, double minSpacing) {
   const double span = range.max - range.min;
-  if (!(span > 0) || pixels <= 1) {
-    return {range.min};
-  }
-  if (!std::isfinite(span)) {
+  if (!std::isfinite(range.min) || !std::isfinite(range.max) || !std::isfinite(span)) {
     return {};
   }
-  const double step = ChooseStep(span, pixels - 1, minSpacing);
+  if (!(span > 0)) {
+    return {range.min};
+  }
+  const double step = ChooseStep(span, std::max(pixels - 1, 1), minSpacing);
   const double first = std::ceil(range.min / step - kTickTolerance);
   const double last = std::floor(range.max / step + kTickTolerance);
   std::vector<double> ticks;
   for (double k = first; k <= last; ++k) {
     // A multiple computed afresh each time, so that no error accumulates.
     ticks.push_back(k * step);
+  }
+  if (ticks.empty()) {
+    ticks.push_back(RoundestValue(range));
   }
   return ticks;
 }

@@ -30,7 +30,17 @@ class AxisMap final {
   [[nodiscard]] int Pixels() const noexcept { return m_pixels; }
   [[nodiscard]] double PixelsPerUnit() const noexcept { return m_scale; }
 
+  // The same mapping counted in the pixels of a device with `ratio` device pixels to one pixel
+  // of this map, where this map's pixel 0 has its low edge at `edge` (in this map's pixels from
+  // the device's origin): Column() is then the device pixel a value falls in, counted from the
+  // device's origin, and Pixels() the device pixels up to the high edge of this map's last
+  // pixel.
+  [[nodiscard]] AxisMap OnDevice(double ratio, double edge) const noexcept;
+
  private:
+  AxisMap(AxisRange range, int pixels, double origin, double scale) noexcept
+      : m_range(range), m_pixels(pixels), m_origin(origin), m_scale(scale) {}
+
   AxisRange m_range;
   int m_pixels;
   double m_origin;  // the pixel of m_range.min
@@ -44,8 +54,19 @@ inline constexpr double kFinestStep = 0.001;
 [[nodiscard]] double ChooseStep(double span, double pixels, double minSpacing) noexcept;
 
 // The values to label on an axis: the multiples of the chosen step inside the range, or the
-// single value of a range that holds one.
+// single value of a range that holds one. Where no multiple of that step falls inside (a range
+// narrower than the finest step, or too few pixels for two labels), the one value of the range
+// that is a multiple of the coarsest 1, 2 or 5 times a power of ten, so that an axis of any
+// finite width keeps a label; none for a range that is not finite.
 [[nodiscard]] std::vector<double> TickValues(AxisRange range, int pixels, double minSpacing);
+
+// The multiple of the coarsest step of 1, 2 or 5 times a power of ten that lies in the range
+// (the least of them where two do); the range's min where it holds one value or is not finite.
+[[nodiscard]] double RoundestValue(AxisRange range) noexcept;
+
+// Whether an axis can show the range: both ends finite and apart, so that a zoom or scroll
+// that would store anything else leaves the axis as it was.
+[[nodiscard]] bool IsUsable(AxisRange range) noexcept;
 
 // A value in the pattern "#,##0.###" of `locale`: grouped thousands, at most three decimals
 // with trailing zeros dropped, the locale's decimal separator and minus sign.

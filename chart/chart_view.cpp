@@ -1,18 +1,19 @@
 #include "chart/chart_view.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
 #include <optional>
-#include <vector>
 
-#include "chart/axis_scale.h"
-#include "chart/curve.h"
+#include "chart/chart_painter.h"
+#include "chart/interaction.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
+#include "chart/scene.h"
 
 namespace chart {
 
@@ -21,29 +22,8 @@ namespace {
 // The chart's own font, not the window's: 8-point Arial, or its metric twin where Arial is
 // missing.
 constexpr int kFontPoints = 8;
-// Layout, in pixels.
-constexpr int kMargin = 4;
-constexpr int kTextGap = 3;
-constexpr int kTickLength = 4;
-constexpr int kLeftLabelGap = 2;
-constexpr double kBottomLabelGap = 8;
-constexpr int kFrameWidth = 1;
 constexpr QSize kPreferredSize{400, 425};
-constexpr qreal kUpwards = -90;  // degrees, to turn text to read from bottom to top
-// A drag shorter than this in both directions is a click.
-constexpr int kMinDrag = 4;
-// Pointer distance within which a segment counts as under it, and the highlight's width.
-constexpr double kHoverRadius = 3;
-constexpr int kHighlightWidth = 3;
-// One wheel notch scrolls the vertical axis by this share of the plotting area's height.
-constexpr double kWheelShare = 0.1;
 constexpr double kWheelNotch = 120;  // angle delta of one notch, in eighths of a degree
-
-constexpr QRgb kTitleColor = 0xff0000ff;
-constexpr QRgb kTextColor = 0xff000000;
-constexpr QRgb kAxisColor = 0xff000000;
-constexpr QRgb kFrameColor = 0xff808080;
-constexpr QRgb kGridColor = 0xff808080;
 constexpr QRgb kFallbackFace = 0xfff0f0f0;
 
 [[nodiscard]] QFont ChartFont() {
@@ -53,15 +33,32 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
   return font;
 }
 
-[[nodiscard]] AxisRange Shifted(AxisRange range, double by) noexcept {
-  return {range.min + by, range.max + by};
-}
+// The font's measures, with the widths of the texts measured lately kept: a zoom or scroll
+// frame measures the same labels again and again.
+constexpr qsizetype kKeptWidths = 4096;
+class CachedFontMeasure final : public TextMeasure {
+ public:
+  explicit CachedFontMeasure(const QFont& font) : m_metrics(font) {}
+  [[nodiscard]] int Height() const override { return m_metrics.height(); }
+  [[nodiscard]] int Width(const QString& text) const override {
+    const auto found = m_widths.constFind(text);
+    if (found != m_widths.constEnd()) {
+      return *found;
+    }
+    if (m_widths.size() >= kKeptWidths) {
+      m_widths.clear();  // zooming through many points meets ever new labels
+    }
+    return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+  }
+
+ private:
+  QFontMetrics m_metrics;
+  mutable QHash<QString, int> m_widths;
+};
 
 [[nodiscard]] AxisRange Ordered(AxisRange range) noexcept {
   return range.min <= range.max ? range : AxisRange{range.max, range.min};
 }
-
-enum class Drag { kNone, kZoom, kScroll };
 
 }  // namespace
 
@@ -71,42 +68,24 @@ struct ChartView::Data {
   QString bottomTitle;
   QString leftTitle;
   QFont font = ChartFont();
-  // Ranges that a zoom or scroll set; an axis without one fits the points.
+  CachedFontMeasure measure{font};
+  // Ranges that a zoom or scroll set; an axis without one fits the points. Never of zero
+  // width nor non-finite.
   std::optional<AxisRange> bottomSet;
   std::optional<AxisRange> leftSet;
-
-  Drag drag = Drag::kNone;
-  QPoint pressedAt;
-  QPoint dragAt;
-  // The axes as they stood when a scroll began, so that the drag moves them by its whole way.
-  struct ScrollStart {
-    PlotMapping mapping;
-    AxisRange bottom;
-    AxisRange left;
-  };
-  std::optional<ScrollStart> scrollFrom;
-
-  // The polyline of the last repaint, for finding the segment under the pointer.
-  std::vector<CurvePoint> drawn;
-  // The highlighted segment, as the indices of its two points.
-  std::optional<std::pair<std::size_t, std::size_t>> hover;
-};
-
-struct ChartView::Layout {
-  QRect area;
-  AxisRange bottom;
-  AxisRange left;
-  std::vector<double> leftTicks;
-  int textHeight = 0;
+  Interaction interaction;
+  // The last scene laid out, and what it was laid out for.
+  std::optional<Scene> scene;
+  // The scene's curve as drawn, for the frames that only the pointer changes.
+  std::optional<QImage> curveLayer;
+  bool sceneStale = true;
+  QLocale sceneLocale;
 };
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  m_data->series.SetChangedCallback([this] {
-    m_data->hover.reset();
-    update();
-  });
+  m_data->series.SetChangedCallback([this] { Invalidate(); });
 }
 
 ChartView::~ChartView() = default;
@@ -123,7 +102,7 @@ void ChartView::SetTitle(const QString& title) {
     return;
   }
   m_data->title = title;
-  update();
+  Invalidate();
 }
 
 void ChartView::SetBottomAxisTitle(const QString& title) {
@@ -131,7 +110,7 @@ void ChartView::SetBottomAxisTitle(const QString& title) {
     return;
   }
   m_data->bottomTitle = title;
-  update();
+  Invalidate();
 }
 
 void ChartView::SetLeftAxisTitle(const QString& title) {
@@ -139,7 +118,7 @@ void ChartView::SetLeftAxisTitle(const QString& title) {
     return;
   }
   m_data->leftTitle = title;
-  update();
+  Invalidate();
 }
 
 QString ChartView::Title() const {
@@ -180,237 +159,94 @@ bool ChartView::IsZoomed() const noexcept {
 }
 
 QRect ChartView::PlotArea() const {
-  return ComputeLayout().area;
+  return CurrentScene().Area();
 }
 
 void ChartView::ZoomTo(const AxisRange& bottom, const AxisRange& left) {
-  m_data->bottomSet = Ordered(bottom);
-  m_data->leftSet = Ordered(left);
-  ClearHover();
-  update();
+  const AxisRange b = Ordered(bottom);
+  const AxisRange l = Ordered(left);
+  if (IsUsable(b)) {
+    m_data->bottomSet = b;
+  }
+  if (IsUsable(l)) {
+    m_data->leftSet = l;
+  }
+  Invalidate();
 }
 
 void ChartView::UndoZoom() {
   m_data->bottomSet.reset();
   m_data->leftSet.reset();
-  ClearHover();
-  update();
+  Invalidate();
 }
 
 QSize ChartView::sizeHint() const {
   return kPreferredSize;
 }
 
-ChartView::Layout ChartView::ComputeLayout() const {
+void ChartView::Invalidate() {
+  m_data->sceneStale = true;
+  m_data->interaction.ForgetHover();
+  update();
+}
+
+const Scene& ChartView::CurrentScene() const {
   const Data& d = *m_data;
-  const QFontMetrics metrics(d.font);
-  Layout layout;
-  layout.bottom = BottomRange();
-  layout.left = LeftRange();
-  layout.textHeight = metrics.height();
-  const int text = layout.textHeight;
-
-  const int top = kMargin + (d.title.isEmpty() ? 0 : text + kTextGap) + kFrameWidth;
-  const int bottom = kFrameWidth + kTickLength + kTextGap + text +
-                     (d.bottomTitle.isEmpty() ? 0 : kTextGap + text) + kMargin;
-  const int height = std::max(this->height() - top - bottom, 1);
-
-  layout.leftTicks = TickValues(layout.left, height, text + kLeftLabelGap);
-  int labelWidth = 0;
-  for (const double tick : layout.leftTicks) {
-    labelWidth = std::max(labelWidth, metrics.horizontalAdvance(FormatAxisValue(tick, locale())));
+  if (d.scene && !d.sceneStale && d.scene->size == size() && d.sceneLocale == locale()) {
+    return *d.scene;  // at whatever ratio the last frame was painted
   }
-  const int left = kMargin + (d.leftTitle.isEmpty() ? 0 : text + kTextGap) + labelWidth + kTextGap +
-                   kTickLength + kFrameWidth;
-
-  // Room for half the label of the last point that can show, which stands at the right edge.
-  const std::size_t count = d.series.Count();
-  std::size_t lastShown = 0;
-  if (count > 0) {
-    const double end = std::floor(layout.bottom.max);
-    lastShown = end <= 0 ? 0 : std::min(static_cast<std::size_t>(end), count - 1);
-  }
-  const QString lastLabel = count > 0 ? d.series.Label(lastShown) : QStringLiteral("0");
-  const int right = kMargin + (metrics.horizontalAdvance(lastLabel) + 1) / 2 + kFrameWidth;
-  const int width = std::max(this->width() - left - right, 1);
-
-  layout.area = QRect(left, top, width, height);
-  return layout;
+  return CurrentScene(devicePixelRatioF());
 }
 
-namespace {
-
-// Where one bottom-axis label stands: the pixel column of its point, and its text.
-struct BottomLabel {
-  std::int64_t column;
-  QString text;
-};
-
-// What the painting helpers share of one repaint.
-struct Scene {
-  const QRect& area;
-  const PlotMapping& mapping;
-  const QFontMetrics& metrics;
-  int textHeight;
-  std::vector<int> tickRows;  // of the left axis's labels, one per tick
-  std::vector<BottomLabel> bottomLabels;
-};
-
-[[nodiscard]] std::vector<BottomLabel> PlaceBottomLabels(const LineSeries& series,
-                                                         const PlotMapping& mapping,
-                                                         const QFontMetrics& metrics) {
-  std::vector<BottomLabel> labels;
-  const AxisMap& bottom = mapping.Bottom();
-  const std::size_t count = series.Count();
-  if (count == 0) {
-    // With no points the axis still shows its one value.
-    labels.push_back({bottom.Column(0), QStringLiteral("0")});
-    return labels;
+const Scene& ChartView::CurrentScene(double ratio) const {
+  Data& d = *m_data;
+  if (d.scene && !d.sceneStale && d.scene->size == size() && d.scene->mapping.Ratio() == ratio &&
+      d.sceneLocale == locale()) {
+    return *d.scene;
   }
-  const std::size_t first = bottom.FirstIndexAtColumn(0, count);
-  const std::size_t after = bottom.FirstIndexAtColumn(bottom.Pixels(), count);
-  if (first >= after) {
-    return labels;
+  if (d.scene && d.scene->size != size()) {
+    // The segment hovered in the old layout is not under the pointer in the new one.
+    d.interaction.ForgetHover();
   }
-  const auto widthOf = [&](std::size_t index) {
-    return static_cast<double>(metrics.horizontalAdvance(series.Label(index)));
-  };
-  for (const std::size_t index :
-       ChooseBottomLabels(bottom, first, after - 1, widthOf, kBottomLabelGap)) {
-    labels.push_back({mapping.ColumnOf(index), series.Label(index)});
-  }
-  return labels;
+  SceneInput input;
+  input.size = size();
+  input.ratio = ratio;
+  input.text = &d.measure;
+  input.title = d.title;
+  input.bottomTitle = d.bottomTitle;
+  input.leftTitle = d.leftTitle;
+  input.series = &d.series;
+  input.bottom = BottomRange();
+  input.left = LeftRange();
+  input.locale = locale();
+  d.scene.emplace(BuildScene(input));
+  d.curveLayer.reset();
+  d.sceneStale = false;
+  d.sceneLocale = input.locale;
+  return *d.scene;
 }
-
-// Grid lines first, so that the frame and the curve lie over them.
-void PaintGrid(QPainter& painter, const Scene& scene) {
-  const QRect& area = scene.area;
-  painter.save();
-  painter.setPen(QPen(QColor::fromRgba(kGridColor), 0, Qt::DotLine));
-  for (const int row : scene.tickRows) {
-    painter.drawLine(area.left(), row, area.right(), row);
-  }
-  for (const BottomLabel& label : scene.bottomLabels) {
-    const int x = area.left() + static_cast<int>(label.column);
-    painter.drawLine(x, area.top(), x, area.bottom());
-  }
-  painter.restore();
-}
-
-void PaintAxes(QPainter& painter, const Scene& scene, const std::vector<double>& ticks,
-               const QLocale& locale) {
-  const QRect& area = scene.area;
-  const int text = scene.textHeight;
-  painter.save();
-  painter.setPen(QColor::fromRgba(kFrameColor));
-  painter.drawRect(area.adjusted(-kFrameWidth, -kFrameWidth, 0, 0));
-  painter.setPen(QColor::fromRgba(kAxisColor));
-  const int axisX = area.left() - kFrameWidth;
-  const int axisY = area.bottom() + kFrameWidth;
-  painter.drawLine(axisX, area.top() - kFrameWidth, axisX, axisY);
-  painter.drawLine(axisX, axisY, area.right() + kFrameWidth, axisY);
-  for (const int row : scene.tickRows) {
-    painter.drawLine(axisX - kTickLength, row, axisX - 1, row);
-  }
-  for (const BottomLabel& label : scene.bottomLabels) {
-    const int x = area.left() + static_cast<int>(label.column);
-    painter.drawLine(x, axisY + 1, x, axisY + kTickLength);
-  }
-
-  painter.setPen(QColor::fromRgba(kTextColor));
-  const int labelRight = axisX - kTickLength - kTextGap;
-  for (std::size_t k = 0; k < scene.tickRows.size(); ++k) {
-    painter.drawText(QRect(0, scene.tickRows[k] - text / 2, labelRight, text),
-                     Qt::AlignRight | Qt::AlignVCenter, FormatAxisValue(ticks[k], locale));
-  }
-  const int labelTop = axisY + kTickLength + kTextGap;
-  for (const BottomLabel& label : scene.bottomLabels) {
-    const int x = area.left() + static_cast<int>(label.column);
-    const int half = scene.metrics.horizontalAdvance(label.text) / 2 + 1;
-    painter.drawText(QRect(x - half, labelTop, 2 * half + 1, text), Qt::AlignHCenter | Qt::AlignTop,
-                     label.text);
-  }
-  painter.restore();
-}
-
-// The chart's title above, the bottom axis's under its labels, the left axis's turned to read
-// upwards beside its labels.
-void PaintTitles(QPainter& painter, const Scene& scene, int width, const QString& title,
-                 const QString& bottomTitle, const QString& leftTitle) {
-  const QRect& area = scene.area;
-  const int text = scene.textHeight;
-  painter.save();
-  painter.setPen(QColor::fromRgba(kTextColor));
-  if (!bottomTitle.isEmpty()) {
-    const int top = area.bottom() + kFrameWidth + kTickLength + kTextGap + text + kTextGap;
-    painter.drawText(QRect(area.left(), top, area.width(), text), Qt::AlignHCenter | Qt::AlignTop,
-                     bottomTitle);
-  }
-  if (!leftTitle.isEmpty()) {
-    painter.save();
-    painter.translate(kMargin, area.top() + area.height());
-    painter.rotate(kUpwards);
-    painter.drawText(QRect(0, 0, area.height(), text), Qt::AlignHCenter | Qt::AlignTop, leftTitle);
-    painter.restore();
-  }
-  if (!title.isEmpty()) {
-    painter.setPen(QColor::fromRgba(kTitleColor));
-    painter.drawText(QRect(0, kMargin, width, text), Qt::AlignHCenter | Qt::AlignTop, title);
-  }
-  painter.restore();
-}
-
-void PaintRubberBand(QPainter& painter, QPoint from, QPoint to) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(QColor::fromRgba(kAxisColor), 0, Qt::DashLine));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRect(from, to).normalized());
-  painter.restore();
-}
-
-}  // namespace
 
 void ChartView::Paint(QPainter& painter) {
   Data& d = *m_data;
-  const Layout layout = ComputeLayout();
-  const PlotMapping mapping(layout.area, layout.bottom, layout.left);
-  const QFontMetrics metrics(d.font);
-  const LineSeries& series = d.series;
-
-  Scene scene{layout.area, mapping, metrics, layout.textHeight, {}, {}};
-  for (const double tick : layout.leftTicks) {
-    scene.tickRows.push_back(static_cast<int>(std::floor(mapping.YOf(tick))));
+  const QPaintDevice* device = painter.device();
+  const Scene& scene = CurrentScene(device != nullptr ? device->devicePixelRatioF() : 1.0);
+  Overlay overlay;
+  overlay.font = d.font;
+  overlay.face = palette().color(QPalette::Button);
+  if (!overlay.face.isValid()) {
+    overlay.face = QColor::fromRgba(kFallbackFace);
   }
-  scene.bottomLabels = PlaceBottomLabels(series, mapping, metrics);
-
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  QColor face = palette().color(QPalette::Button);
-  if (!face.isValid()) {
-    face = QColor::fromRgba(kFallbackFace);
+  if (const auto end = d.interaction.Hovered(); end && *end < scene.curve.size()) {
+    overlay.highlight = Highlight{*end, d.series.Color(scene.curve[*end].index)};
   }
-  painter.fillRect(rect(), face);
-  painter.setFont(d.font);
-  PaintGrid(painter, scene);
-  PaintAxes(painter, scene, layout.leftTicks, locale());
-  PaintTitles(painter, scene, width(), d.title, d.bottomTitle, d.leftTitle);
-
-  painter.setClipRect(layout.area);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  d.drawn = ReducedCurve(series, mapping);
-  DrawCurve(painter, series, d.drawn);
-  if (d.hover && d.hover->second < series.Count()) {
-    const auto [from, to] = *d.hover;
-    painter.setPen(QPen(series.Color(to), kHighlightWidth));
-    painter.drawLine(mapping.PointOf(from, series.Y(from)), mapping.PointOf(to, series.Y(to)));
+  overlay.rubberBand = d.interaction.RubberBand();
+  // The curve is kept as a layer where its spans need one anyway; polylines alone are drawn
+  // straight, as DrawStrokes does, so that every frame of a scene shows the same pixels.
+  if (!d.curveLayer && !scene.strokes.spans.empty()) {
+    d.curveLayer = RenderStrokes(scene.strokes, scene.mapping.DeviceArea());
   }
-  painter.setClipping(false);
-
-  if (d.drag == Drag::kZoom && d.dragAt != d.pressedAt) {
-    PaintRubberBand(painter, d.pressedAt, d.dragAt);
-  }
-  painter.restore();
+  overlay.curve = d.curveLayer ? &*d.curveLayer : nullptr;
+  PaintScene(painter, scene, overlay);
 }
 
 void ChartView::paintEvent(QPaintEvent* /*event*/) {
@@ -418,130 +254,65 @@ void ChartView::paintEvent(QPaintEvent* /*event*/) {
   Paint(painter);
 }
 
-void ChartView::mousePressEvent(QMouseEvent* event) {
+bool ChartView::Apply(const InteractionOutcome& outcome) {
   Data& d = *m_data;
-  ClearHover();
-  d.pressedAt = d.dragAt = event->position().toPoint();
-  if (event->button() == Qt::LeftButton) {
-    d.drag = Drag::kZoom;
-  } else if (event->button() == Qt::RightButton) {
-    d.drag = Drag::kScroll;
-    const Layout layout = ComputeLayout();
-    d.scrollFrom = Data::ScrollStart{PlotMapping(layout.area, layout.bottom, layout.left),
-                                     layout.bottom, layout.left};
+  if (outcome.undoZoom) {
+    UndoZoom();
+  } else if (outcome.bottom || outcome.left) {
+    if (outcome.bottom) {
+      d.bottomSet = outcome.bottom;
+    }
+    if (outcome.left) {
+      d.leftSet = outcome.left;
+    }
+    Invalidate();
+  } else if (outcome.repaint) {
+    update();
+  }
+  return outcome.handled;
+}
+
+void ChartView::mousePressEvent(QMouseEvent* event) {
+  if (Apply(m_data->interaction.Press(CurrentScene(), event->button(), event->position()))) {
+    event->accept();
   } else {
     QWidget::mousePressEvent(event);
-    return;
   }
-  event->accept();
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
-  Data& d = *m_data;
-  const QPoint at = event->position().toPoint();
-  switch (d.drag) {
-    case Drag::kZoom:
-      d.dragAt = at;
-      update();
-      break;
-    case Drag::kScroll:
-      if (at != d.dragAt && d.scrollFrom) {
-        d.dragAt = at;
-        const PlotMapping& from = d.scrollFrom->mapping;
-        // The point under the pointer at the press stays under it: the content follows.
-        d.bottomSet = Shifted(d.scrollFrom->bottom,
-                              from.BottomValueAt(d.pressedAt.x()) - from.BottomValueAt(at.x()));
-        d.leftSet = Shifted(d.scrollFrom->left,
-                            from.LeftValueAt(d.pressedAt.y()) - from.LeftValueAt(at.y()));
-        update();
-      }
-      break;
-    case Drag::kNone:
-      SetHover(at);
-      break;
-  }
+  Apply(m_data->interaction.Move(CurrentScene(), event->position()));
   event->accept();
 }
 
 void ChartView::mouseReleaseEvent(QMouseEvent* event) {
-  Data& d = *m_data;
-  const Drag drag = d.drag;
-  const bool ours = (drag == Drag::kZoom && event->button() == Qt::LeftButton) ||
-                    (drag == Drag::kScroll && event->button() == Qt::RightButton);
-  if (!ours) {
+  if (Apply(m_data->interaction.Release(CurrentScene(), event->button(), event->position()))) {
+    event->accept();
+  } else {
     QWidget::mouseReleaseEvent(event);
-    return;
   }
-  d.drag = Drag::kNone;
-  d.scrollFrom.reset();
-  if (drag == Drag::kZoom) {
-    const QPoint at = event->position().toPoint();
-    const int dx = at.x() - d.pressedAt.x();
-    const int dy = at.y() - d.pressedAt.y();
-    if (dx >= kMinDrag && dy >= kMinDrag) {
-      const Layout layout = ComputeLayout();
-      const PlotMapping mapping(layout.area, layout.bottom, layout.left);
-      ZoomTo({mapping.BottomValueAt(d.pressedAt.x() + kPixelCentre),
-              mapping.BottomValueAt(at.x() + kPixelCentre)},
-             {mapping.LeftValueAt(at.y() + kPixelCentre),
-              mapping.LeftValueAt(d.pressedAt.y() + kPixelCentre)});
-    } else if (dx <= -kMinDrag || dy <= -kMinDrag) {
-      // Toward the left or up undoes the zoom; a drag right or down too flat for a
-      // rectangle does nothing, so a slip cannot throw a zoom away.
-      UndoZoom();
-    }
-  }
-  update();
-  event->accept();
 }
 
 void ChartView::wheelEvent(QWheelEvent* event) {
   // The wheel belongs to the chart only while it has the focus.
-  if (!hasFocus()) {
+  if (!hasFocus() ||
+      !Apply(m_data->interaction.Wheel(CurrentScene(), event->angleDelta().y() / kWheelNotch))) {
     event->ignore();
     return;
   }
-  const double notches = event->angleDelta().y() / kWheelNotch;
-  if (notches == 0) {
-    event->ignore();
-    return;
-  }
-  const Layout layout = ComputeLayout();
-  const PlotMapping mapping(layout.area, layout.bottom, layout.left);
-  const double middle = layout.area.center().y();
-  const double by = mapping.LeftValueAt(middle - notches * kWheelShare * layout.area.height()) -
-                    mapping.LeftValueAt(middle);
-  m_data->leftSet = Shifted(layout.left, by);
-  ClearHover();
-  update();
   event->accept();
 }
 
 void ChartView::leaveEvent(QEvent* event) {
-  ClearHover();
+  Apply(m_data->interaction.Leave());
   QWidget::leaveEvent(event);
 }
 
-void ChartView::SetHover(QPoint at) {
-  Data& d = *m_data;
-  std::optional<std::pair<std::size_t, std::size_t>> hover;
-  if (PlotArea().contains(at)) {
-    const QPointF centre(at.x() + kPixelCentre, at.y() + kPixelCentre);
-    if (const auto end = SegmentNear(d.drawn, centre, kHoverRadius)) {
-      hover.emplace(d.drawn[*end - 1].index, d.drawn[*end].index);
-    }
+void ChartView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) {
+    Invalidate();
   }
-  if (hover != d.hover) {
-    d.hover = hover;
-    update();
-  }
-}
-
-void ChartView::ClearHover() {
-  if (m_data->hover) {
-    m_data->hover.reset();
-    update();
-  }
+  QWidget::changeEvent(event);
 }
 
 }  // namespace chart

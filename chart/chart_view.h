@@ -10,11 +10,17 @@ class QPainter;
 namespace chart {
 
 class LineSeries;
+struct InteractionOutcome;
+struct Scene;
 
 // A two-dimensional line chart with one series: title, axis titles, a framed plotting area,
 // axes that fit the points exactly unless a zoom or scroll has set them, and the mouse
 // behaviours (left drag zooms, reverse drag unzooms, right drag scrolls, wheel scrolls the
 // vertical axis while focused, the segment under the resting pointer is highlighted).
+//
+// The widget owns the series, the titles and the ranges; what a frame shows is laid out once
+// into a scene (scene.h), kept until the data, the size, the ranges or the device pixel ratio
+// change, painted by chart_painter.h, and read by the mouse behaviours (interaction.h).
 class ChartView : public QWidget {
   Q_OBJECT
 
@@ -40,13 +46,14 @@ class ChartView : public QWidget {
   // The plotting area inside the widget, in widget pixels.
   [[nodiscard]] QRect PlotArea() const;
 
-  // Sets both axes, as a zoom does; they keep these ranges until UndoZoom().
+  // Sets both axes, as a zoom does; they keep these ranges until UndoZoom(). An axis given a
+  // range of zero width or a non-finite one stays as it was.
   void ZoomTo(const AxisRange& bottom, const AxisRange& left);
   // Lets both axes fit the points again.
   void UndoZoom();
 
   // Draws the whole chart at the widget's size onto `painter`, as a repaint does; the painter
-  // may paint on any device, such as an image.
+  // may paint on any device, such as an image, at its own device pixel ratio.
   void Paint(QPainter& painter);
 
   [[nodiscard]] QSize sizeHint() const override;
@@ -58,13 +65,17 @@ class ChartView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct Data;
-  struct Layout;
-  [[nodiscard]] Layout ComputeLayout() const;
-  void SetHover(QPoint at);
-  void ClearHover();
+  // The scene for the widget's size at `ratio`, laid out anew only when something changed.
+  [[nodiscard]] const Scene& CurrentScene(double ratio) const;
+  [[nodiscard]] const Scene& CurrentScene() const;
+  // Forgets the scene and the hovered segment found in it, and schedules a repaint.
+  void Invalidate();
+  // Carries out what a mouse or wheel event asked for; whether the event was the chart's.
+  bool Apply(const InteractionOutcome& outcome);
 
   std::unique_ptr<Data> m_data;
 };

@@ -1,7 +1,5 @@
 #include "chart/curve.h"
 
-#include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +10,15 @@ namespace chart {
 
 namespace {
 
-// A column with no more points than M4 keeps is drawn as it is.
-constexpr std::size_t kReducedPerColumn = 4;
+// A span leaves out a segment only where the segment keeps this far, in device pixels, inside
+// the rows it fills solid: an anti-aliased line reaches half a pixel beyond its ends and half a
+// pixel to each side.
+constexpr double kHiddenMargin = 1;
+// A run of points in one column shorter than this, in device pixels, has no solid rows to hide
+// segments in, and is drawn as it is.
+constexpr double kLeastSpanHeight = 2;
+// How much of the way across a span is drawn where it starts or ends outside the solid rows.
+constexpr double kStub = 2;
 
 // The points first..last that show in the area, plus one neighbour outside on each side.
 struct Span {
@@ -22,47 +27,38 @@ struct Span {
 };
 
 [[nodiscard]] Span DrawnSpan(const PlotMapping& mapping, std::size_t count) noexcept {
-  const AxisMap& bottom = mapping.Bottom();
-  const std::size_t firstInside = bottom.FirstIndexAtColumn(0, count);
-  const std::size_t firstAfter = bottom.FirstIndexAtColumn(bottom.Pixels(), count);
+  const AxisMap& bottom = mapping.DeviceBottom();
+  const QRect& area = mapping.DeviceArea();
+  const std::size_t firstInside = bottom.FirstIndexAtColumn(area.left(), count);
+  const std::size_t firstAfter = bottom.FirstIndexAtColumn(area.left() + area.width(), count);
   return {firstInside > 0 ? firstInside - 1 : 0, std::min(firstAfter, count - 1)};
 }
 
+// Calls `column(first, last, snapped x or none)` for the drawn points of each device column.
+template <typename Column>
+void ForEachColumn(const PlotMapping& mapping, std::size_t count, Column column) {
+  const Span span = DrawnSpan(mapping, count);
+  const AxisMap& bottom = mapping.DeviceBottom();
+  for (std::size_t first = span.first; first <= span.last;) {
+    const std::int64_t at = bottom.Column(static_cast<double>(first));
+    const std::size_t last = std::min(bottom.FirstIndexAtColumn(at + 1, count) - 1, span.last);
+    const bool snapped = last - first >= kReducedPerColumn;
+    column(first, last, snapped ? std::optional(PlotMapping::DeviceXOfColumn(at)) : std::nullopt);
+    first = last + 1;
+  }
+}
+
 void AppendPoint(std::vector<CurvePoint>& curve, const PlotMapping& mapping,
-                 std::span<const double> values, std::size_t index) {
+                 std::span<const double> values, std::size_t index, std::optional<double> x) {
   if (!curve.empty() && curve.back().index == index) {
     return;
   }
-  curve.push_back({index, mapping.PointOf(index, values[index])});
+  curve.push_back(
+      {index,
+       {x ? *x : mapping.DeviceXOf(static_cast<double>(index)), mapping.DeviceYOf(values[index])}});
 }
 
 }  // namespace
-
-PlotMapping::PlotMapping(QRect area, AxisRange bottom, AxisRange left) noexcept
-    : m_area(area),
-      m_bottom(bottom, area.width()),
-      m_left(left, area.height()),
-      m_snapped(m_bottom.PixelsPerUnit() < 1) {}
-
-double PlotMapping::XOfColumn(std::int64_t column) const noexcept {
-  return m_area.left() + static_cast<double>(column) + kPixelCentre;
-}
-
-double PlotMapping::YOf(double value) const noexcept {
-  return m_area.bottom() + kPixelCentre - m_left.ToPixel(value);
-}
-
-double PlotMapping::BottomValueAt(double x) const noexcept {
-  return m_bottom.ToValue(x - m_area.left() - kPixelCentre);
-}
-
-double PlotMapping::LeftValueAt(double y) const noexcept {
-  return m_left.ToValue(m_area.bottom() + kPixelCentre - y);
-}
-
-double PlotMapping::XOfValue(double value) const noexcept {
-  return m_area.left() + kPixelCentre + m_bottom.ToPixel(value);
-}
 
 std::vector<CurvePoint> EveryPointCurve(const LineSeries& series, const PlotMapping& mapping) {
   std::vector<CurvePoint> curve;
@@ -70,11 +66,12 @@ std::vector<CurvePoint> EveryPointCurve(const LineSeries& series, const PlotMapp
   if (values.empty()) {
     return curve;
   }
-  const Span span = DrawnSpan(mapping, values.size());
-  curve.reserve(span.last - span.first + 1);
-  for (std::size_t index = span.first; index <= span.last; ++index) {
-    AppendPoint(curve, mapping, values, index);
-  }
+  ForEachColumn(mapping, values.size(),
+                [&](std::size_t first, std::size_t last, std::optional<double> x) {
+                  for (std::size_t point = first; point <= last; ++point) {
+                    AppendPoint(curve, mapping, values, point, x);
+                  }
+                });
   return curve;
 }
 
@@ -85,61 +82,139 @@ std::vector<CurvePoint> ReducedCurve(const LineSeries& series, const PlotMapping
     return curve;
   }
   const MinMaxIndex& index = series.Index();
-  const Span span = DrawnSpan(mapping, values.size());
-  const AxisMap& bottom = mapping.Bottom();
-  for (std::size_t first = span.first; first <= span.last;) {
-    const std::int64_t column = mapping.ColumnOf(first);
-    const std::size_t last =
-        std::min(bottom.FirstIndexAtColumn(column + 1, values.size()) - 1, span.last);
-    if (last - first < kReducedPerColumn || !series.IsOneColor(first, last)) {
-      for (std::size_t point = first; point <= last; ++point) {
-        AppendPoint(curve, mapping, values, point);
-      }
-    } else {
-      const MinMaxIndex::Extremes extremes = index.Find(values, first, last);
-      AppendPoint(curve, mapping, values, first);
-      if (extremes.least != MinMaxIndex::Extremes::npos) {
-        AppendPoint(curve, mapping, values, std::min(extremes.least, extremes.greatest));
-        AppendPoint(curve, mapping, values, std::max(extremes.least, extremes.greatest));
-      }
-      AppendPoint(curve, mapping, values, last);
-    }
-    first = last + 1;
-  }
+  ForEachColumn(
+      mapping, values.size(), [&](std::size_t first, std::size_t last, std::optional<double> x) {
+        if (!x || !series.IsOneColor(first, last)) {
+          for (std::size_t point = first; point <= last; ++point) {
+            AppendPoint(curve, mapping, values, point, x);
+          }
+          return;
+        }
+        const MinMaxIndex::Extremes extremes = index.Find(values, first, last);
+        AppendPoint(curve, mapping, values, first, x);
+        if (extremes.least != MinMaxIndex::Extremes::npos) {
+          AppendPoint(curve, mapping, values, std::min(extremes.least, extremes.greatest), x);
+          AppendPoint(curve, mapping, values, std::max(extremes.least, extremes.greatest), x);
+        }
+        AppendPoint(curve, mapping, values, last, x);
+      });
   return curve;
 }
 
-void DrawCurve(QPainter& painter, const LineSeries& series, std::span<const CurvePoint> points) {
-  if (points.size() < 2) {
-    return;
-  }
-  painter.save();
-  QPen pen(Qt::SolidLine);
-  pen.setWidth(1);
-  pen.setCosmetic(true);
-  QRgb current = series.Rgba(points[1].index);
-  pen.setColor(QColor::fromRgba(current));
-  painter.setPen(pen);
-  // Segment by segment, not as one polyline: a lone line covers both its end pixels, so the
-  // pixels of a column's segments are the same whether all of them are drawn or only those
-  // through its extremes. A polyline leaves out pixels where it turns back, depending on the
-  // points around.
-  for (std::size_t end = 1; end < points.size(); ++end) {
-    const QPointF from = points[end - 1].position;
-    const QPointF to = points[end].position;
-    // A value that is no number leaves a gap.
-    if (!std::isfinite(from.y()) || !std::isfinite(to.y())) {
-      continue;
+namespace {
+
+// A run of curve points in one device column, first..last in the curve.
+struct Run {
+  std::size_t first;
+  std::size_t last;
+  bool span;
+  double top;
+  double bottom;
+};
+
+// The rows a span fills solid, shrunk by the margin that keeps a segment's edges inside them.
+[[nodiscard]] bool Hides(const Run& run, double top, double bottom) noexcept {
+  return run.span && top - kHiddenMargin >= std::ceil(run.top) &&
+         bottom + kHiddenMargin <= std::floor(run.bottom);
+}
+
+[[nodiscard]] std::vector<Run> FindRuns(const LineSeries& series,
+                                        std::span<const CurvePoint> curve) {
+  std::vector<Run> runs;
+  for (std::size_t first = 0; first < curve.size();) {
+    std::size_t last = first;
+    double top = curve[first].position.y();
+    double bottom = top;
+    bool finite = std::isfinite(top);
+    while (last + 1 < curve.size() && curve[last + 1].position.x() == curve[first].position.x()) {
+      ++last;
+      const double y = curve[last].position.y();
+      finite = finite && std::isfinite(y);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
     }
-    const QRgb rgba = series.Rgba(points[end].index);
-    if (rgba != current) {
-      current = rgba;
-      pen.setColor(QColor::fromRgba(rgba));
-      painter.setPen(pen);
-    }
-    painter.drawLine(from, to);
+    const bool span = last > first && finite && bottom - top >= kLeastSpanHeight &&
+                      series.IsOneColor(curve[first + 1].index, curve[last].index);
+    runs.push_back({first, last, span, top, bottom});
+    first = last + 1;
   }
-  painter.restore();
+  return runs;
+}
+
+}  // namespace
+
+CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve) {
+  CurveStrokes strokes;
+  const std::vector<Run> runs = FindRuns(series, curve);
+  bool open = false;  // whether the last polyline ends at the next segment's start
+  const auto line = [&](QPointF a, QPointF b, QRgb rgba) {
+    if (!open || strokes.polylines.back().rgba != rgba || strokes.points.back() != a) {
+      strokes.polylines.push_back({strokes.points.size(), 1, rgba});
+      strokes.points.push_back(a);
+    }
+    strokes.points.push_back(b);
+    ++strokes.polylines.back().count;
+    open = true;
+  };
+  const auto segment = [&](std::size_t from, std::size_t to, bool drawn) {
+    const QPointF a = curve[from].position;
+    const QPointF b = curve[to].position;
+    if (!drawn || !std::isfinite(a.y()) || !std::isfinite(b.y())) {
+      open = false;
+      return;
+    }
+    line(a, b, series.Rgba(curve[to].index));
+  };
+
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    if (r > 0) {
+      // The segment from the last run into this one; hidden where both spans fill its rows.
+      const Run& before = runs[r - 1];
+      const double ya = curve[before.last].position.y();
+      const double yb = curve[run.first].position.y();
+      const double top = std::min(ya, yb);
+      const double bottom = std::max(ya, yb);
+      const bool adjacent =
+          std::abs(curve[run.first].position.x() - curve[before.last].position.x()) <= 1;
+      segment(before.last, run.first,
+              !(adjacent && Hides(before, top, bottom) && Hides(run, top, bottom)));
+    }
+    if (run.span) {
+      strokes.spans.push_back({static_cast<std::int64_t>(std::floor(curve[run.first].position.x())),
+                               run.top, run.bottom, series.Rgba(curve[run.last].index)});
+      // The span stands for the column's points and for the way from its first to its last,
+      // which lies inside it. Where that way starts or ends outside the span's solid rows, a
+      // stub of it is drawn there, so that the span's end pixel is covered as the whole way
+      // would cover it; the polyline leaves off and takes up inside the solid rows.
+      const QPointF a = curve[run.first].position;
+      const QPointF b = curve[run.last].position;
+      const double along = b.y() > a.y() ? kStub : -kStub;
+      const QPointF stubA(a.x(), a.y() + along);
+      const QPointF stubB(b.x(), b.y() - along);
+      const bool apart = std::abs(b.y() - a.y()) > 2 * kStub;
+      if (!apart || !Hides(run, std::min(a.y(), b.y()), std::max(a.y(), b.y()))) {
+        const QRgb rgba = series.Rgba(curve[run.last].index);
+        if (!apart) {
+          line(a, b, rgba);
+        } else {
+          if (!Hides(run, std::min(a.y(), stubA.y()), std::max(a.y(), stubA.y()))) {
+            line(a, stubA, rgba);
+          }
+          open = false;
+          if (!Hides(run, std::min(b.y(), stubB.y()), std::max(b.y(), stubB.y()))) {
+            line(stubB, b, rgba);
+          }
+        }
+      }
+      open = open && strokes.points.back() == b;
+    } else {
+      for (std::size_t point = run.first + 1; point <= run.last; ++point) {
+        segment(point - 1, point, true);
+      }
+    }
+  }
+  return strokes;
 }
 
 std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, QPointF at,

@@ -1,80 +1,71 @@
 #pragma once
 
 #include <QPointF>
-#include <QRect>
+#include <QRgb>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "chart/axis_scale.h"
-
-class QPainter;
+#include "chart/plot_mapping.h"
 
 namespace chart {
 
 class LineSeries;
 
-// The centre of a pixel, from its top left corner.
-inline constexpr double kPixelCentre = 0.5;
-
-// Where the points of a series land in a plotting area. Where points stand closer than a pixel
-// apart, a point's x is the centre of the pixel column it falls in, so that every point of a
-// column is drawn at one x, the same whether all of them are drawn or only the ones that matter
-// for the column (ReducedCurve); points further apart keep their exact x.
-class PlotMapping final {
- public:
-  PlotMapping(QRect area, AxisRange bottom, AxisRange left) noexcept;
-
-  [[nodiscard]] const AxisMap& Bottom() const noexcept { return m_bottom; }
-  [[nodiscard]] const AxisMap& Left() const noexcept { return m_left; }
-  [[nodiscard]] const QRect& Area() const noexcept { return m_area; }
-
-  [[nodiscard]] std::int64_t ColumnOf(std::size_t index) const noexcept {
-    return m_bottom.Column(static_cast<double>(index));
-  }
-  [[nodiscard]] double XOfColumn(std::int64_t column) const noexcept;
-  [[nodiscard]] double YOf(double value) const noexcept;
-  [[nodiscard]] QPointF PointOf(std::size_t index, double value) const noexcept {
-    const auto x = static_cast<double>(index);
-    return {m_snapped ? XOfColumn(m_bottom.Column(x)) : XOfValue(x), YOf(value)};
-  }
-  // Device coordinates back to axis values.
-  [[nodiscard]] double BottomValueAt(double x) const noexcept;
-  [[nodiscard]] double LeftValueAt(double y) const noexcept;
-  [[nodiscard]] double XOfValue(double value) const noexcept;
-
- private:
-  QRect m_area;
-  AxisMap m_bottom;
-  AxisMap m_left;
-  bool m_snapped;
-};
-
-// A point of the polyline that draws a series: which point it is and where it lands.
+// A point of the polyline that draws a series: which point it is and where it lands, in device
+// pixels (PlotMapping's device positions).
 struct CurvePoint {
   std::size_t index;
   QPointF position;
   friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
 };
 
+// Points stand at their exact position, except in a device pixel column that holds more than
+// kReducedPerColumn of them: there every point stands at the column's centre, so that the
+// column is drawn as one crisp vertical stroke, the same whether all its points are drawn or
+// only the ones that matter for it (ReducedCurve).
+inline constexpr std::size_t kReducedPerColumn = 4;
+
 // Every point that shows in the area, and the nearest point outside it on each side so that
 // the segments that cross the area's left and right edges are drawn too.
 [[nodiscard]] std::vector<CurvePoint> EveryPointCurve(const LineSeries& series,
                                                       const PlotMapping& mapping);
 
-// The same drawing with at most four points per pixel column: the column's first, least,
-// greatest and last point, in their order (the M4 aggregation). A column of one colour
+// The same drawing with at most four points per device pixel column: the column's first,
+// least, greatest and last point, in their order (the M4 aggregation). A column of one colour
 // drawn this way covers the same pixels as all its points; a column in which the colour
-// changes, or that holds no more than four points, keeps every point. The work grows with
-// the area's width, not with the number of points.
+// changes, or that holds no more than four points, keeps every point. The work grows with the
+// area's width in device pixels, not with the number of points.
 [[nodiscard]] std::vector<CurvePoint> ReducedCurve(const LineSeries& series,
                                                    const PlotMapping& mapping);
 
-// Draws the polyline through `points` with one-pixel solid segments, each in the colour of the
-// point at its end, in the painter's current clip and render hints.
-void DrawCurve(QPainter& painter, const LineSeries& series, std::span<const CurvePoint> points);
+// What a painter draws for a curve, in device pixels: polylines, each in one colour and joined
+// cleanly at its points, and vertical spans, each a run of points in one device column and one
+// colour, filled from its least to its greatest y, which stands for the run's segments. A
+// segment between two spans that would only cover pixels they already fill solid is left out
+// as well, which is what makes a dense curve cheap.
+struct CurveStrokes {
+  struct Polyline {
+    std::size_t first;  // into points
+    std::size_t count;
+    QRgb rgba;
+  };
+  struct Span {
+    std::int64_t column;
+    double top;
+    double bottom;
+    QRgb rgba;
+  };
+  std::vector<QPointF> points;
+  std::vector<Polyline> polylines;
+  std::vector<Span> spans;
+};
+
+// The strokes that draw `curve`: each segment in the colour of the point at its end, a gap
+// where a value is no number.
+[[nodiscard]] CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve);
 
 // The segment of `points` nearest to `at` and no farther than `radius`, as the index in `points`
 // of its end point; none when no segment is that near.

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
-
-#include "chart/curve.h"
 
 namespace chart {
 namespace {
@@ -49,17 +48,6 @@ TEST(AxisMap, FindsTheFirstIndexOfAColumn) {
   }
 }
 
-TEST(PlotMapping, MapsValuesToPixelCentresOfTheArea) {
-  const PlotMapping mapping(QRect(10, 20, 101, 51), {0, 100}, {-1, 1});
-  EXPECT_DOUBLE_EQ(mapping.XOfColumn(mapping.ColumnOf(0)), 10.5);
-  EXPECT_DOUBLE_EQ(mapping.XOfColumn(mapping.ColumnOf(100)), 110.5);
-  EXPECT_DOUBLE_EQ(mapping.YOf(-1), 70.5);
-  EXPECT_DOUBLE_EQ(mapping.YOf(1), 20.5);
-  EXPECT_DOUBLE_EQ(mapping.YOf(0), 45.5);
-  EXPECT_DOUBLE_EQ(mapping.BottomValueAt(60.5), 50);
-  EXPECT_DOUBLE_EQ(mapping.LeftValueAt(20.5), 1);
-}
-
 struct StepCase {
   double span;
   double pixels;
@@ -82,7 +70,6 @@ TEST(ChooseStep, TakesTheFinestOneTwoOrFiveStepThatFits) {
 TEST(TickValues, LabelsTheMultiplesOfTheStepInsideTheRange) {
   EXPECT_EQ(TickValues({0, 10}, 101, 15), (std::vector<double>{0, 2, 4, 6, 8, 10}));
   EXPECT_EQ(TickValues({-1.1, 1.1}, 201, 20), (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
-  EXPECT_EQ(TickValues({0.3, 0.7}, 5, 15), std::vector<double>{});
   // One value: one label, at the middle.
   EXPECT_EQ(TickValues({0, 0}, 300, 15), std::vector<double>{0});
   EXPECT_EQ(TickValues({-2.5, -2.5}, 300, 15), std::vector<double>{-2.5});
@@ -91,6 +78,43 @@ TEST(TickValues, LabelsTheMultiplesOfTheStepInsideTheRange) {
   ASSERT_FALSE(tenths.empty());
   EXPECT_NEAR(tenths.front(), 0.1, 1e-12);
   EXPECT_NEAR(tenths.back(), 0.7, 1e-12);
+  EXPECT_EQ(TickValues({0, std::numeric_limits<double>::infinity()}, 300, 15),
+            std::vector<double>{});
+}
+
+TEST(TickValues, KeepsOneLabelAtARoundValueWhereNoStepFits) {
+  struct Case {
+    const char* name;
+    AxisRange range;
+    int pixels;
+    double value;
+  };
+  const std::vector<Case> cases{
+      {"too few pixels for the step", {0.3, 0.7}, 5, 0.5},
+      {"one pixel", {-1.77, 1.77}, 1, 0},
+      {"narrower than the finest step", {1.00012, 1.00018}, 300, 1.00015},
+      {"far narrower", {2.51e-9, 2.69e-9}, 300, 2.6e-9},
+      {"negative", {-1.0006, -1.0002}, 300, -1.0005},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> ticks = TickValues(c.range, c.pixels, 15);
+    ASSERT_EQ(ticks.size(), 1u) << c.name;
+    EXPECT_NEAR(ticks[0], c.value, 1e-12 * std::abs(c.value) + 1e-300) << c.name;
+    EXPECT_GE(ticks[0], c.range.min) << c.name;
+    EXPECT_LE(ticks[0], c.range.max) << c.name;
+  }
+}
+
+TEST(AxisRange, IsUsableOnlyWhenFiniteAndWide) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(IsUsable({0, 1}));
+  EXPECT_TRUE(IsUsable({-1e300, 1e300 - 1e290}));
+  for (const AxisRange range :
+       {AxisRange{0, 0}, AxisRange{1, 0}, AxisRange{0, kInf}, AxisRange{-kInf, 0},
+        AxisRange{nan, 1}, AxisRange{-1e308, 1e308}, AxisRange{1e20, std::nextafter(1e20, 0.0)}}) {
+    EXPECT_FALSE(IsUsable(range)) << range.min << ".." << range.max;
+  }
 }
 
 struct FormatCase {

@@ -62,8 +62,9 @@ class ChartViewTest : public ::testing::Test {
     m_view.Series().AddIndexed(DefaultRun(), Qt::red);
   }
 
-  [[nodiscard]] QImage Render() {
-    QImage image(m_view.size(), QImage::Format_ARGB32);
+  [[nodiscard]] QImage Render(double ratio = 1) {
+    QImage image(m_view.size() * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     m_view.Paint(painter);
     return image;
@@ -256,12 +257,53 @@ TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {
   EXPECT_FALSE(AnyInRow(image, middle, area.center().x() + 5, area.right(), IsRed));
 }
 
-TEST_F(ChartViewTest, SavesAScreenshotOfTheDefaultRun) {
+TEST_F(ChartViewTest, SavesScreenshotsOfTheDefaultRunAtRatiosOneAndTwo) {
   DrawDefaultRun();
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(RADOZ_SCREENSHOT_DIR)));
-  const QString path = QStringLiteral(RADOZ_SCREENSHOT_DIR "/chart-default.png");
-  ASSERT_TRUE(Render().save(path));
-  EXPECT_FALSE(QImage(path).isNull());
+  // The default window's chart, 249 x 303.
+  m_view.resize(249, 303);
+  for (const auto& [ratio, name] :
+       {std::pair{1.0, "chart-default.png"}, std::pair{2.0, "chart-default-ratio2.png"}}) {
+    const QString path = QStringLiteral(RADOZ_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
+    ASSERT_TRUE(Render(ratio).save(path));
+    EXPECT_EQ(QImage(path).size(), m_view.size() * ratio);
+  }
+}
+
+TEST_F(ChartViewTest, PaintsTheSameChartAtRatioTwo) {
+  DrawDefaultRun();
+  const QImage one = Render();
+  const QImage two = Render(2);
+  const QRect area = m_view.PlotArea();
+  // Every logical pixel with red ink at ratio 1 has red ink near it at ratio 2, and the other
+  // way round; nothing red outside the area.
+  const auto redNear = [](const QImage& image, int x, int y, int scale) {
+    for (int dy = -scale; dy < 2 * scale; ++dy) {
+      for (int dx = -scale; dx < 2 * scale; ++dx) {
+        const QPoint p(x * scale + dx, y * scale + dy);
+        if (image.rect().contains(p) && IsRed(image.pixel(p))) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (int y = 0; y < kSize.height(); ++y) {
+    for (int x = 0; x < kSize.width(); ++x) {
+      if (IsRed(one.pixel(x, y))) {
+        ASSERT_TRUE(area.contains(x, y));
+        ASSERT_TRUE(redNear(two, x, y, 2)) << x << "," << y;
+      }
+    }
+  }
+  for (int y = 0; y < two.height(); ++y) {
+    for (int x = 0; x < two.width(); ++x) {
+      if (IsRed(two.pixel(x, y))) {
+        ASSERT_TRUE(area.contains(x / 2, y / 2)) << x << "," << y;
+        ASSERT_TRUE(redNear(one, x / 2, y / 2, 1)) << x << "," << y;
+      }
+    }
+  }
 }
 
 // The chart in a window beside a text field, for the mouse, the wheel and the focus.
@@ -452,6 +494,27 @@ TEST_F(ChartMouseTest, TakesTheFocusWhenClickedAndIgnoresKeys) {
   }
   EXPECT_FALSE(m_view.IsZoomed());
   EXPECT_EQ(Render(), before);
+}
+
+TEST_F(ChartMouseTest, WheelAndScrollOnAnEmptyOrFlatChartLeaveNoTrap) {
+  for (const bool flat : {false, true}) {
+    m_view.UndoZoom();
+    m_view.Series().Clear();
+    if (flat) {
+      m_view.Series().AddIndexed(std::vector<double>(kDefaultPoints, 0.0), Qt::red);
+    }
+    m_view.setFocus();
+    const QRect area = m_view.PlotArea();
+    Wheel(3);
+    Drag(Qt::RightButton, area.center(), area.center() + QPoint(40, 40));
+    EXPECT_EQ(m_view.LeftRange(), (AxisRange{0, 0})) << flat;
+    // The next draw fits the left axis to its points, not to a range that the wheel left.
+    DrawDefaultRun();
+    const std::vector<double> ys = DefaultRun();
+    EXPECT_EQ(m_view.LeftRange(), (AxisRange{*std::min_element(ys.begin(), ys.end()),
+                                             *std::max_element(ys.begin(), ys.end())}))
+        << flat;
+  }
 }
 
 TEST_F(ChartMouseTest, HighlightsTheSegmentUnderThePointer) {

@@ -1,4 +1,5 @@
-// The reduced drawing against the drawing of every point, and what the reduction keeps.
+// The reduced curve against every point, drawn at device pixel ratios 1, 1.5 and 2, and the
+// strokes that draw it.
 #include "chart/curve.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,13 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "chart/chart_painter.h"
 #include "chart/line_series.h"
 #include "qt_application.h"
 
@@ -17,7 +22,7 @@ namespace chart {
 namespace {
 
 constexpr QRect kArea{10, 10, 400, 300};
-constexpr QSize kImageSize{420, 320};
+constexpr QSize kImageSize{440, 320};
 // Tolerances of the anti-aliased comparison: a pixel solid in one picture and empty in the other
 // differs by 255 in green.
 constexpr int kMostChannelDifference = 160;
@@ -36,15 +41,71 @@ void FillNoisy(LineSeries& series, std::size_t count, unsigned seed) {
   series.AddIndexed(ys, Qt::red);
 }
 
-[[nodiscard]] QImage Draw(const LineSeries& series, const std::vector<CurvePoint>& curve,
-                          bool antialiased) {
-  QImage image(kImageSize, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setClipRect(kArea);
-  painter.setRenderHint(QPainter::Antialiasing, antialiased);
-  DrawCurve(painter, series, curve);
-  return image;
+[[nodiscard]] std::vector<QPointF> Positions(const std::vector<CurvePoint>& curve) {
+  std::vector<QPointF> points;
+  for (const CurvePoint& point : curve) {
+    points.push_back(point.position);
+  }
+  return points;
+}
+
+// An image at `ratio` and a painter on it that takes device pixels, clipped to the area.
+class Picture {
+ public:
+  Picture(double ratio, const PlotMapping& mapping, bool antialiased)
+      : m_image(kImageSize * ratio, QImage::Format_ARGB32_Premultiplied) {
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::white);
+    m_painter.begin(&m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    m_ratio = ratio;
+    m_clip = mapping.DeviceArea();
+  }
+  // What another drawing of a polyline would do: the pen the chart uses, in device pixels.
+  QPainter& Device() {
+    m_painter.scale(1 / m_ratio, 1 / m_ratio);
+    m_painter.setClipRect(m_clip);
+    QPen pen(Qt::red);
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+    return m_painter;
+  }
+  QPainter& Logical() { return m_painter; }
+  QImage Done() {
+    m_painter.end();
+    return m_image;
+  }
+
+ private:
+  QImage m_image;
+  QPainter m_painter;
+  double m_ratio = 1;
+  QRect m_clip;
+};
+
+[[nodiscard]] QImage Segments(const std::vector<CurvePoint>& curve, const PlotMapping& mapping,
+                              double ratio) {
+  Picture picture(ratio, mapping, false);
+  QPainter& painter = picture.Device();
+  for (std::size_t end = 1; end < curve.size(); ++end) {
+    painter.drawLine(curve[end - 1].position, curve[end].position);
+  }
+  return picture.Done();
+}
+
+[[nodiscard]] QImage Polyline(const std::vector<QPointF>& points, const PlotMapping& mapping,
+                              double ratio) {
+  Picture picture(ratio, mapping, true);
+  picture.Device().drawPolyline(points.data(), static_cast<int>(points.size()));
+  return picture.Done();
+}
+
+[[nodiscard]] QImage Strokes(const LineSeries& series, const std::vector<CurvePoint>& curve,
+                             const PlotMapping& mapping, double ratio) {
+  Picture picture(ratio, mapping, true);
+  DrawStrokes(picture.Logical(), StrokeCurve(series, curve), ratio, mapping.DeviceArea());
+  return picture.Done();
 }
 
 struct Difference {
@@ -81,59 +142,131 @@ struct ZoomCase {
   double yShrink;  // share of the Y range kept, around its middle, to clip the curve
 };
 
-void PrintTo(const ZoomCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class ReducedDrawing : public ::testing::TestWithParam<ZoomCase> {
+class ReducedDrawing : public ::testing::TestWithParam<std::tuple<ZoomCase, double>> {
  protected:
   static void SetUpTestSuite() { testing::EnsureApplication(); }
 };
 
 TEST_P(ReducedDrawing, LooksTheSameAsEveryPoint) {
-  const ZoomCase& c = GetParam();
+  const auto& [c, ratio] = GetParam();
   LineSeries series;
   FillNoisy(series, c.count, static_cast<unsigned>(c.count));
-  double least = series.Y(0);
-  double greatest = least;
-  for (const double y : series.Values()) {
-    least = std::min(least, y);
-    greatest = std::max(greatest, y);
-  }
-  const double middle = (least + greatest) / 2;
-  const double half = (greatest - least) / 2 * c.yShrink;
+  const auto [least, greatest] =
+      std::minmax_element(series.Values().begin(), series.Values().end());
+  const double middle = (*least + *greatest) / 2;
+  const double half = (*greatest - *least) / 2 * c.yShrink;
   const double last = static_cast<double>(c.count - 1);
-  const PlotMapping mapping(kArea, {c.from * last, c.to * last}, {middle - half, middle + half});
+  const PlotMapping mapping(kArea, {c.from * last, c.to * last}, {middle - half, middle + half},
+                            ratio);
 
   const std::vector<CurvePoint> every = EveryPointCurve(series, mapping);
   const std::vector<CurvePoint> reduced = ReducedCurve(series, mapping);
-  EXPECT_LE(reduced.size(), 4 * static_cast<std::size_t>(kArea.width()) + 2);
+  EXPECT_LE(reduced.size(), 4 * static_cast<std::size_t>(mapping.DeviceArea().width()) + 2);
 
-  const Difference aliased = Compare(Draw(series, every, false), Draw(series, reduced, false));
+  // Segment by segment without anti-aliasing, the reduction covers the very same pixels.
+  const Difference aliased =
+      Compare(Segments(every, mapping, ratio), Segments(reduced, mapping, ratio));
   EXPECT_EQ(aliased.pixels, 0) << "largest channel difference " << aliased.largest;
-  // Anti-aliased, the many overlapping segments of a dense column blend its end pixels a
-  // little darker than the few that the reduction keeps; no pixel is drawn in one picture and
-  // left out in the other.
-  const Difference smooth = Compare(Draw(series, every, true), Draw(series, reduced, true));
+  // The chart's strokes of the reduced curve against a plain anti-aliased polyline through every
+  // point: the many overlapping segments of a dense column blend its end pixels a little darker
+  // than the span that stands for them; no pixel is drawn in one picture and left out in the
+  // other.
+  const Difference smooth =
+      Compare(Polyline(Positions(every), mapping, ratio), Strokes(series, reduced, mapping, ratio));
   EXPECT_LE(smooth.largest, kMostChannelDifference);
   EXPECT_LE(smooth.apart, kMostInkShare * smooth.ink);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, ReducedDrawing,
-                         ::testing::Values(ZoomCase{"Thousand", 1000, 0, 1, 1},
-                                           ZoomCase{"TenThousand", 10000, 0, 1, 1},
-                                           ZoomCase{"MillionWhole", 1000000, 0, 1, 1},
-                                           ZoomCase{"MillionTenth", 1000000, 0.4, 0.5, 1},
-                                           ZoomCase{"MillionClipped", 1000000, 0.2, 0.3, 0.3},
-                                           ZoomCase{"MillionFewPerColumn", 1000000, 0.5, 0.5008, 1},
-                                           ZoomCase{"MillionSparse", 1000000, 0.5, 0.50002, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Zooms, ReducedDrawing,
+    ::testing::Combine(::testing::Values(ZoomCase{"Thousand", 1000, 0, 1, 1},
+                                         ZoomCase{"TenThousand", 10000, 0, 1, 1},
+                                         ZoomCase{"MillionWhole", 1000000, 0, 1, 1},
+                                         ZoomCase{"MillionTenth", 1000000, 0.4, 0.5, 1},
+                                         ZoomCase{"MillionClipped", 1000000, 0.2, 0.3, 0.3},
+                                         ZoomCase{"MillionFewPerColumn", 1000000, 0.5, 0.5008, 1},
+                                         ZoomCase{"MillionSparse", 1000000, 0.5, 0.50002, 1}),
+                       ::testing::Values(1.0, 1.5, 2.0)),
+    [](const auto& info) {
+      const double ratio = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + "AtRatio" +
+             std::to_string(static_cast<int>(ratio * 10));
+    });
 
-}  // namespace
-}  // namespace chart
+// The default run's shape: a sine over two periods of 100 points under an envelope that climbs
+// to the middle and falls back.
+[[nodiscard]] std::vector<double> DefaultRun() {
+  constexpr int kPoints = 201;
+  std::vector<double> ys;
+  for (int i = 0; i < kPoints; ++i) {
+    const int climb = std::min(i, kPoints - 1 - i);
+    ys.push_back(std::sin(2 * std::numbers::pi * i / 100) * (1 + 0.01 * (climb + 1)));
+  }
+  return ys;
+}
 
-namespace chart {
-namespace {
+// A column's ink, summed over its pixels, and where its middle lies.
+struct ColumnInk {
+  double ink = 0;
+  double middle = 0;
+};
+
+[[nodiscard]] std::vector<ColumnInk> Columns(const QImage& image, const QRect& area) {
+  std::vector<ColumnInk> columns;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    ColumnInk column;
+    double moment = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const double ink = (255 - qGreen(image.pixel(x, y))) / 255.0;
+      column.ink += ink;
+      moment += ink * y;
+    }
+    column.middle = column.ink > 0 ? moment / column.ink : 0;
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+class SmoothCurve : public ::testing::TestWithParam<std::tuple<int, double>> {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureApplication(); }
+};
+
+// Against a polyline drawn by the same painter through every point at its exact place, no
+// column of the chart's curve carries more or less ink (a join drawn twice) or stands higher
+// or lower (a point moved sideways onto a pixel's centre).
+TEST_P(SmoothCurve, HasNoKinksAgainstAPolylineThroughEveryPoint) {
+  const auto [width, ratio] = GetParam();
+  LineSeries series;
+  series.AddIndexed(DefaultRun(), Qt::red);
+  const auto [least, greatest] =
+      std::minmax_element(series.Values().begin(), series.Values().end());
+  const PlotMapping mapping(QRect(40, 20, width, 240), {0, 200}, {*least, *greatest}, ratio);
+  std::vector<QPointF> exact;
+  for (std::size_t i = 0; i < series.Count(); ++i) {
+    exact.emplace_back(mapping.DeviceXOf(static_cast<double>(i)), mapping.DeviceYOf(series.Y(i)));
+  }
+  const std::vector<ColumnInk> reference =
+      Columns(Polyline(exact, mapping, ratio), mapping.DeviceArea());
+  const std::vector<ColumnInk> drawn =
+      Columns(Strokes(series, ReducedCurve(series, mapping), mapping, ratio), mapping.DeviceArea());
+  int kinks = 0;
+  for (std::size_t x = 0; x < drawn.size(); ++x) {
+    const bool inkOff = std::abs(drawn[x].ink - reference[x].ink) > 0.2 * reference[x].ink + 0.05;
+    const bool moved = std::abs(drawn[x].middle - reference[x].middle) > 0.25;
+    kinks += inkOff || moved ? 1 : 0;
+  }
+  EXPECT_EQ(kinks, 0) << "of " << drawn.size() << " columns";
+}
+
+// 189 pixels for 201 points, as in the default window, and 389, as in a window of 700 x 540.
+INSTANTIATE_TEST_SUITE_P(DefaultRun, SmoothCurve,
+                         ::testing::Combine(::testing::Values(189, 389),
+                                            ::testing::Values(1.0, 1.25, 1.5, 2.0)),
+                         [](const auto& info) {
+                           return "Width" + std::to_string(std::get<0>(info.param)) + "AtRatio" +
+                                  std::to_string(static_cast<int>(std::get<1>(info.param) * 100));
+                         });
 
 // A plotting area three pixels wide over points 0..14: five points per column.
 constexpr QRect kNarrow{0, 0, 3, 100};
@@ -148,7 +281,7 @@ constexpr QRect kNarrow{0, 0, 3, 100};
 
 TEST(ReducedCurve, KeepsFirstExtremesAndLastOfEachColumn) {
   LineSeries series;
-  // Columns of 0-3 (first: 0), 4-9 (second) and 10-14 (third) by the centres 0, 7, 14.
+  // Columns of 0-3, 4-10 and 11-14 by the centres 0, 7, 14.
   const std::vector<double> ys{5, 1, 9, 4, 3, 7, 2, 8, 6, 5, 0, 0, 9, 9, 1};
   series.AddIndexed(ys, Qt::red);
   const PlotMapping mapping(kNarrow, {0, 14}, {0, 9});
@@ -158,17 +291,19 @@ TEST(ReducedCurve, KeepsFirstExtremesAndLastOfEachColumn) {
   ASSERT_EQ(mapping.ColumnOf(11), 2);
   // Column 0 holds four points and keeps them; column 1 (4..10) keeps 4, its least (10, y 0),
   // its greatest (7, y 8) in order, and its last, 10 itself; column 2 (11..14) keeps all four.
-  EXPECT_EQ(Indices(ReducedCurve(series, mapping)),
-            (std::vector<std::size_t>{0, 1, 2, 3, 4, 7, 10, 11, 12, 13, 14}));
-  // Points closer than a pixel stand at their column's centre.
-  for (const CurvePoint& point : ReducedCurve(series, mapping)) {
-    EXPECT_DOUBLE_EQ(point.position.x(), mapping.ColumnOf(point.index) + 0.5);
+  const std::vector<CurvePoint> reduced = ReducedCurve(series, mapping);
+  EXPECT_EQ(Indices(reduced), (std::vector<std::size_t>{0, 1, 2, 3, 4, 7, 10, 11, 12, 13, 14}));
+  // The points of the column of more than four stand at its centre, the others where they are.
+  for (const CurvePoint& point : reduced) {
+    const bool crowded = mapping.ColumnOf(point.index) == 1;
+    EXPECT_DOUBLE_EQ(point.position.x(),
+                     crowded ? 1.5 : mapping.XOfValue(static_cast<double>(point.index)))
+        << point.index;
   }
-  // Points further apart keep their own x.
-  const PlotMapping wide(QRect(0, 0, 29, 100), {0, 14}, {0, 9});
-  for (const CurvePoint& point : ReducedCurve(series, wide)) {
-    EXPECT_DOUBLE_EQ(point.position.x(), 2.0 * static_cast<double>(point.index) + 0.5);
-  }
+  // Twice as many device pixels: no column holds more than three points, and all stay.
+  const PlotMapping fine(kNarrow, {0, 14}, {0, 9}, 2);
+  EXPECT_EQ(ReducedCurve(series, fine), EveryPointCurve(series, fine));
+  EXPECT_EQ(ReducedCurve(series, fine).size(), ys.size());
 }
 
 TEST(ReducedCurve, KeepsEveryPointOfAColumnWhereTheColourChanges) {
@@ -193,6 +328,87 @@ TEST(ReducedCurve, AddsTheNeighboursOutsideAZoomAndNothingForNoPoints) {
   // Between two points, the segment that joins them.
   const PlotMapping between(QRect(0, 0, 100, 100), {5.3, 5.6}, {0, 9});
   EXPECT_EQ(Indices(ReducedCurve(series, between)), (std::vector<std::size_t>{5, 6}));
+}
+
+// Curve points by hand: index i at (x, y) in device pixels.
+[[nodiscard]] std::vector<CurvePoint> Curve(const std::vector<QPointF>& at) {
+  std::vector<CurvePoint> curve;
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    curve.push_back({i, at[i]});
+  }
+  return curve;
+}
+
+TEST(StrokeCurve, DrawsASparseCurveAsOnePolyline) {
+  LineSeries series;
+  series.AddIndexed(std::vector<double>(4, 0.0), Qt::red);
+  const std::vector<QPointF> at{{0.5, 10}, {2.3, 20}, {4.1, 12}, {6.7, 30}};
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  ASSERT_EQ(strokes.polylines.size(), 1u);
+  EXPECT_EQ(strokes.polylines[0].count, 4u);
+  EXPECT_EQ(strokes.points, at);
+  EXPECT_TRUE(strokes.spans.empty());
+}
+
+TEST(StrokeCurve, FillsDenseColumnsAndLeavesOutWhatTheyHide) {
+  LineSeries series;
+  series.AddIndexed(std::vector<double>(10, 0.0), Qt::red);
+  // Two neighbouring columns of first, least, greatest, last, each 10..50, entered and left well
+  // inside; then a point further right. The way from the first column to the second lies in
+  // both spans' solid rows; so does the crossing of each column from its first to its last.
+  const std::vector<QPointF> at{{3.5, 30}, {3.5, 10}, {3.5, 50}, {3.5, 25}, {4.5, 28},
+                                {4.5, 50}, {4.5, 10}, {4.5, 40}, {9.5, 40}, {12.5, 5}};
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  ASSERT_EQ(strokes.spans.size(), 2u);
+  EXPECT_EQ(strokes.spans[0].column, 3);
+  EXPECT_EQ(strokes.spans[0].top, 10);
+  EXPECT_EQ(strokes.spans[0].bottom, 50);
+  EXPECT_EQ(strokes.spans[1].column, 4);
+  // Only the way out of the second column is drawn, from its last point on.
+  ASSERT_EQ(strokes.polylines.size(), 1u);
+  EXPECT_EQ(std::vector<QPointF>(strokes.points.begin(), strokes.points.end()),
+            (std::vector<QPointF>{{4.5, 40}, {9.5, 40}, {12.5, 5}}));
+}
+
+TEST(StrokeCurve, DrawsWhatASpanDoesNotHide) {
+  LineSeries series;
+  series.AddIndexed(std::vector<double>(9, 0.0), Qt::red);
+  // The way into a span at its very top shows, and of the way across it from its first point
+  // to its last only the stub at the top, which covers the span's end pixel; the way out into a
+  // column too flat to hide anything shows, and that column is drawn point by point.
+  const std::vector<QPointF> at{{2.5, 10}, {3.5, 10},   {3.5, 50}, {3.5, 30}, {4.5, 31},
+                                {4.5, 30}, {4.5, 31.5}, {4.5, 31}, {5.5, 31}};
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  ASSERT_EQ(strokes.spans.size(), 1u);
+  ASSERT_EQ(strokes.polylines.size(), 2u);
+  EXPECT_EQ(strokes.polylines[0].count, 3u);
+  EXPECT_EQ(std::vector<QPointF>(strokes.points.begin(), strokes.points.end()),
+            (std::vector<QPointF>{{2.5, 10},
+                                  {3.5, 10},
+                                  {3.5, 12},
+                                  {3.5, 30},
+                                  {4.5, 31},
+                                  {4.5, 30},
+                                  {4.5, 31.5},
+                                  {4.5, 31},
+                                  {5.5, 31}}));
+}
+
+TEST(StrokeCurve, BreaksAtColourChangesAndAtNoNumbers) {
+  LineSeries series;
+  series.AddIndexed(std::vector<double>(3, 0.0), Qt::red);
+  series.AddIndexed(std::vector<double>(3, 0.0), Qt::blue);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<QPointF> at{{0.5, 1}, {1.5, 2}, {2.5, 3}, {3.5, 4}, {4.5, nan}, {5.5, 6}};
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  // Red 0..2; blue from 2 to 3, the segment that ends in the blue point 3; nothing to or from
+  // the gap at 4.
+  ASSERT_EQ(strokes.polylines.size(), 2u);
+  EXPECT_EQ(strokes.polylines[0].rgba, QColor(Qt::red).rgba());
+  EXPECT_EQ(strokes.polylines[0].count, 3u);
+  EXPECT_EQ(strokes.polylines[1].rgba, QColor(Qt::blue).rgba());
+  EXPECT_EQ(strokes.points[strokes.polylines[1].first], at[2]);
+  EXPECT_EQ(strokes.polylines[1].count, 2u);
 }
 
 TEST(SegmentNear, FindsTheNearestSegmentWithinTheRadius) {

@@ -1,0 +1,160 @@
+#include "chart/interaction.h"
+
+#include "chart/axis_scale.h"
+#include "chart/curve.h"
+#include "chart/scene.h"
+
+namespace chart {
+
+namespace {
+
+// A drag shorter than this in both directions is a click.
+constexpr int kMinDrag = 4;
+// Pointer distance, in logical pixels, within which a segment counts as under it.
+constexpr double kHoverRadius = 3;
+// One wheel notch scrolls the vertical axis by this share of the plotting area's height.
+constexpr double kWheelShare = 0.1;
+
+[[nodiscard]] std::optional<AxisRange> Usable(AxisRange range) noexcept {
+  if (range.min > range.max) {
+    range = {range.max, range.min};
+  }
+  return IsUsable(range) ? std::optional(range) : std::nullopt;
+}
+
+// The range moved by `by`, where the axis can be moved at all.
+[[nodiscard]] std::optional<AxisRange> Shifted(AxisRange range, double by) noexcept {
+  if (!IsUsable(range)) {
+    return std::nullopt;
+  }
+  return Usable({range.min + by, range.max + by});
+}
+
+}  // namespace
+
+Interaction::Outcome Interaction::Press(const Scene& scene, Qt::MouseButton button, QPointF at) {
+  Outcome outcome;
+  outcome.repaint = ForgetHover();
+  if (button != Qt::LeftButton && button != Qt::RightButton) {
+    return outcome;
+  }
+  outcome.handled = true;
+  m_pressedAt = m_dragAt = at.toPoint();
+  if (button == Qt::LeftButton) {
+    m_drag = Drag::kZoom;
+  } else {
+    m_drag = Drag::kScroll;
+    m_scrollFrom = scene.mapping;
+  }
+  return outcome;
+}
+
+Interaction::Outcome Interaction::Move(const Scene& scene, QPointF position) {
+  Outcome outcome;
+  outcome.handled = true;
+  const QPoint at = position.toPoint();
+  switch (m_drag) {
+    case Drag::kZoom:
+      outcome.repaint = at != m_dragAt;
+      m_dragAt = at;
+      break;
+    case Drag::kScroll:
+      if (at != m_dragAt && m_scrollFrom) {
+        m_dragAt = at;
+        const PlotMapping& from = *m_scrollFrom;
+        // The point under the pointer at the press stays under it: the content follows.
+        outcome.bottom = Shifted(from.BottomRange(),
+                                 from.BottomValueAt(m_pressedAt.x()) - from.BottomValueAt(at.x()));
+        outcome.left =
+            Shifted(from.LeftRange(), from.LeftValueAt(m_pressedAt.y()) - from.LeftValueAt(at.y()));
+        outcome.repaint = outcome.bottom || outcome.left;
+      }
+      break;
+    case Drag::kNone: {
+      std::optional<std::size_t> hovered;
+      if (scene.Area().contains(at)) {
+        const double ratio = scene.mapping.Ratio();
+        const QPointF centre(at.x() + kPixelCentre, at.y() + kPixelCentre);
+        hovered = SegmentNear(scene.curve, centre * ratio, kHoverRadius * ratio);
+      }
+      outcome.repaint = hovered != m_hovered;
+      m_hovered = hovered;
+      break;
+    }
+  }
+  return outcome;
+}
+
+Interaction::Outcome Interaction::Release(const Scene& scene, Qt::MouseButton button,
+                                          QPointF position) {
+  Outcome outcome;
+  const Drag drag = m_drag;
+  outcome.handled = (drag == Drag::kZoom && button == Qt::LeftButton) ||
+                    (drag == Drag::kScroll && button == Qt::RightButton);
+  if (!outcome.handled) {
+    return outcome;
+  }
+  m_drag = Drag::kNone;
+  m_scrollFrom.reset();
+  outcome.repaint = true;
+  if (drag != Drag::kZoom) {
+    return outcome;
+  }
+  const QPoint at = position.toPoint();
+  const int dx = at.x() - m_pressedAt.x();
+  const int dy = at.y() - m_pressedAt.y();
+  if (dx >= kMinDrag && dy >= kMinDrag) {
+    const PlotMapping& mapping = scene.mapping;
+    // An axis of zero width has nothing to zoom into, and keeps fitting the points.
+    if (IsUsable(mapping.BottomRange())) {
+      outcome.bottom = Usable({mapping.BottomValueAt(m_pressedAt.x() + kPixelCentre),
+                               mapping.BottomValueAt(at.x() + kPixelCentre)});
+    }
+    if (IsUsable(mapping.LeftRange())) {
+      outcome.left = Usable({mapping.LeftValueAt(at.y() + kPixelCentre),
+                             mapping.LeftValueAt(m_pressedAt.y() + kPixelCentre)});
+    }
+  } else if (dx <= -kMinDrag || dy <= -kMinDrag) {
+    // Toward the left or up undoes the zoom; a drag right or down too flat for a rectangle
+    // does nothing, so a slip cannot throw a zoom away.
+    outcome.undoZoom = true;
+  }
+  return outcome;
+}
+
+Interaction::Outcome Interaction::Wheel(const Scene& scene, double notches) {
+  Outcome outcome;
+  if (notches == 0) {
+    return outcome;
+  }
+  outcome.handled = true;
+  const PlotMapping& mapping = scene.mapping;
+  const QRect& area = scene.Area();
+  const double middle = area.center().y();
+  const double by = mapping.LeftValueAt(middle - notches * kWheelShare * area.height()) -
+                    mapping.LeftValueAt(middle);
+  outcome.left = Shifted(mapping.LeftRange(), by);
+  outcome.repaint = ForgetHover() || outcome.left;
+  return outcome;
+}
+
+Interaction::Outcome Interaction::Leave() {
+  Outcome outcome;
+  outcome.repaint = ForgetHover();
+  return outcome;
+}
+
+bool Interaction::ForgetHover() noexcept {
+  const bool had = m_hovered.has_value();
+  m_hovered.reset();
+  return had;
+}
+
+std::optional<QRect> Interaction::RubberBand() const {
+  if (m_drag != Drag::kZoom || m_dragAt == m_pressedAt) {
+    return std::nullopt;
+  }
+  return QRect(m_pressedAt, m_dragAt).normalized();
+}
+
+}  // namespace chart

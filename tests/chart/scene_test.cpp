@@ -1,0 +1,184 @@
+// The laid-out frame: where the area, the ticks and the texts go, at any size and zoom.
+#include "chart/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "chart/axis_scale.h"
+#include "chart/line_series.h"
+#include "fixed_measure.h"
+
+namespace chart {
+namespace {
+
+class SceneTest : public ::testing::Test {
+ protected:
+  SceneTest() {
+    std::vector<double> ys;
+    for (int i = 0; i <= 200; ++i) {
+      const int climb = std::min(i, 200 - i);
+      ys.push_back(std::sin(2 * std::numbers::pi * i / 100) * (1 + 0.01 * (climb + 1)));
+    }
+    m_series.AddIndexed(ys, Qt::red);
+    const auto [least, greatest] = std::minmax_element(ys.begin(), ys.end());
+    m_input.size = QSize(400, 425);
+    m_input.text = &m_measure;
+    m_input.title = QStringLiteral("Zkušební graf");
+    m_input.bottomTitle = QStringLiteral("Perioda");
+    m_input.leftTitle = QStringLiteral("Amplituda");
+    m_input.series = &m_series;
+    m_input.bottom = {0, 200};
+    m_input.left = {*least, *greatest};
+    m_input.locale = QLocale::c();
+  }
+
+  testing::FixedMeasure m_measure;
+  LineSeries m_series;
+  SceneInput m_input;
+};
+
+[[nodiscard]] std::vector<QRect> TextBoxes(const Scene& scene) {
+  std::vector<QRect> boxes;
+  for (const auto& box : {scene.title, scene.bottomTitle, scene.leftTitle}) {
+    if (box) {
+      boxes.push_back(box->box);
+    }
+  }
+  for (const LeftTick& tick : scene.leftTicks) {
+    boxes.push_back(tick.label.box);
+  }
+  for (const BottomTick& tick : scene.bottomTicks) {
+    boxes.push_back(tick.label.box);
+  }
+  return boxes;
+}
+
+// Whether `value` is a multiple of a step of 1, 2 or 5 times a power of ten no finer than
+// `finest`.
+[[nodiscard]] bool IsStepValue(double value, double finest) {
+  for (double decade = std::pow(10.0, std::floor(std::log10(finest))); decade < 1e300;
+       decade *= 10) {
+    for (const double step : {decade, 2 * decade, 5 * decade}) {
+      if (step >= finest * (1 - 1e-9) && std::abs(value / step - std::round(value / step)) < 1e-6) {
+        return true;
+      }
+    }
+    if (decade > std::abs(value) * 10 + finest) {
+      break;
+    }
+  }
+  return false;
+}
+
+TEST_F(SceneTest, TextsNeverOverlapAndLabelsStandAtStepsAtAnySize) {
+  for (const int width : {20, 35, 50, 70, 90, 110, 130, 150, 200, 400}) {
+    for (const int height : {20, 35, 50, 70, 90, 110, 130, 150, 200, 425}) {
+      m_input.size = QSize(width, height);
+      const Scene scene = BuildScene(m_input);
+      const QString at = QStringLiteral("%1 x %2").arg(width).arg(height);
+      const std::vector<QRect> boxes = TextBoxes(scene);
+      for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+          EXPECT_FALSE(boxes[a].intersects(boxes[b])) << at.toStdString() << ": " << a << ", " << b;
+        }
+      }
+      const QRect& area = scene.Area();
+      const double span = m_input.left.max - m_input.left.min;
+      for (const LeftTick& tick : scene.leftTicks) {
+        EXPECT_TRUE(IsStepValue(tick.value, span / 30)) << at.toStdString() << ": " << tick.value;
+        EXPECT_GE(tick.row, area.top());
+        EXPECT_LE(tick.row, area.bottom());
+      }
+      if (height >= 90) {
+        EXPECT_FALSE(scene.leftTicks.empty()) << at.toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(SceneTest, DrawsNoGridLineBesideTheFrame) {
+  // The range's ends on ticks: 0 and 200 at the area's edges, -2 and 2 at its top and bottom.
+  m_input.left = {-2, 2};
+  const Scene scene = BuildScene(m_input);
+  const QRect& area = scene.Area();
+  ASSERT_FALSE(scene.bottomTicks.empty());
+  EXPECT_EQ(scene.bottomTicks.front().x, area.left());
+  EXPECT_FALSE(scene.bottomTicks.front().grid);
+  bool top = false;
+  bool bottom = false;
+  for (const LeftTick& tick : scene.leftTicks) {
+    if (tick.row == area.top() || tick.row == area.bottom()) {
+      top = top || tick.row == area.top();
+      bottom = bottom || tick.row == area.bottom();
+      EXPECT_FALSE(tick.grid) << tick.value;
+    } else {
+      EXPECT_TRUE(tick.grid) << tick.value;
+    }
+  }
+  EXPECT_TRUE(top && bottom);
+  for (const BottomTick& tick : scene.bottomTicks) {
+    EXPECT_EQ(tick.grid, tick.x > area.left() && tick.x < area.right()) << tick.index;
+  }
+}
+
+TEST_F(SceneTest, KeepsALeftLabelWithItsGridLineAtAnyZoom) {
+  struct Case {
+    const char* name;
+    AxisRange left;
+    const char* text;
+  };
+  for (const Case& c : {Case{"a thousandth", {0.9995, 1.0005}, "1"},
+                        Case{"finer than the format", {1.00012, 1.00018}, "1"},
+                        Case{"far finer", {-2.000000123, -2.000000121}, "-2"},
+                        Case{"huge", {1e12 - 2e-4, 1e12 + 3e-4}, "1,000,000,000,000"}}) {
+    m_input.left = c.left;
+    const Scene scene = BuildScene(m_input);
+    ASSERT_FALSE(scene.leftTicks.empty()) << c.name;
+    for (const LeftTick& tick : scene.leftTicks) {
+      EXPECT_GE(tick.value, c.left.min) << c.name;
+      EXPECT_LE(tick.value, c.left.max) << c.name;
+    }
+    EXPECT_TRUE(scene.leftTicks.front().grid) << c.name;
+    EXPECT_EQ(scene.leftTicks.front().label.text, QString::fromUtf8(c.text)) << c.name;
+  }
+}
+
+TEST_F(SceneTest, EmptyChartShowsZeroAtTheMiddleOfEachAxis) {
+  LineSeries empty;
+  m_input.series = &empty;
+  m_input.bottom = m_input.left = {};
+  const Scene scene = BuildScene(m_input);
+  const QRect& area = scene.Area();
+  ASSERT_EQ(scene.leftTicks.size(), 1u);
+  EXPECT_EQ(scene.leftTicks[0].label.text, "0");
+  EXPECT_LE(std::abs(scene.leftTicks[0].row - (area.top() + area.bottom()) / 2.0), 0.5);
+  EXPECT_TRUE(scene.leftTicks[0].grid);
+  ASSERT_EQ(scene.bottomTicks.size(), 1u);
+  EXPECT_EQ(scene.bottomTicks[0].label.text, "0");
+  EXPECT_LE(std::abs(scene.bottomTicks[0].x - (area.left() + area.right()) / 2.0), 0.5);
+  EXPECT_TRUE(scene.bottomTicks[0].grid);
+  EXPECT_TRUE(scene.curve.empty());
+}
+
+TEST_F(SceneTest, LaysOutTheSameAtEveryRatioWithTheCurveInDevicePixels) {
+  const Scene one = BuildScene(m_input);
+  for (const double ratio : {1.25, 1.5, 2.0}) {
+    m_input.ratio = ratio;
+    const Scene scene = BuildScene(m_input);
+    EXPECT_EQ(scene.Area(), one.Area());
+    ASSERT_EQ(scene.leftTicks.size(), one.leftTicks.size());
+    ASSERT_EQ(scene.bottomTicks.size(), one.bottomTicks.size());
+    // Sparse points keep their exact places, at the ratio's scale.
+    ASSERT_EQ(scene.curve.size(), one.curve.size());
+    for (std::size_t k = 0; k < scene.curve.size(); ++k) {
+      EXPECT_DOUBLE_EQ(scene.curve[k].position.x(), ratio * one.curve[k].position.x());
+      EXPECT_DOUBLE_EQ(scene.curve[k].position.y(), ratio * one.curve[k].position.y());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace chart
