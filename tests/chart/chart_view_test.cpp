@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "chart/line_series.h"
-#include "qt_application.h"
 
 namespace chart {
 namespace {
@@ -47,8 +46,6 @@ constexpr int kPeriod = 100;
 
 class ChartViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::EnsureApplication(); }
-
   void SetUp() override {
     m_view.resize(kSize);
     m_view.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -16,7 +16,6 @@
 
 #include "chart/chart_painter.h"
 #include "chart/line_series.h"
-#include "qt_application.h"
 
 namespace chart {
 namespace {
@@ -142,10 +141,7 @@ struct ZoomCase {
   double yShrink;  // share of the Y range kept, around its middle, to clip the curve
 };
 
-class ReducedDrawing : public ::testing::TestWithParam<std::tuple<ZoomCase, double>> {
- protected:
-  static void SetUpTestSuite() { testing::EnsureApplication(); }
-};
+class ReducedDrawing : public ::testing::TestWithParam<std::tuple<ZoomCase, double>> {};
 
 TEST_P(ReducedDrawing, LooksTheSameAsEveryPoint) {
   const auto& [c, ratio] = GetParam();
@@ -227,10 +223,7 @@ struct ColumnInk {
   return columns;
 }
 
-class SmoothCurve : public ::testing::TestWithParam<std::tuple<int, double>> {
- protected:
-  static void SetUpTestSuite() { testing::EnsureApplication(); }
-};
+class SmoothCurve : public ::testing::TestWithParam<std::tuple<int, double>> {};
 
 // Against a polyline drawn by the same painter through every point at its exact place, no
 // column of the chart's curve carries more or less ink (a join drawn twice) or stands higher
