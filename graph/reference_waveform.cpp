@@ -33,7 +33,7 @@ constexpr long double kPi = kPi1 + kPi2;
 
 }  // namespace
 
-long double ReferenceSine(long double phase) noexcept {
+long double SineReducedFirst(long double phase) noexcept {
   const long double k = nearbyintl(phase / kPi);
   // Exact: k pi1 lies within a factor of two of the phase (or k is 0).
   const long double a = phase - k * kPi1;
@@ -45,6 +45,14 @@ long double ReferenceSine(long double phase) noexcept {
   // sin(hi + lo) = sin(hi) + cos(hi) lo, lo being below hi's last place.
   const long double sine = sinl(hi) + cosl(hi) * lo;
   return fmodl(k, 2.0L) == 0 ? sine : -sine;
+}
+
+long double ReferenceSine(long double phase) noexcept {
+  if constexpr (kLibrarySinlReducesExactly) {
+    return sinl(phase);
+  } else {
+    return SineReducedFirst(phase);
+  }
 }
 
 ReferenceRun ReferenceWaveform(const ParameterTexts& texts) {

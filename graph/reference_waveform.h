@@ -14,10 +14,13 @@ inline constexpr bool kLibrarySinlReducesExactly = false;
 inline constexpr bool kLibrarySinlReducesExactly = true;
 #endif
 
-// sin of an extended phase (|phase| below 2^33 pi) to about the extended precision: the phase
-// is reduced by pi in 157 bits first, then sinl takes the rest, so that the result does not
-// depend on how the C library reduces. Exact as stated where long double is x87 (the pieces
-// of pi and their products need its 64 bits); elsewhere good for smaller phases only.
+// sin of an extended phase (|phase| below 2^33 pi) to about the extended precision, however
+// the C library reduces: the phase is reduced by pi in 157 bits first, then sinl takes the
+// rest. Exact as stated where long double is x87 (the pieces of pi and their products need
+// its 64 bits); elsewhere good for smaller phases only.
+[[nodiscard]] long double SineReducedFirst(long double phase) noexcept;
+
+// The reference's sine: sinl where the C library reduces exactly, else SineReducedFirst.
 [[nodiscard]] long double ReferenceSine(long double phase) noexcept;
 
 // One run computed the plain way: the ten conversions in their order, ReferenceSine of the

@@ -158,7 +158,7 @@ TEST(SineOfPhase, ReducedArgumentsAgainstSinl) {
   EXPECT_LE(worst, kSinePlaces);
 }
 
-// The yardstick itself, where the C library's sinl cannot serve: extended phases and their
+// The yardstick, both ways it can be taken: extended phases and their
 // sines to 21 digits (mpmath, 300 bits), near multiples of pi and far out.
 TEST(ReferenceSine, KnownValues) {
   struct Row {
@@ -174,20 +174,21 @@ TEST(ReferenceSine, KnownValues) {
       {"negative", -0xc1ea30c2f79f2532p-54L, -0.309016994374911032656L},
   };
   for (const Row& row : rows) {
-    const long double got = ReferenceSine(row.phase);
-    EXPECT_LE(std::fabs(got - row.sine), std::fabs(row.sine) * 0x1p-62L)
-        << row.name << ": " << static_cast<double>(got);
+    for (const long double got : {SineReducedFirst(row.phase), ReferenceSine(row.phase)}) {
+      EXPECT_LE(std::fabs(got - row.sine), std::fabs(row.sine) * 0x1p-62L)
+          << row.name << ": " << static_cast<double>(got);
+    }
   }
 }
 
-TEST(ReferenceSine, AgreesWithSinlWhereThatReducesExactly) {
+TEST(SineReducedFirst, AgreesWithSinlWhereThatReducesExactly) {
   if (!kLibrarySinlReducesExactly)
     GTEST_SKIP() << "this C library's sinl does not reduce by pi exactly";
   for (const double step : Steps()) {
     for (const std::int64_t i : Indices()) {
       const long double phase = static_cast<long double>(i) * static_cast<long double>(step);
       const long double exact = sinl(phase);
-      ASSERT_LE(std::fabs(ReferenceSine(phase) - exact), std::fabs(exact) * 0x1p-61L)
+      ASSERT_LE(std::fabs(SineReducedFirst(phase) - exact), std::fabs(exact) * 0x1p-61L)
           << "i " << i << " step " << step;
     }
   }
