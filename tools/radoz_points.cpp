@@ -51,8 +51,8 @@ void PrintSummary(std::span<const double> y) {
   radoz::tools::Print(stdout, line);
 }
 
-// Labels are the points' own indices: the series' labels for the generator's points, the
-// index in decimal for the reference's.
+// Labels are the points' own indices: the chart series' labels where the points went into
+// it, else the index in decimal.
 template <class LabelOf>
 void PrintPoints(std::span<const double> y, LabelOf labelOf) {
   std::string out;
