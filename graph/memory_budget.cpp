@@ -181,11 +181,17 @@ MemoryFacts ReadLinuxMemoryFacts(const fs::path& root) noexcept {
 }
 
 MemoryFacts SystemMemoryFacts() noexcept {
+#if defined(_WIN32)
+  // "/" is the current drive's root there, and under Wine that is the Linux host's: its
+  // files would tell of the host, not of what Windows gives this process.
+  return {PlatformAvailable(), std::nullopt};
+#else
   MemoryFacts facts = ReadLinuxMemoryFacts("/");
   if (!facts.available) {
     facts.available = PlatformAvailable();
   }
   return facts;
+#endif
 }
 
 std::uint64_t DefaultMemoryBudget() noexcept {

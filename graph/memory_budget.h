@@ -26,8 +26,8 @@ struct MemoryFacts {
 // memory.usage_in_bytes). A file that is missing or unreadable tells nothing. Never throws.
 [[nodiscard]] MemoryFacts ReadLinuxMemoryFacts(const std::filesystem::path& root) noexcept;
 
-// This system's facts: Linux's files where there are any, else what the platform reports of
-// its free physical memory (GlobalMemoryStatusEx on Windows, sysconf elsewhere).
+// This system's facts: on Windows the free physical memory that GlobalMemoryStatusEx reports;
+// elsewhere Linux's files where there are any, else the free memory that sysconf reports.
 [[nodiscard]] MemoryFacts SystemMemoryFacts() noexcept;
 
 // MemoryBudget(SystemMemoryFacts()), asked afresh at every call.

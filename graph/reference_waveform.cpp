@@ -9,6 +9,52 @@
 
 namespace radoz {
 
+namespace {
+
+struct ExtendedSum {
+  long double hi;
+  long double lo;
+};
+
+// a + b = hi + lo exactly.
+ExtendedSum TwoSum(long double a, long double b) noexcept {
+  const long double hi = a + b;
+  const long double bBack = hi - a;
+  return {hi, (a - (hi - bBack)) + (b - bBack)};
+}
+
+// pi as four long doubles, the first three of 31 bits each, so that k times each of them is
+// exact for k below 2^33.
+constexpr long double kPi1 = 0x6487ed51p-29L;
+constexpr long double kPi2 = 0x42d1846ap-63L;
+constexpr long double kPi3 = -0x76733ae9p-95L;
+constexpr long double kPi4 = 0xdc1cd129024e088ap-166L;
+constexpr long double kPi = kPi1 + kPi2;
+
+}  // namespace
+
+long double SineReducedFirst(long double phase) noexcept {
+  const long double k = nearbyintl(phase / kPi);
+  // Exact: k pi1 lies within a factor of two of the phase (or k is 0).
+  const long double a = phase - k * kPi1;
+  const ExtendedSum s1 = TwoSum(a, -(k * kPi2));
+  const ExtendedSum s2 = TwoSum(s1.hi, -(k * kPi3));
+  const long double tail = (s1.lo + s2.lo) - k * kPi4;
+  const long double hi = s2.hi + tail;
+  const long double lo = tail - (hi - s2.hi);
+  // sin(hi + lo) = sin(hi) + cos(hi) lo, lo being below hi's last place.
+  const long double sine = sinl(hi) + cosl(hi) * lo;
+  return fmodl(k, 2.0L) == 0 ? sine : -sine;
+}
+
+long double ReferenceSine(long double phase) noexcept {
+  if constexpr (kLibrarySinlReducesExactly) {
+    return sinl(phase);
+  } else {
+    return SineReducedFirst(phase);
+  }
+}
+
 ReferenceRun ReferenceWaveform(const ParameterTexts& texts) {
   // Each value is converted anew where a formula uses it: ten conversions in all.
   const auto res = [&] { return static_cast<std::int64_t>(StrToInt(texts.res)); };
@@ -46,7 +92,7 @@ ReferenceRun ReferenceWaveform(const ParameterTexts& texts) {
                      : static_cast<double>(static_cast<long double>(start) + inkrement);
     const long double phase = static_cast<long double>(i) * static_cast<long double>(dilek);
     run.start.push_back(start);
-    run.y.push_back(static_cast<double>(sinl(phase) * static_cast<long double>(start)));
+    run.y.push_back(static_cast<double>(ReferenceSine(phase) * static_cast<long double>(start)));
   }
   return run;
 }

@@ -1,31 +1,40 @@
 // radoz-points [--summary] [--reference] PERIOD RESOLUTION MIN MAX
-// Runs the waveform generator on the four texts as typed into the window's fields, into the
-// chart's own series as the window does, and prints the points ("X Y label", Y in shortest
-// round-trip form) or a one-line summary. --reference runs the plain sinl loop instead, as
-// a yardstick for the generator's time as a whole process.
+// Runs the waveform generator on the four texts as typed into the window's fields and prints
+// the points ("X Y label", Y in shortest round-trip form) or a one-line summary. Where the
+// chart is built the points go into the chart's own series, as the window's do; without it
+// into a plain one. --reference runs the plain reference loop instead, as a yardstick for the
+// generator's time as a whole process.
 #include <charconv>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "chart/line_series.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"
+#include "tools/console.h"
+
+#ifdef RADOZ_POINTS_INTO_CHART
+#include "chart/line_series.h"
 #include "ui/series_adapter.h"
+#else
+#include "tools/plain_series.h"
+#endif
 
 namespace {
 
 int Usage() {
-  std::fputs("usage: radoz-points [--summary] [--reference] PERIOD RESOLUTION MIN MAX\n", stderr);
+  radoz::tools::Print(stderr,
+                      "usage: radoz-points [--summary] [--reference] PERIOD RESOLUTION MIN MAX\n");
   return 2;
 }
 
 void PrintSummary(std::span<const double> y) {
   if (y.empty()) {
-    std::puts("points=0");
+    radoz::tools::Print(stdout, "points=0\n");
     return;
   }
   double sum = 0;
@@ -36,11 +45,14 @@ void PrintSummary(std::span<const double> y) {
     least = v < least ? v : least;
     greatest = v > greatest ? v : greatest;
   }
-  std::printf("points=%zu sum=%.17g min=%.17g max=%.17g\n", y.size(), sum, least, greatest);
+  char line[128];
+  std::snprintf(line, sizeof(line), "points=%zu sum=%.17g min=%.17g max=%.17g\n", y.size(), sum,
+                least, greatest);
+  radoz::tools::Print(stdout, line);
 }
 
-// Labels are the points' own indices: the series' labels for the generator's points, the
-// index in decimal for the reference's.
+// Labels are the points' own indices: the chart series' labels where the points went into
+// it, else the index in decimal.
 template <class LabelOf>
 void PrintPoints(std::span<const double> y, LabelOf labelOf) {
   std::string out;
@@ -56,21 +68,22 @@ void PrintPoints(std::span<const double> y, LabelOf labelOf) {
     out += labelOf(i);
     out += '\n';
     if (out.size() >= kFlushAt) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
+      radoz::tools::Print(stdout, out);
       out.clear();
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  radoz::tools::Print(stdout, out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int first = 1;
+  const std::vector<std::string> arguments = radoz::tools::Arguments(argc, argv);
+  std::size_t first = 0;
   bool summary = false;
   bool reference = false;
-  for (; first < argc; ++first) {
-    const std::string_view option(argv[first]);
+  for (; first < arguments.size(); ++first) {
+    const std::string_view option(arguments[first]);
     if (option == "--summary") {
       summary = true;
     } else if (option == "--reference") {
@@ -79,30 +92,48 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (argc - first != 4)
+  constexpr std::size_t kTexts = 4;
+  if (arguments.size() - first != kTexts)
     return Usage();
 
-  const radoz::ParameterTexts texts{argv[first], argv[first + 1], argv[first + 2], argv[first + 3]};
+  const radoz::ParameterTexts texts{arguments[first], arguments[first + 1], arguments[first + 2],
+                                    arguments[first + 3]};
+#ifdef RADOZ_POINTS_INTO_CHART
   chart::LineSeries series;
+#else
+  radoz::tools::PlainSeries series;
+#endif
   radoz::ReferenceRun plain;
   try {
     if (reference) {
       plain = radoz::ReferenceWaveform(texts);
     } else {
+#ifdef RADOZ_POINTS_INTO_CHART
       radoz::ChartSeriesSink sink(series);
       radoz::GenerateWaveform(texts, sink);
+#else
+      radoz::GenerateWaveform(texts, series);
+#endif
     }
   } catch (const radoz::Exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", failure.ClassName(), failure.what());
+    radoz::tools::Print(stderr, std::string(failure.ClassName()) + ": " + failure.Message() + "\n");
     return 1;
   }
   const std::span<const double> y = reference ? std::span<const double>(plain.y) : series.Values();
+  const auto indexLabel = [](std::size_t i) {
+    return radoz::IntToStr(static_cast<std::int64_t>(i));
+  };
   if (summary) {
     PrintSummary(y);
   } else if (reference) {
-    PrintPoints(y, [](std::size_t i) { return radoz::IntToStr(static_cast<std::int64_t>(i)); });
+    PrintPoints(y, indexLabel);
   } else {
+#ifdef RADOZ_POINTS_INTO_CHART
     PrintPoints(y, [&series](std::size_t i) { return series.Label(i).toStdString(); });
+#else
+    // The plain series keeps no labels: each is its point's index, as the generator makes it.
+    PrintPoints(y, indexLabel);
+#endif
   }
-  return 0;
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }

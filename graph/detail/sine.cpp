@@ -26,7 +26,7 @@ ExtendedPhase PhaseOf(std::int64_t i, double dilek) noexcept {
   const double p = x * dilek;
   if (p == 0.0)
     return {p, 0.0};
-  const double e = std::fma(x, dilek, -p);
+  const double e = Fms(x, dilek, p);
   const auto bits = std::bit_cast<std::uint64_t>(p);
   auto u = std::bit_cast<double>((bits & kExponentMask) - (std::uint64_t{52 + kExtraBits} << 52));
   if ((bits & kMantissaMask) == 0 && p * e < 0.0)
@@ -38,7 +38,7 @@ ExtendedPhase PhaseOf(std::int64_t i, double dilek) noexcept {
 
 double SineOfPhase(ExtendedPhase phase) noexcept {
   // k = round(hi / pi) with one rounding, its parity from the low bit of the rounding sum.
-  const double kShifted = std::fma(phase.hi, kOneOverPi, kRoundingMagic);
+  const double kShifted = Fma(phase.hi, kOneOverPi, kRoundingMagic);
   const double k = kShifted - kRoundingMagic;
   const Pair<double> r = ReduceByPi(phase.hi, phase.lo, k);
   const double sine = SinOfReduced(r.hi, r.lo);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graph/detail/fused.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define RADOZ_HAVE_AVX2_PATH 1
 #endif
@@ -60,13 +62,13 @@ constexpr double kCos8 = 1.0 / 40320;
 
 // The portable lane's fused operations; the vector lane brings its own.
 [[nodiscard]] inline double Fma(double a, double b, double c) noexcept {
-  return std::fma(a, b, c);
+  return FusedMultiplyAdd(a, b, c);
 }
 [[nodiscard]] inline double Fms(double a, double b, double c) noexcept {
-  return std::fma(a, b, -c);
+  return FusedMultiplyAdd(a, b, -c);
 }
 [[nodiscard]] inline double Fnma(double a, double b, double c) noexcept {
-  return std::fma(-a, b, c);
+  return FusedMultiplyAdd(-a, b, c);
 }
 
 template <class Lane>

@@ -48,7 +48,8 @@ class FakeRoot {
     for (const auto& [name, text] : files) {
       const std::filesystem::path path = m_dir.Path() / name;
       std::filesystem::create_directories(path.parent_path());
-      std::ofstream(path) << text;
+      // Binary: Linux's files end their lines in "\n" alone, also when the test runs on Windows.
+      std::ofstream(path, std::ios::binary) << text;
     }
   }
   [[nodiscard]] MemoryFacts Facts() const { return ReadLinuxMemoryFacts(m_dir.Path()); }

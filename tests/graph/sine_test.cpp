@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "graph/detail/extended.h"
+#include "graph/detail/fused.h"
+#include "graph/reference_waveform.h"
 
 namespace radoz::detail {
 namespace {
@@ -83,6 +86,45 @@ TEST(PhaseOf, RoundsTiesToEvenAndCrossesPowersOfTwo) {
   }
 }
 
+// The software fused multiply-add against the library's, where that rounds once: random
+// operands, products that cancel against the addend, and a product of 1 / a and a, which
+// rounds to a power of two with an error left over, beside an addend whose place is twice
+// that power: the sum without its error lies on a tie, which rounding twice breaks the wrong
+// way.
+TEST(SoftwareFma, RoundsOnce) {
+  if (!kLibraryFmaRoundsOnce)
+    GTEST_SKIP() << "this C library's fma rounds twice; the vector path's agreement tests it";
+  std::mt19937_64 random(13);
+  const auto draw = [&random](int scale) {
+    return std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, scale) *
+           ((random() & 1) ? 1 : -1);
+  };
+  constexpr int kKinds = 4;
+  for (int k = 0; k < 1000000; ++k) {
+    const double a = draw(static_cast<int>(random() % 80) - 40);
+    double b = draw(static_cast<int>(random() % 80) - 40);
+    double c = 0;
+    switch (k % kKinds) {
+      case 0:
+        c = draw(static_cast<int>(random() % 160) - 80);
+        break;
+      case 1:
+        c = -(a * b);
+        break;
+      case 2:
+        c = -(a * b) + draw(std::ilogb(a * b) - 50 - static_cast<int>(random() % 10));
+        break;
+      default:
+        b = 1.0 / a;
+        c = draw(std::ilogb(a * b) + 53);
+        break;
+    }
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(SoftwareFma(a, b, c)),
+              std::bit_cast<std::uint64_t>(std::fma(a, b, c)))
+        << std::hexfloat << a << " * " << b << " + " << c;
+  }
+}
+
 // The bound the sine is held to, in places of the result; its fit alone adds a fortieth.
 constexpr double kSinePlaces = 0.75;
 
@@ -116,7 +158,43 @@ TEST(SineOfPhase, ReducedArgumentsAgainstSinl) {
   EXPECT_LE(worst, kSinePlaces);
 }
 
-TEST(SineOfPhase, WholeRunsOfPhasesAgainstSinl) {
+// The yardstick, both ways it can be taken: extended phases and their
+// sines to 21 digits (mpmath, 300 bits), near multiples of pi and far out.
+TEST(ReferenceSine, KnownValues) {
+  struct Row {
+    const char* name;
+    long double phase;
+    long double sine;
+  };
+  const Row rows[] = {
+      {"2 pi as a double", 0xc90fdaa22168c000p-61L, -2.44929359829470635445e-16L},
+      {"point 50 of the default run", 0xc90fdaa22168c500p-62L, -1.55091076241553817383e-16L},
+      {"point 200 of the default run", 0xc90fdaa22168c500p-60L, 6.20364304966215269533e-16L},
+      {"the last point at 2 pi / 7", 0xe5c8f9dc11780c44p-33L, 0.781831435599019043305L},
+      {"negative", -0xc1ea30c2f79f2532p-54L, -0.309016994374911032656L},
+  };
+  for (const Row& row : rows) {
+    for (const long double got : {SineReducedFirst(row.phase), ReferenceSine(row.phase)}) {
+      EXPECT_LE(std::fabs(got - row.sine), std::fabs(row.sine) * 0x1p-62L)
+          << row.name << ": " << static_cast<double>(got);
+    }
+  }
+}
+
+TEST(SineReducedFirst, AgreesWithSinlWhereThatReducesExactly) {
+  if (!kLibrarySinlReducesExactly)
+    GTEST_SKIP() << "this C library's sinl does not reduce by pi exactly";
+  for (const double step : Steps()) {
+    for (const std::int64_t i : Indices()) {
+      const long double phase = static_cast<long double>(i) * static_cast<long double>(step);
+      const long double exact = sinl(phase);
+      ASSERT_LE(std::fabs(SineReducedFirst(phase) - exact), std::fabs(exact) * 0x1p-61L)
+          << "i " << i << " step " << step;
+    }
+  }
+}
+
+TEST(SineOfPhase, WholeRunsOfPhasesAgainstTheReference) {
   if (!kExtendedIsX87)
     GTEST_SKIP() << "long double is not x87 double-extended here";
   double worst = 0;
@@ -125,7 +203,7 @@ TEST(SineOfPhase, WholeRunsOfPhasesAgainstSinl) {
       if (i == 0)
         continue;
       const long double phase = static_cast<long double>(i) * static_cast<long double>(step);
-      const double off = PlacesOff(SineOfPhase(PhaseOf(i, step)), sinl(phase));
+      const double off = PlacesOff(SineOfPhase(PhaseOf(i, step)), ReferenceSine(phase));
       worst = std::max(worst, off);
       ASSERT_LE(off, kSinePlaces) << "i " << i << " step " << step;
     }
