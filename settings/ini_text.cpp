@@ -283,8 +283,33 @@ bool LineScanner::Next(ScannedLine& line) {
   line.begin = m_offset - (m_pending ? unitSize : 0);
   line.end = LineEnd::None;
   char16_t unit = 0;
-  if (!NextUnit(unit))
-    return false;
+  if (!IsWide(m_encoding) && !m_pending) {
+    // The common case, a run of bytes up to the line end, taken a buffer at a time.
+    for (;;) {
+      if (m_pos == m_size && !FillTo(1))
+        break;
+      const char* const first = m_buffer.data() + m_pos;
+      const char* const last = m_buffer.data() + m_size;
+      const char* const stop =
+          std::find_if(first, last, [](char c) { return c == '\n' || c == '\r'; });
+      const std::size_t taken = static_cast<std::size_t>(stop - first);
+      const std::size_t had = line.text.size();
+      line.text.resize(had + taken);
+      std::transform(first, stop, line.text.begin() + static_cast<std::ptrdiff_t>(had),
+                     [](char c) { return static_cast<unsigned char>(c); });
+      m_pos += taken;
+      m_offset += taken;
+      if (stop != last)
+        break;
+    }
+  }
+  if (!NextUnit(unit)) {
+    if (line.text.empty() && m_offset == line.begin)
+      return false;
+    line.endOffset = m_offset;
+    Classify(line);
+    return true;
+  }
   for (;;) {
     if (unit == u'\n') {
       line.end = LineEnd::Lf;
@@ -440,11 +465,12 @@ std::string Edit(std::string_view file, std::string_view section, std::string_vi
 // write is made at least as long as the old file: the new text, a line end if its last
 // line has none, then the old text again without its mark, all whole lines; the cut to the
 // new size comes next. Killed before the write: the old file; after it: the new lines,
-// then the old ones, which readers meet second and so never see; after the cut: the new
+// then the old ones again (a reader finds the new sections first); after the cut: the new
 // file. One call holds the whole write, because a write() is not cut short between its
 // bytes except at a page boundary (Linux takes a kill only between the pages it copies), and
 // a settings file is far smaller than a page; a file larger than that can still be cut at a
-// page boundary by a kill within that one call.
+// page boundary by a kill within that one call. A broken UTF-16 file, with half a unit at
+// its end, is the one exception: see below.
 InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
   InPlaceWrite plan;
   plan.finalSize = newBytes.size();
@@ -459,6 +485,10 @@ InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
   };
   const std::size_t newText = textEnd(newBytes);
   const std::size_t oldText = textEnd(oldBytes);
+  // Half a unit at the end of a broken UTF-16 file must stay last, and whole lines after
+  // it would be read out of step: such a file is written as it is, then cut.
+  if (newText != newBytes.size())
+    return plan;
   static const std::string kLf = "\n";
   static const std::string kWideLfLe("\n\0", 2);
   static const std::string kWideLfBe("\0\n", 2);
@@ -474,7 +504,6 @@ InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
   if (!ended)
     plan.pieces.push_back(lineEnd);
   plan.pieces.push_back(oldBytes.substr(mark, oldText - mark));
-  plan.pieces.push_back(newBytes.substr(newText));
   return plan;
 }
 
