@@ -68,8 +68,11 @@ constexpr std::size_t kLargeFileBytes = std::size_t{100} << 20;
 std::string LargeFile() {
   std::string file = "[Other]\r\n";
   file.reserve(kLargeFileBytes + 64);
-  for (int k = 0; file.size() < kLargeFileBytes; ++k)
-    file += "k" + std::to_string(k) + "=v\r\n";
+  for (int k = 0; file.size() < kLargeFileBytes; ++k) {
+    file += 'k';
+    file += std::to_string(k);
+    file += "=v\r\n";
+  }
   file += "[Param]\r\nWidth=500\r\n";
   return file;
 }

@@ -246,10 +246,12 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
           << row.name << ": the write took other steps than planned";
       const std::string state = ReadBytes(m_path);
       EXPECT_TRUE(OnlyWholeLines(state, row.before, after)) << row.name << ", killed at " << killAt;
-      if (killAt == 0)
+      if (killAt == 0) {
         EXPECT_EQ(state, row.before) << row.name;
-      if (killAt == kStepsThatChange)
+      }
+      if (killAt == kStepsThatChange) {
         EXPECT_EQ(state, after) << row.name;
+      }
     }
   }
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
