@@ -256,7 +256,7 @@ struct OldFile {
   if (!fd.IsOpen())
     return false;
   const InPlaceWrite plan = PlanInPlace(old.bytes, newBytes);
-  off_t longest = 0;
+  auto longest = static_cast<off_t>(plan.offset);
   for (const std::string_view piece : plan.pieces)
     longest += static_cast<off_t>(piece.size());
 #ifdef __linux__
@@ -270,7 +270,7 @@ struct OldFile {
 #endif
   if (old.existed && (old.status.st_mode & ~kPermissionBits & 07777) != 0)
     static_cast<void>(::fchmod(fd.Get(), old.status.st_mode & kPermissionBits));
-  if (steps.writeAt(fd.Get(), plan.pieces, 0) == 0 &&
+  if (steps.writeAt(fd.Get(), plan.pieces, static_cast<off_t>(plan.offset)) == 0 &&
       steps.truncate(fd.Get(), static_cast<off_t>(plan.finalSize)) == 0 && ::fsync(fd.Get()) == 0 &&
       fd.Close()) {
     return true;

@@ -459,6 +459,22 @@ std::string Edit(std::string_view file, std::string_view section, std::string_vi
   return Apply(file, PlanEdit(SourceOf(file), section, key, value));
 }
 
+namespace {
+
+// The bytes that old and new share at their start need no writing: the write begins at the
+// first that differs, so that less of it is exposed to a kill.
+[[nodiscard]] InPlaceWrite SkipCommonStart(InPlaceWrite plan, std::string_view oldBytes,
+                                           std::string_view newBytes) {
+  const auto shared = static_cast<std::size_t>(
+      std::mismatch(oldBytes.begin(), oldBytes.end(), newBytes.begin(), newBytes.end()).first -
+      oldBytes.begin());
+  plan.offset = std::min(shared, plan.pieces.front().size());
+  plan.pieces.front().remove_prefix(plan.offset);
+  return plan;
+}
+
+}  // namespace
+
 // In place, the new bytes go over the old ones from the start. Where the new bytes are
 // shorter, what stays of the old between their end and the old end would be torn lines
 // (this is what a write, then a cut to size, leaves when killed in between). So the one
@@ -466,17 +482,19 @@ std::string Edit(std::string_view file, std::string_view section, std::string_vi
 // line has none, then the old text again without its mark, all whole lines; the cut to the
 // new size comes next. Killed before the write: the old file; after it: the new lines,
 // then the old ones again (a reader finds the new sections first); after the cut: the new
-// file. One call holds the whole write, because a write() is not cut short between its
-// bytes except at a page boundary (Linux takes a kill only between the pages it copies), and
-// a settings file is far smaller than a page; a file larger than that can still be cut at a
-// page boundary by a kill within that one call. A broken UTF-16 file, with half a unit at
-// its end, is the one exception: see below.
+// file. The write starts at the first byte that differs and is one call, because a write()
+// is not cut short between its bytes except at a page boundary (Linux takes a kill only
+// between the pages it copies), and a settings file is far smaller than a page. A file
+// larger than a page can still be cut at a page boundary by a kill within that one call
+// (harmless where the new line is as long as the old one, since the rest is then written
+// over itself). A broken UTF-16 file, with half a unit at its end, is the one exception:
+// see below.
 InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
   InPlaceWrite plan;
   plan.finalSize = newBytes.size();
   plan.pieces.push_back(newBytes);
   if (newBytes.size() >= oldBytes.size())
-    return plan;
+    return SkipCommonStart(std::move(plan), oldBytes, newBytes);
   const Encoding encoding = EncodingOf(oldBytes);
   const std::size_t unit = IsWide(encoding) ? 2 : 1;
   const std::size_t mark = MarkOf(encoding).size();
@@ -488,7 +506,7 @@ InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
   // Half a unit at the end of a broken UTF-16 file must stay last, and whole lines after
   // it would be read out of step: such a file is written as it is, then cut.
   if (newText != newBytes.size())
-    return plan;
+    return SkipCommonStart(std::move(plan), oldBytes, newBytes);
   static const std::string kLf = "\n";
   static const std::string kWideLfLe("\n\0", 2);
   static const std::string kWideLfBe("\0\n", 2);
@@ -504,7 +522,7 @@ InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
   if (!ended)
     plan.pieces.push_back(lineEnd);
   plan.pieces.push_back(oldBytes.substr(mark, oldText - mark));
-  return plan;
+  return SkipCommonStart(std::move(plan), oldBytes, newBytes);
 }
 
 bool IsStorable(std::string_view text) noexcept {

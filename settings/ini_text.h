@@ -140,9 +140,11 @@ struct Splice {
 // How to replace a file's bytes in place, in the file itself, so that a process killed
 // between any two of the steps leaves only whole lines of the old or the new bytes, never a
 // line that was in neither. See the plan in ini_text.cpp. `pieces` are views of the two
-// texts, written one after the other from the file's start in one call.
+// texts, written one after the other from `offset` in one call; then the file is cut to
+// `finalSize`.
 struct InPlaceWrite {
   std::vector<std::string_view> pieces;
+  std::uint64_t offset = 0;
   std::uint64_t finalSize = 0;
 };
 [[nodiscard]] InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes);

@@ -194,7 +194,7 @@ TEST(PlanInPlace, EveryStateBetweenStepsHoldsWholeLines) {
   for (const InPlaceCase& row : kInPlaceCases) {
     const std::string after = ini::Edit(row.before, "Param", row.key, row.value);
     const ini::InPlaceWrite plan = ini::PlanInPlace(row.before, after);
-    std::string written;
+    std::string written = row.before.substr(0, plan.offset);
     for (const std::string_view piece : plan.pieces)
       written += piece;
     ASSERT_GE(written.size(), std::min(row.before.size(), after.size())) << row.name;
