@@ -279,7 +279,8 @@ TEST_F(UpdateWholeFileTest, InPlaceOnlyWhereTheFolderRefusesNewFiles) {
 
 TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
   WriteBytes(m_path, kOld);
-  ASSERT_EQ(::chown(m_path.c_str(), ::geteuid(), ::getegid() + 1), 0) << "group of the fixture";
+  if (::chown(m_path.c_str(), ::geteuid(), ::getegid() + 1) != 0)
+    GTEST_SKIP() << "needs root to give the fixture another group";
   const ino_t before = Inode();
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool asked = false;
