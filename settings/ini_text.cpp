@@ -344,12 +344,37 @@ ByteSource SourceOf(std::string_view bytes) {
   };
 }
 
-std::u16string_view ReadableValue(std::u16string_view raw) {
+namespace {
+
+[[nodiscard]] std::u16string_view Unquoted(std::u16string_view raw) noexcept {
   if (raw.size() >= 2 && raw.front() == raw.back() &&
       (raw.front() == u'"' || raw.front() == u'\'')) {
     raw = raw.substr(1, raw.size() - 2);
   }
-  return raw.substr(0, kMaxValueLength);
+  return raw;
+}
+
+// A value of a UTF-8 file cut as its UTF-16 text is, never inside a character: a byte that
+// is no UTF-8 counts as one unit and stays as it is.
+[[nodiscard]] std::string CutAsUtf16(std::string bytes) {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::optional<Decoded> decoded = DecodeUtf8(bytes, pos);
+    const std::size_t needs = decoded && decoded->c >= kFirstSupplementary ? 2 : 1;
+    if (units + needs > kMaxValueLength)
+      break;
+    units += needs;
+    pos += decoded ? decoded->length : 1;
+  }
+  bytes.resize(pos);
+  return bytes;
+}
+
+}  // namespace
+
+std::u16string_view ReadableValue(std::u16string_view raw) {
+  return Unquoted(raw).substr(0, kMaxValueLength);
 }
 
 std::optional<std::string> LookUp(const ByteSource& file, std::string_view section,
@@ -366,6 +391,8 @@ std::optional<std::string> LookUp(const ByteSource& file, std::string_view secti
         break;
       inSection = SameName(line.name, sectionUnits);
     } else if (inSection && line.kind == LineKind::Key && SameName(line.name, keyUnits)) {
+      if (encoding == Encoding::Utf8)
+        return CutAsUtf16(FromUnits(encoding, Unquoted(line.value)));
       return FromUnits(encoding, ReadableValue(line.value));
     }
   }

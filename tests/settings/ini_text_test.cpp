@@ -39,6 +39,13 @@ TEST_P(ReadRule, FindsTheValue) {
 
 const std::string k3000(3000, 'v');
 
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadRule,
     ::testing::Values(
@@ -102,15 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Param", "N\u00e1zev", "\u017elu\u0165"},
         ReadCase{"Utf16SurrogatePair", Utf16File(u"[Param]\r\nK=\U0001F600\r\n"), "Param", "K",
                  "\U0001F600"},
-        ReadCase{
-            "Utf16CutCountsUnits",
-            Utf16File(u"[Param]\r\nK=" + std::u16string(3000, u'\u00e9') + u"\r\n"), "Param", "K",
-            [] {
-              std::string cut;
-              for (std::size_t i = 0; i < ini::kMaxValueLength; ++i)
-                cut += "\u00e9";
-              return cut;
-            }()},
+        ReadCase{"Utf16CutCountsUnits",
+                 Utf16File(u"[Param]\r\nK=" + std::u16string(3000, u'\u00e9') + u"\r\n"), "Param",
+                 "K", Repeated("\u00e9", ini::kMaxValueLength)},
         ReadCase{"Utf16LfLineEnds", Utf16File(u"[Param]\nMin=1\nMax=2"), "Param", "Max", "2"},
         ReadCase{"BomOnly", "\xFF\xFE", "Param", "Period", std::nullopt},
         ReadCase{"Utf16Be", Utf16BeFile(u"[pARAM]\r\nN\u00e1zev = \U0001F600\r\n"), "Param",
@@ -120,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8MarkBeforeFirstSection",
                  "\xEF\xBB\xBF[Param]\r\nN\u00e1zev=\u017elu\u0165\r\n", "Param", "N\u00e1zev",
                  "\u017elu\u0165"},
+        // Cut as the platform cuts the UTF-16 text: by units, and a pair is not split.
+        ReadCase{"Utf8MarkCutCountsUtf16Units",
+                 "\xEF\xBB\xBF[Param]\r\nK=" + Repeated("\u00e9", 3000) + "\r\n", "Param", "K",
+                 Repeated("\u00e9", ini::kMaxValueLength)},
+        ReadCase{"Utf8MarkCutBeforeAPair",
+                 "\xEF\xBB\xBF[Param]\r\nK=" + std::string(ini::kMaxValueLength - 1, 'a') +
+                     "\U0001F600\r\n",
+                 "Param", "K", std::string(ini::kMaxValueLength - 1, 'a')},
         ReadCase{"LoneCrEndsALine", "[Param]\rPeriod=3\rMin=1", "Param", "Min", "1"},
         ReadCase{"LoneCrValueEndsAtCr", "[Param]\rPeriod=3\rMin=1\r", "Param", "Period", "3"},
         ReadCase{"Utf16BeLoneCr", Utf16BeFile(u"[Param]\rMin=1\rMax=2"), "Param", "Max", "2"}),
