@@ -9,7 +9,7 @@
 
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
-#include "tests/settings/temp_dir.h"
+#include "tests/settings/fixture_bytes.h"
 
 namespace {
 

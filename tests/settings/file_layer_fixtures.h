@@ -12,7 +12,7 @@
 
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace radoz::fixture {
 

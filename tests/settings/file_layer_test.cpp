@@ -10,7 +10,7 @@
 #include "file_layer_fixtures.h"
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "settings/ini_file.h"
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "settings/ini_text.h"
 #include "settings/settings_path.h"
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "file_layer_fixtures.h"
 #include "settings/ini_file.h"
 #include "settings/ini_store.h"
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

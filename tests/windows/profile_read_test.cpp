@@ -10,7 +10,7 @@
 
 #include "base/wide_text.h"
 #include "settings/ini_file.h"
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 #include "tool_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 #include "tool_run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "temp_dir.h"
+#include "fixture_bytes.h"
 
 namespace radoz::fixture {
 
