@@ -1,0 +1,152 @@
+// One write into any file's bytes (8-bit text or an encoding the reader knows by its mark;
+// long lines, NULs and stray CRs included), checked against what a write must keep: the
+// written key reads back as the value written, every other name reads as before, and every
+// line but the one written survives byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "ini_model.h"
+#include "ini_request.h"
+#include "settings/ini_text.h"
+
+namespace {
+
+namespace ini = radoz::ini;
+using radoz::fuzz::Check;
+using radoz::fuzz::kCrLf;
+using radoz::fuzz::kKeys;
+using radoz::fuzz::kSections;
+using radoz::fuzz::ModelLine;
+using radoz::fuzz::ModelText;
+using radoz::fuzz::SameNameIgnoringCase;
+
+using Reads = std::array<std::array<std::optional<std::string>, kKeys.size()>, kSections.size()>;
+
+Reads ReadAll(std::string_view file) {
+  Reads reads;
+  for (std::size_t s = 0; s < kSections.size(); ++s) {
+    for (std::size_t k = 0; k < kKeys.size(); ++k)
+      reads[s][k] = ini::LookUp(file, kSections[s], kKeys[k]);
+  }
+  return reads;
+}
+
+// The lines before and after differ in one stretch only: nothing; or lines added (one key
+// line for the key with the value, and the section's header when the section was missing);
+// or the key's own line replaced by "<its name>=<value>" CR LF; or an unfinished last line
+// finished with CR LF and lines added after it.
+void CheckLines(const ModelText& old, const ModelText& now, const std::u16string& section,
+                const std::u16string& key, const std::u16string& value, std::string_view input) {
+  const std::vector<ModelLine> before = radoz::fuzz::ModelLines(old.units);
+  const std::vector<ModelLine> after = radoz::fuzz::ModelLines(now.units);
+  std::size_t same = 0;
+  while (same < before.size() && same < after.size() && before[same].whole == after[same].whole)
+    ++same;
+  std::size_t sameAtEnd = 0;
+  while (sameAtEnd < before.size() - same && sameAtEnd < after.size() - same &&
+         before[before.size() - 1 - sameAtEnd].whole == after[after.size() - 1 - sameAtEnd].whole) {
+    ++sameAtEnd;
+  }
+  const std::span<const ModelLine> removed(before.data() + same, before.size() - same - sameAtEnd);
+  const std::span<const ModelLine> added(after.data() + same, after.size() - same - sameAtEnd);
+  Check(removed.size() <= 1, "a write changed or removed more than one of the file's lines", input);
+
+  const std::u16string header = u"[" + section + u"]" + std::u16string(kCrLf);
+  const std::u16string ending = u"=" + value + std::u16string(kCrLf);
+  const auto nameOfKeyLine = [&](std::u16string_view line) -> std::optional<std::u16string_view> {
+    if (!line.ends_with(ending))
+      return std::nullopt;
+    const std::u16string_view name = line.substr(0, line.size() - ending.size());
+    if (!SameNameIgnoringCase(name, key))
+      return std::nullopt;
+    return name;
+  };
+  const auto onlyNewLines = [&](std::span<const ModelLine> lines) {
+    int keyLines = 0;
+    int headers = 0;
+    for (const ModelLine& line : lines) {
+      if (nameOfKeyLine(line.whole)) {
+        ++keyLines;
+      } else if (line.whole == header) {
+        ++headers;
+      } else {
+        return false;
+      }
+    }
+    return keyLines == 1 && headers <= 1;
+  };
+
+  if (removed.empty()) {
+    Check(added.empty() || onlyNewLines(added),
+          "lines added by a write are not the key's line and its section's header", input);
+    return;
+  }
+  const ModelLine& was = removed.front();
+  bool replaced = false;
+  if (added.size() == 1) {
+    const std::optional<std::u16string_view> name = nameOfKeyLine(added.front().whole);
+    const std::size_t equals = was.content.find(u'=');
+    replaced = name && equals != was.content.npos &&
+               radoz::fuzz::Trim(was.content.substr(0, equals)) == *name;
+  }
+  const bool finished =
+      !was.finished && !added.empty() &&
+      added.front().whole == std::u16string(was.content) + std::u16string(kCrLf) &&
+      onlyNewLines(added.subspan(1));
+  Check(replaced || finished,
+        "a changed line is neither the key's own line with the new value nor an unfinished last "
+        "line finished",
+        input);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const radoz::fuzz::IniRequest request = radoz::fuzz::ReadRequest(input);
+  const std::string_view file = request.file;
+
+  Check(ini::Encode(ini::Decode(file)) == file, "decoding and encoding again changes the bytes",
+        input);
+  if (!ini::IsStorable(request.value))
+    return 0;
+
+  const Reads before = ReadAll(file);
+  const std::string edited = ini::Edit(file, request.section, request.key, request.value);
+  const Reads after = ReadAll(edited);
+  const ModelText old = radoz::fuzz::ModelDecode(file);
+  const ModelText now = radoz::fuzz::ModelDecode(edited);
+  const std::optional<std::u16string> section = radoz::fuzz::TextUnits(old, request.section);
+  const std::optional<std::u16string> key = radoz::fuzz::TextUnits(old, request.key);
+  for (std::size_t s = 0; s < kSections.size(); ++s) {
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+      if (SameNameIgnoringCase(*radoz::fuzz::TextUnits(old, kSections[s]), *section) &&
+          SameNameIgnoringCase(*radoz::fuzz::TextUnits(old, kKeys[k]), *key)) {
+        continue;
+      }
+      Check(after[s][k] == before[s][k], "a write changed what another name reads", input);
+    }
+  }
+  Check(now.form == old.form && now.tail == old.tail,
+        "a write changed the encoding's mark or the bytes after the last unit", input);
+
+  // A value that is no UTF-8 where the file wants UTF-8 is stored with replacement characters;
+  // the lines around it must still survive, which the reads above have shown.
+  const std::optional<std::u16string> value = radoz::fuzz::TextUnits(old, request.value);
+  if (!value)
+    return 0;
+  const std::optional<std::string> back = ini::LookUp(edited, request.section, request.key);
+  Check(back.has_value(), "the key just written is not found", input);
+  const bool sixteenBit = old.form && old.form->unitBytes == 2;
+  Check(radoz::fuzz::TextUnits(now, *back) == radoz::fuzz::ModelRead(*value, sixteenBit),
+        "the value read back is not the value written", input);
+  CheckLines(old, now, *section, *key, *value, input);
+  return 0;
+}
