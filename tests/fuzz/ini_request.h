@@ -11,10 +11,12 @@
 
 namespace radoz::fuzz {
 
-inline constexpr std::array<std::string_view, 6> kSections = {"Param", "param",        "PARAM",
-                                                              "Other", "N\xC3\xA1zev", ""};
-inline constexpr std::array<std::string_view, 6> kKeys = {"Width", "width",        "Period",
-                                                          "K",     "N\xC3\xA1zev", ""};
+// clang-format off
+inline constexpr std::array<std::string_view, 6> kSections = {
+    "Param", "param", "PARAM", "Other", "N\xC3\xA1zev", ""};
+inline constexpr std::array<std::string_view, 10> kKeys = {
+    "Width", "width", "Period", "PERIOD", "Min", "Max", "Name", "K", "N\xC3\xA1zev", ""};
+// clang-format on
 
 struct IniRequest {
   std::string_view section;

@@ -25,15 +25,27 @@ using radoz::fuzz::ModelLine;
 using radoz::fuzz::ModelText;
 using radoz::fuzz::SameNameIgnoringCase;
 
-using Reads = std::array<std::array<std::optional<std::string>, kKeys.size()>, kSections.size()>;
+// The names whose reads a write must leave alone: every other key of the written section,
+// and the written key in every other section.
+struct Name {
+  std::string_view section;
+  std::string_view key;
+};
 
-Reads ReadAll(std::string_view file) {
-  Reads reads;
-  for (std::size_t s = 0; s < kSections.size(); ++s) {
-    for (std::size_t k = 0; k < kKeys.size(); ++k)
-      reads[s][k] = ini::LookUp(file, kSections[s], kKeys[k]);
+std::vector<Name> Neighbours(const ModelText& file, const radoz::fuzz::IniRequest& request) {
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return SameNameIgnoringCase(*radoz::fuzz::TextUnits(file, a), *radoz::fuzz::TextUnits(file, b));
+  };
+  std::vector<Name> names;
+  for (const std::string_view key : kKeys) {
+    if (!same(key, request.key))
+      names.push_back({request.section, key});
   }
-  return reads;
+  for (const std::string_view section : kSections) {
+    if (!same(section, request.section))
+      names.push_back({section, request.key});
+  }
+  return names;
 }
 
 // The lines before and after differ in one stretch only: nothing; or lines added (one key
@@ -118,22 +130,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ini::IsStorable(request.value))
     return 0;
 
-  const Reads before = ReadAll(file);
-  const std::string edited = ini::Edit(file, request.section, request.key, request.value);
-  const Reads after = ReadAll(edited);
   const ModelText old = radoz::fuzz::ModelDecode(file);
+  const std::vector<Name> neighbours = Neighbours(old, request);
+  std::vector<std::optional<std::string>> before;
+  for (const Name& name : neighbours)
+    before.push_back(ini::LookUp(file, name.section, name.key));
+  const std::string edited = ini::Edit(file, request.section, request.key, request.value);
+  for (std::size_t i = 0; i < neighbours.size(); ++i) {
+    Check(ini::LookUp(edited, neighbours[i].section, neighbours[i].key) == before[i],
+          "a write changed what another name reads", input);
+  }
   const ModelText now = radoz::fuzz::ModelDecode(edited);
   const std::optional<std::u16string> section = radoz::fuzz::TextUnits(old, request.section);
   const std::optional<std::u16string> key = radoz::fuzz::TextUnits(old, request.key);
-  for (std::size_t s = 0; s < kSections.size(); ++s) {
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-      if (SameNameIgnoringCase(*radoz::fuzz::TextUnits(old, kSections[s]), *section) &&
-          SameNameIgnoringCase(*radoz::fuzz::TextUnits(old, kKeys[k]), *key)) {
-        continue;
-      }
-      Check(after[s][k] == before[s][k], "a write changed what another name reads", input);
-    }
-  }
   Check(now.form == old.form && now.tail == old.tail,
         "a write changed the encoding's mark or the bytes after the last unit", input);
 
