@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "ini_model.h"
@@ -146,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(now.form == old.form && now.tail == old.tail,
         "a write changed the encoding's mark or the bytes after the last unit", input);
 
-  // A value that is no UTF-8 where the file wants UTF-8 is stored with replacement characters;
-  // the lines around it must still survive, which the reads above have shown.
+  // A value that is no UTF-8 where the file wants UTF-8 is stored with replacement characters
+  // in a form of the writer's choosing: for it only the other names' reads are checked.
   const std::optional<std::u16string> value = radoz::fuzz::TextUnits(old, request.value);
   if (!value)
     return 0;
