@@ -201,6 +201,34 @@ inline bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// What a line's text makes of it: blanks only, a comment (";" first), a section header ("["
+// and a "]" after it; the name between them), a key line (an "="; the name before it), or
+// anything else.
+enum class ModelKind { Blank, Comment, Section, Key, Other };
+
+struct Classified {
+  ModelKind kind = ModelKind::Other;
+  std::u16string_view name;
+};
+
+inline Classified Classify(std::u16string_view content) {
+  const std::u16string_view text = Trim(content);
+  if (text.empty())
+    return {ModelKind::Blank, {}};
+  if (text.front() == u';')
+    return {ModelKind::Comment, {}};
+  if (text.front() == u'[') {
+    const std::size_t close = text.find(u']');
+    if (close == text.npos)
+      return {};
+    return {ModelKind::Section, Trim(text.substr(1, close - 1))};
+  }
+  const std::size_t equals = text.find(u'=');
+  if (equals == text.npos)
+    return {};
+  return {ModelKind::Key, Trim(text.substr(0, equals))};
+}
+
 // What a read returns for a key line whose value is `written`: without the blanks around it,
 // without one matching pair of quotation marks, cut to kLongestRead units; a surrogate whose
 // partner the cut took away reads as U+FFFD.

@@ -1,7 +1,8 @@
 // One write into any file's bytes (8-bit text or an encoding the reader knows by its mark;
 // long lines, NULs and stray CRs included), checked against what a write must keep: the
 // written key reads back as the value written, every other name reads as before, and every
-// line but the one written survives byte for byte.
+// line but the one written survives byte for byte; an added key line goes to the end of its
+// section.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,34 @@ std::vector<Name> Neighbours(const ModelText& file, const radoz::fuzz::IniReques
   return names;
 }
 
+// An added key line stands in the first section of its name, right after that section's last
+// key line (or its header, when it has none).
+void CheckPlace(const std::vector<ModelLine>& lines, std::size_t added, std::u16string_view section,
+                std::string_view input) {
+  using radoz::fuzz::Classify;
+  using radoz::fuzz::ModelKind;
+  std::size_t header = added;
+  while (header > 0 && Classify(lines[header - 1].content).kind != ModelKind::Section)
+    --header;
+  Check(header > 0 && SameNameIgnoringCase(Classify(lines[header - 1].content).name, section),
+        "an added key line is not in its section", input);
+  for (std::size_t i = 0; i + 1 < header; ++i) {
+    const radoz::fuzz::Classified line = Classify(lines[i].content);
+    Check(line.kind != ModelKind::Section || !SameNameIgnoringCase(line.name, section),
+          "an added key line is not in the first section of its name", input);
+  }
+  const ModelKind before = Classify(lines[added - 1].content).kind;
+  Check(before == ModelKind::Key || before == ModelKind::Section,
+        "an added key line does not follow a key line or its section's header", input);
+  for (std::size_t i = added + 1; i < lines.size(); ++i) {
+    const ModelKind kind = Classify(lines[i].content).kind;
+    if (kind == ModelKind::Section)
+      break;
+    Check(kind != ModelKind::Key, "an added key line is not after its section's last key line",
+          input);
+  }
+}
+
 // The lines before and after differ in one stretch only: nothing; or lines added (one key
 // line for the key with the value, and the section's header when the section was missing);
 // or the key's own line replaced by "<its name>=<value>" CR LF; or an unfinished last line
@@ -94,9 +123,17 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
     return keyLines == 1 && headers <= 1;
   };
 
+  const auto checkAddedKeyLine = [&] {
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      if (nameOfKeyLine(added[i].whole))
+        CheckPlace(after, same + i, section, input);
+    }
+  };
+
   if (removed.empty()) {
     Check(added.empty() || onlyNewLines(added),
           "lines added by a write are not the key's line and its section's header", input);
+    checkAddedKeyLine();
     return;
   }
   const ModelLine& was = removed.front();
@@ -115,6 +152,8 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
         "a changed line is neither the key's own line with the new value nor an unfinished last "
         "line finished",
         input);
+  if (!replaced)
+    checkAddedKeyLine();
 }
 
 }  // namespace
