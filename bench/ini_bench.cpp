@@ -1,7 +1,9 @@
-// Writing one key of the settings file, as every run of the resize handler does twice.
+// Writing one key of the settings file, as every run of the resize handler does twice, and
+// reading and writing one of a settings file grown to 100 MB.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -58,5 +60,51 @@ BENCHMARK(BM_IniEdit)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
+
+constexpr std::size_t kLargeFileBytes = std::size_t{100} << 20;
+
+// 100 MB of short lines in another section, the program's section last, so that a read
+// and a write pass through all of it.
+std::string LargeFile() {
+  std::string file = "[Other]\r\n";
+  file.reserve(kLargeFileBytes + 64);
+  for (int k = 0; file.size() < kLargeFileBytes; ++k) {
+    file += 'k';
+    file += std::to_string(k);
+    file += "=v\r\n";
+  }
+  file += "[Param]\r\nWidth=500\r\n";
+  return file;
+}
+
+// A read of the last key: the whole file streamed through a fixed buffer.
+void BM_IniReadLarge(benchmark::State& state) {
+  const radoz::fixture::TempDir folder;
+  const std::string path = (folder.Path() / "Setting.ini").string();
+  radoz::fixture::WriteBytes(path, LargeFile());
+  const radoz::TIniFile ini(path);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ini.ReadString("Param", "Width", "0"));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kLargeFileBytes));
+}
+BENCHMARK(BM_IniReadLarge)->Unit(benchmark::kMillisecond);
+
+// A write of the last key: read, edit, temporary file, fsync, rename, folder flush.
+void BM_IniWriteLarge(benchmark::State& state) {
+  const radoz::fixture::TempDir folder;
+  const std::string path = (folder.Path() / "Setting.ini").string();
+  radoz::fixture::WriteBytes(path, LargeFile());
+  radoz::TIniFile ini(path);
+  const std::array<std::string, 2> widths = {"640", "500"};
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    ini.WriteString("Param", "Width", widths[turn++ % widths.size()]);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kLargeFileBytes));
+}
+BENCHMARK(BM_IniWriteLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

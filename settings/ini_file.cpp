@@ -4,27 +4,29 @@
 
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
+#include "settings/settings_path.h"
 
 namespace radoz {
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue) const {
   // A read never fails: whatever keeps the value from us gives the default.
+  std::optional<std::string> value;
   try {
-    const std::optional<std::string> bytes = ini::ReadWholeFile(FileName());
-    if (!bytes)
-      return defaultValue;
-    std::optional<std::string> value = ini::LookUp(*bytes, section, ident);
-    return value ? std::move(*value) : defaultValue;
+    static_cast<void>(ini::ScanFile(FileName(), [&](const ini::ByteSource& source) {
+      value = ini::LookUp(source, section, ident);
+    }));
   } catch (const std::exception&) {
     return defaultValue;
   }
+  return value ? std::move(*value) : defaultValue;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) {
-  // A line break or NUL in any of them would make new lines of the file or cut one short.
-  bool written = ini::IsStorable(section) && ini::IsStorable(ident) && ini::IsStorable(value);
+  // Names that would not read back as themselves, and line breaks anywhere, are refused.
+  bool written = !FileName().empty() && ini::IsStorableSection(section) &&
+                 ini::IsStorableKey(ident) && ini::IsStorable(value);
   if (written) {
     try {
       written = ini::UpdateWholeFile(FileName(), [&](std::string_view bytes) {
@@ -34,8 +36,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
       written = false;
     }
   }
-  if (!written)
-    throw EIniFileException("Unable to write to " + FileName());
+  if (!written) {
+    throw EIniFileException("Unable to write to " +
+                            (FileName().empty() ? std::string(kSettingsFileName) : FileName()));
+  }
 }
 
 }  // namespace radoz

@@ -30,8 +30,10 @@ class TCustomIniFile {
   [[nodiscard]] virtual std::string ReadString(const std::string& section, const std::string& ident,
                                                const std::string& defaultValue) const = 0;
   // Stores `value` under `ident` in `section`; throws EIniFileException
-  // "Unable to write to <file name>" when the file cannot be written, or when a text holds a
-  // CR, LF or NUL, which would change the file's lines. The change is in the file on return.
+  // "Unable to write to <file name>" when the file cannot be written, when a text holds a
+  // CR, LF or NUL, which would change the file's lines, or when a name would not read back
+  // as itself (empty, blanks at either end, "]" in a section name, "=" in a key name, a key
+  // name that begins with ";" or "["). The change is in the file on return.
   virtual void WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) = 0;
 
@@ -39,9 +41,12 @@ class TCustomIniFile {
   std::string m_fileName;
 };
 
-// The INI file on disk (UTF-8 paths). A write replaces the file through a temporary file
-// beside it, so a failure at any step leaves the old file whole; only where the folder takes
-// no new file is it written in place.
+// The INI file on disk (UTF-8 paths). A read streams through the file in a fixed buffer
+// and one line. A write replaces the file through a temporary file beside it, under a lock
+// that other writes of this program wait for, keeping the old file's owner, permissions and
+// attributes; UpdateWholeFile in ini_store.h lists what it promises. An empty file name
+// stands for a settings file whose place is unknown: reads give the default, and writes
+// fail with "Unable to write to Setting.ini".
 class TIniFile final : public TCustomIniFile {
  public:
   using TCustomIniFile::TCustomIniFile;

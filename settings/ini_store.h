@@ -1,41 +1,81 @@
 #pragma once
 
-// The INI file's few contacts with the disk: reading it whole, and replacing it whole so that
-// no failure leaves it half written.
+// The INI file's contacts with the disk, the one part of settings/ that differs between
+// systems (ini_store_posix.cpp here). It knows nothing of INI text: a read hands the file's
+// bytes to a scan as a stream, and a write replaces the whole file by what an edit makes of
+// its old bytes.
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "settings/ini_text.h"
 
 namespace radoz::ini {
 
-// The file's bytes, or nothing when it is missing or cannot be read. Changes nothing.
-[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path);
+// Hands the file's bytes to `scan` through a ByteSource (which gives -1 on a read error)
+// and returns true; returns false, without calling `scan`, when the file is missing, is no
+// regular file or cannot be opened. Memory: a fixed buffer. Changes nothing.
+[[nodiscard]] bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& scan);
 
-// The steps of a write that touch the file system in ways a test may need to refuse. Each
-// returns 0 on success and -1 on failure, as the system calls behind the defaults do.
+// How long a write waits for another write to the same folder before it fails.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
+
+// The steps of a write that a test may need to refuse or to cut short, as a kill would.
+// Each returns 0 on success and -1 with errno set on failure, as the calls behind the
+// defaults do.
 struct WriteSteps {
   // Whether the existing file may be written (default: it opens for appending).
   std::function<int(const std::string& path)> checkWritable;
   // Makes and opens a new file from a mkstemp template, which it fills in; returns the
   // descriptor (default: mkstemp).
   std::function<int(std::string& pathTemplate)> makeTemporary;
+  // Gives the temporary file the old file's owner and group (default: fchown).
+  std::function<int(int fd, uid_t owner, gid_t group)> changeOwner;
   // Puts the finished temporary file in the target's place (default: rename).
   std::function<int(const std::string& temporary, const std::string& target)> commit;
+  // In place: writes the pieces one after the other from `offset`, in one call
+  // (default: pwritev).
+  std::function<int(int fd, const std::vector<std::string_view>& pieces, off_t offset)> writeAt;
+  // In place: cuts the file to `size` (default: ftruncate).
+  std::function<int(int fd, off_t size)> truncate;
+  std::chrono::milliseconds lockWait = kLockWait;
 };
 
 // The system calls themselves.
 [[nodiscard]] WriteSteps SystemWriteSteps();
 
+// The beginning of the names of this program's temporary files for `target` in its folder:
+// the same for every write to that file, of a fixed length whatever the target's name.
+[[nodiscard]] std::string TemporaryPrefix(std::string_view target);
+
 // Replaces the file at `path` by edit(old bytes), old bytes being empty when the file is
-// missing (its folder must exist). The new bytes go to a temporary file beside the target,
-// with the target's permission bits, which is flushed to disk and then renamed over it, so
-// the file is never seen half written; a symbolic link to a file is followed, so the link
-// stays. Where no temporary file can be made beside it, the file is written in place (and
-// on failure the old bytes are written back). Returns false, with the old file intact and no
-// temporary file left, when the target is no regular file, may not be written or cannot be
-// read, or when any step fails.
+// missing (its folder must exist). Returns false, with the old file as it was and no
+// temporary file left, when any step fails. What a write promises:
+// - Another write to the same folder by this program waits (at most `lockWait`, then this
+//   one fails): each write holds an exclusive flock on the target's folder from its read to
+//   its replace, and nothing between writes. No lock file is made.
+// - The new bytes go to a temporary file beside the target, flushed to disk and renamed
+//   over it, and the folder is flushed after the rename: the file is never seen half
+//   written, and once the write has returned a power loss cannot bring the old file back.
+//   The temporary files that killed writes left for the same target (its TemporaryPrefix,
+//   owned by this user) are removed.
+// - The replacement keeps the old file's owner and group, its permission bits without the
+//   set-user-ID, set-group-ID and sticky bits, and its extended attributes and ACLs (file
+//   capabilities excepted). A new file gets what open() would give it.
+// - Only where the folder refuses a new file (no permission, read-only mount), or the owner
+//   cannot be kept, is the file written in place, in the steps of PlanInPlace, so that a
+//   process killed at any moment leaves no line that was in neither the old nor the new
+//   file. Any other failure to make the temporary file (a full disk, no inodes) fails.
+// - A symbolic link is followed as the kernel's protected-symlinks rule would: in a sticky
+//   world-writable folder only a link of this user or of the folder's owner; any other link
+//   fails the write. The link stays a link, and one that points nowhere gets its target made.
+// - The target must be a regular file that this process may write and read.
+// Memory: the old and the new bytes.
 [[nodiscard]] bool UpdateWholeFile(const std::string& path,
                                    const std::function<std::string(std::string_view)>& edit,
                                    const WriteSteps& steps = SystemWriteSteps());

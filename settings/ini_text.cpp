@@ -1,11 +1,17 @@
 #include "settings/ini_text.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace radoz::ini {
 
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-constexpr std::u16string_view kLineEnd = u"\r\n";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+constexpr std::size_t kScanBuffer = 64 * 1024;
+constexpr std::size_t kLongestMark = 3;
 constexpr int kBitsPerByte = 8;
 constexpr unsigned kByteMask = 0xFF;
 
@@ -25,11 +31,54 @@ constexpr unsigned kContinuationMask = 0x3F;
 constexpr unsigned kContinuationTag = 0x80;
 constexpr unsigned kContinuationTagMask = 0xC0;
 
+[[nodiscard]] bool IsWide(Encoding encoding) noexcept {
+  return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+}
+
+[[nodiscard]] std::string_view MarkOf(Encoding encoding) noexcept {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return kUtf8Bom;
+    case Encoding::Utf16Le:
+      return kUtf16LeBom;
+    case Encoding::Utf16Be:
+      return kUtf16BeBom;
+    case Encoding::Bytes:
+      break;
+  }
+  return {};
+}
+
+[[nodiscard]] Encoding EncodingOf(std::string_view start) noexcept {
+  if (start.starts_with(kUtf16LeBom))
+    return Encoding::Utf16Le;
+  if (start.starts_with(kUtf16BeBom))
+    return Encoding::Utf16Be;
+  if (start.starts_with(kUtf8Bom))
+    return Encoding::Utf8;
+  return Encoding::Bytes;
+}
+
+[[nodiscard]] std::u16string_view UnitsOf(LineEnd end) noexcept {
+  switch (end) {
+    case LineEnd::Lf:
+      return u"\n";
+    case LineEnd::CrLf:
+      return u"\r\n";
+    case LineEnd::Cr:
+      return u"\r";
+    case LineEnd::None:
+      break;
+  }
+  return {};
+}
+
 [[nodiscard]] bool IsBlank(char16_t c) noexcept {
   return c == u' ' || c == u'\t';
 }
 
-[[nodiscard]] std::u16string_view Trim(std::u16string_view text) noexcept {
+template <typename Char>
+[[nodiscard]] std::basic_string_view<Char> Trim(std::basic_string_view<Char> text) noexcept {
   while (!text.empty() && IsBlank(text.front()))
     text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back()))
@@ -42,22 +91,15 @@ constexpr unsigned kContinuationTagMask = 0xC0;
 }
 
 [[nodiscard]] bool SameName(std::u16string_view a, std::u16string_view b) noexcept {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i]))
-      return false;
-  }
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
-[[nodiscard]] Line Classify(std::u16string_view units, std::size_t begin, std::size_t contentEnd,
-                            std::size_t end) {
-  Line line;
-  line.begin = begin;
-  line.contentEnd = contentEnd;
-  line.end = end;
-  const std::u16string_view text = Trim(units.substr(begin, contentEnd - begin));
+void Classify(ScannedLine& line) {
+  line.kind = LineKind::Other;
+  line.name = {};
+  line.value = {};
+  const std::u16string_view text = Trim(std::u16string_view(line.text));
   if (text.empty()) {
     line.kind = LineKind::Blank;
   } else if (text.front() == u';') {
@@ -73,66 +115,6 @@ constexpr unsigned kContinuationTagMask = 0xC0;
     line.name = Trim(text.substr(0, equals));
     line.value = Trim(text.substr(equals + 1));
   }
-  return line;
-}
-
-// Where a section and a key lie among the lines. `lastEntry` is the line after which a
-// missing key goes: the section's last key line, or its header.
-struct Place {
-  std::optional<std::size_t> section;
-  std::optional<std::size_t> key;
-  std::size_t lastEntry = 0;
-};
-
-[[nodiscard]] Place Find(const std::vector<Line>& lines, std::u16string_view section,
-                         std::u16string_view key) {
-  Place place;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::Section && SameName(lines[i].name, section)) {
-      place.section = i;
-      break;
-    }
-  }
-  if (!place.section)
-    return place;
-  place.lastEntry = *place.section;
-  for (std::size_t i = *place.section + 1; i < lines.size() && lines[i].kind != LineKind::Section;
-       ++i) {
-    if (lines[i].kind != LineKind::Key)
-      continue;
-    if (!place.key && SameName(lines[i].name, key))
-      place.key = i;
-    place.lastEntry = i;
-  }
-  return place;
-}
-
-// What a line needs before another line may follow it: a last line without its line end
-// gets CR LF, one that ends in a lone CR gets the LF.
-[[nodiscard]] std::u16string_view MissingLineEnd(std::u16string_view units, const Line& line) {
-  if (line.end == line.contentEnd)
-    return kLineEnd;
-  if (line.end - line.contentEnd == 1 && units[line.contentEnd] == u'\r')
-    return u"\n";
-  return {};
-}
-
-[[nodiscard]] std::u16string ToUnits(Encoding encoding, std::string_view text) {
-  if (encoding == Encoding::Utf16Le)
-    return Utf8ToUtf16(text);
-  std::u16string units(text.size(), u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i)
-    units[i] = static_cast<unsigned char>(text[i]);
-  return units;
-}
-
-[[nodiscard]] std::string FromUnits(Encoding encoding, std::u16string_view units) {
-  if (encoding == Encoding::Utf16Le)
-    return Utf16ToUtf8(units);
-  std::string text(units.size(), '\0');
-  for (std::size_t i = 0; i < units.size(); ++i)
-    text[i] = static_cast<char>(units[i]);
-  return text;
 }
 
 // The forms of a multi-byte UTF-8 sequence by its number of continuation bytes (1 to 3): the
@@ -199,53 +181,167 @@ struct Decoded {
   return std::nullopt;
 }
 
-}  // namespace
+[[nodiscard]] std::u16string ToUnits(Encoding encoding, std::string_view text) {
+  if (IsWide(encoding))
+    return Utf8ToUtf16(text);
+  std::u16string units(text.size(), u'\0');
+  std::transform(text.begin(), text.end(), units.begin(),
+                 [](char c) { return static_cast<unsigned char>(c); });
+  return units;
+}
 
-Text Decode(std::string_view bytes) {
-  Text text;
-  if (!bytes.starts_with(kUtf16LeBom)) {
-    text.units = ToUnits(Encoding::Bytes, bytes);
-    return text;
-  }
-  text.encoding = Encoding::Utf16Le;
-  const std::string_view body = bytes.substr(kUtf16LeBom.size());
-  text.units.resize(body.size() / 2);
-  for (std::size_t i = 0; i < text.units.size(); ++i) {
-    const auto low = static_cast<unsigned char>(body[2 * i]);
-    const auto high = static_cast<unsigned char>(body[2 * i + 1]);
-    text.units[i] = static_cast<char16_t>(low | (high << kBitsPerByte));
-  }
-  if (body.size() % 2 != 0)
-    text.strayByte.push_back(body.back());
+[[nodiscard]] std::string FromUnits(Encoding encoding, std::u16string_view units) {
+  if (IsWide(encoding))
+    return Utf16ToUtf8(units);
+  std::string text(units.size(), '\0');
+  std::transform(units.begin(), units.end(), text.begin(),
+                 [](char16_t unit) { return static_cast<char>(unit); });
   return text;
 }
 
-std::string Encode(const Text& text) {
-  if (text.encoding == Encoding::Bytes)
-    return FromUnits(Encoding::Bytes, text.units);
-  std::string bytes(kUtf16LeBom);
-  bytes.reserve(kUtf16LeBom.size() + 2 * text.units.size() + text.strayByte.size());
-  for (const char16_t unit : text.units) {
-    bytes.push_back(static_cast<char>(unit & kByteMask));
-    bytes.push_back(static_cast<char>(unit >> kBitsPerByte));
+// The file's own bytes for units of its text.
+[[nodiscard]] std::string Encode(Encoding encoding, std::u16string_view units) {
+  if (!IsWide(encoding))
+    return FromUnits(encoding, units);
+  const bool littleEndian = encoding == Encoding::Utf16Le;
+  std::string bytes;
+  bytes.reserve(2 * units.size());
+  for (const char16_t unit : units) {
+    const auto low = static_cast<char>(unit & kByteMask);
+    const auto high = static_cast<char>(unit >> kBitsPerByte);
+    bytes.push_back(littleEndian ? low : high);
+    bytes.push_back(littleEndian ? high : low);
   }
-  bytes += text.strayByte;
   return bytes;
 }
 
-std::vector<Line> SplitLines(std::u16string_view units) {
-  std::vector<Line> lines;
-  std::size_t begin = 0;
-  while (begin < units.size()) {
-    const std::size_t lf = units.find(u'\n', begin);
-    const std::size_t end = lf == std::u16string_view::npos ? units.size() : lf + 1;
-    std::size_t contentEnd = lf == std::u16string_view::npos ? units.size() : lf;
-    if (contentEnd > begin && units[contentEnd - 1] == u'\r')
-      --contentEnd;
-    lines.push_back(Classify(units, begin, contentEnd, end));
-    begin = end;
+// The unit at byte offset `at` of a file in `encoding`.
+[[nodiscard]] char16_t ToUnitAt(Encoding encoding, std::string_view bytes, std::size_t at) {
+  const auto first = static_cast<unsigned char>(bytes[at]);
+  if (!IsWide(encoding))
+    return first;
+  const auto second = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<char16_t>(encoding == Encoding::Utf16Le ? first | (second << kBitsPerByte)
+                                                             : second | (first << kBitsPerByte));
+}
+
+}  // namespace
+
+LineScanner::LineScanner(ByteSource source)
+    : m_source(std::move(source)), m_buffer(kScanBuffer, '\0') {
+  static_cast<void>(FillTo(kLongestMark));
+  m_encoding = EncodingOf(std::string_view(m_buffer.data(), m_size));
+  m_pos = MarkOf(m_encoding).size();
+  m_offset = m_pos;
+}
+
+bool LineScanner::FillTo(std::size_t wanted) {
+  if (m_size - m_pos >= wanted)
+    return true;
+  if (m_pos > 0) {
+    std::copy(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_pos),
+              m_buffer.begin() + static_cast<std::ptrdiff_t>(m_size), m_buffer.begin());
+    m_size -= m_pos;
+    m_pos = 0;
   }
-  return lines;
+  while (!m_atEnd && m_size < wanted) {
+    const std::ptrdiff_t got = m_source(m_buffer.data() + m_size, m_buffer.size() - m_size);
+    if (got < 0)
+      throw ReadFailure();
+    if (got == 0)
+      m_atEnd = true;
+    m_size += static_cast<std::size_t>(got);
+  }
+  return m_size >= wanted;
+}
+
+bool LineScanner::NextUnit(char16_t& unit) {
+  if (m_pending) {
+    unit = *m_pending;
+    m_pending.reset();
+    return true;
+  }
+  if (!IsWide(m_encoding)) {
+    if (m_pos == m_size && !FillTo(1))
+      return false;
+    unit = static_cast<unsigned char>(m_buffer[m_pos++]);
+    ++m_offset;
+    return true;
+  }
+  // An odd last byte stays unread, so that TextEnd() ends before it.
+  if (m_size - m_pos < 2 && !FillTo(2))
+    return false;
+  unit = ToUnitAt(m_encoding, std::string_view(m_buffer.data(), m_size), m_pos);
+  m_pos += 2;
+  m_offset += 2;
+  return true;
+}
+
+bool LineScanner::Next(ScannedLine& line) {
+  const std::uint64_t unitSize = IsWide(m_encoding) ? 2 : 1;
+  line.text.clear();
+  line.begin = m_offset - (m_pending ? unitSize : 0);
+  line.end = LineEnd::None;
+  char16_t unit = 0;
+  if (!IsWide(m_encoding) && !m_pending) {
+    // The common case, a run of bytes up to the line end, taken a buffer at a time.
+    for (;;) {
+      if (m_pos == m_size && !FillTo(1))
+        break;
+      const char* const first = m_buffer.data() + m_pos;
+      const char* const last = m_buffer.data() + m_size;
+      const char* const stop =
+          std::find_if(first, last, [](char c) { return c == '\n' || c == '\r'; });
+      const std::size_t taken = static_cast<std::size_t>(stop - first);
+      const std::size_t had = line.text.size();
+      line.text.resize(had + taken);
+      std::transform(first, stop, line.text.begin() + static_cast<std::ptrdiff_t>(had),
+                     [](char c) { return static_cast<unsigned char>(c); });
+      m_pos += taken;
+      m_offset += taken;
+      if (stop != last)
+        break;
+    }
+  }
+  if (!NextUnit(unit)) {
+    if (line.text.empty() && m_offset == line.begin)
+      return false;
+    line.endOffset = m_offset;
+    Classify(line);
+    return true;
+  }
+  for (;;) {
+    if (unit == u'\n') {
+      line.end = LineEnd::Lf;
+      break;
+    }
+    if (unit == u'\r') {
+      char16_t next = 0;
+      line.end = LineEnd::Cr;
+      if (NextUnit(next)) {
+        if (next == u'\n')
+          line.end = LineEnd::CrLf;
+        else
+          m_pending = next;
+      }
+      break;
+    }
+    line.text.push_back(unit);
+    if (!NextUnit(unit))
+      break;
+  }
+  line.endOffset = m_offset - (m_pending ? unitSize : 0);
+  Classify(line);
+  return true;
+}
+
+ByteSource SourceOf(std::string_view bytes) {
+  return [bytes](char* buffer, std::size_t size) mutable {
+    const std::size_t given = std::min(size, bytes.size());
+    std::copy_n(bytes.data(), given, buffer);
+    bytes.remove_prefix(given);
+    return static_cast<std::ptrdiff_t>(given);
+  };
 }
 
 std::u16string_view ReadableValue(std::u16string_view raw) {
@@ -256,60 +352,191 @@ std::u16string_view ReadableValue(std::u16string_view raw) {
   return raw.substr(0, kMaxValueLength);
 }
 
+std::optional<std::string> LookUp(const ByteSource& file, std::string_view section,
+                                  std::string_view key) {
+  LineScanner scanner(file);
+  const Encoding encoding = scanner.GetEncoding();
+  const std::u16string sectionUnits = ToUnits(encoding, section);
+  const std::u16string keyUnits = ToUnits(encoding, key);
+  bool inSection = false;
+  ScannedLine line;
+  while (scanner.Next(line)) {
+    if (line.kind == LineKind::Section) {
+      if (inSection)
+        break;
+      inSection = SameName(line.name, sectionUnits);
+    } else if (inSection && line.kind == LineKind::Key && SameName(line.name, keyUnits)) {
+      return FromUnits(encoding, ReadableValue(line.value));
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> LookUp(std::string_view file, std::string_view section,
                                   std::string_view key) {
-  const Text text = Decode(file);
-  const std::vector<Line> lines = SplitLines(text.units);
-  const Place place = Find(lines, ToUnits(text.encoding, section), ToUnits(text.encoding, key));
-  if (!place.key)
-    return std::nullopt;
-  return FromUnits(text.encoding, ReadableValue(lines[*place.key].value));
+  return LookUp(SourceOf(file), section, key);
+}
+
+Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_view key,
+                std::string_view value) {
+  LineScanner scanner(file);
+  const Encoding encoding = scanner.GetEncoding();
+  const std::u16string sectionUnits = ToUnits(encoding, section);
+  const std::u16string keyUnits = ToUnits(encoding, key);
+  const std::u16string valueUnits = ToUnits(encoding, value);
+
+  std::optional<LineEnd> fileEnd;
+  bool anyLine = false;
+  bool inSection = false;
+  bool sectionFound = false;
+  LineEnd lastEnd = LineEnd::None;  // of the file's last line so far
+  std::uint64_t entryEnd = 0;       // after the section's last entry
+  LineEnd entryLineEnd = LineEnd::None;
+  ScannedLine line;
+  while (scanner.Next(line)) {
+    anyLine = true;
+    lastEnd = line.end;
+    if (!fileEnd && line.end != LineEnd::None)
+      fileEnd = line.end;
+    if (inSection) {
+      if (line.kind == LineKind::Section)
+        break;
+      if (line.kind != LineKind::Key)
+        continue;
+      if (SameName(line.name, keyUnits)) {
+        // The line keeps the file's spelling of the name; the rest is written afresh.
+        std::u16string replacement(line.name);
+        replacement += u'=';
+        replacement += valueUnits;
+        replacement +=
+            UnitsOf(line.end != LineEnd::None ? line.end : fileEnd.value_or(LineEnd::CrLf));
+        return Splice{line.begin, line.endOffset, Encode(encoding, replacement)};
+      }
+      entryEnd = line.endOffset;
+      entryLineEnd = line.end;
+    } else if (!sectionFound && line.kind == LineKind::Section &&
+               SameName(line.name, sectionUnits)) {
+      inSection = sectionFound = true;
+      entryEnd = line.endOffset;
+      entryLineEnd = line.end;
+    }
+  }
+
+  const std::u16string_view lineEnd = UnitsOf(fileEnd.value_or(LineEnd::CrLf));
+  std::u16string addition;
+  std::uint64_t at = 0;
+  if (sectionFound) {
+    if (entryLineEnd == LineEnd::None)
+      addition = lineEnd;
+    at = entryEnd;
+  } else {
+    if (anyLine && lastEnd == LineEnd::None)
+      addition = lineEnd;
+    addition += u'[';
+    addition += sectionUnits;
+    addition += u']';
+    addition += lineEnd;
+    at = scanner.TextEnd();
+  }
+  addition += keyUnits;
+  addition += u'=';
+  addition += valueUnits;
+  addition += lineEnd;
+  return Splice{at, at, Encode(encoding, addition)};
+}
+
+std::string Apply(std::string_view file, const Splice& splice) {
+  std::string out;
+  out.reserve(file.size() - (splice.to - splice.from) + splice.insert.size());
+  out.append(file.substr(0, splice.from));
+  out += splice.insert;
+  out.append(file.substr(splice.to));
+  return out;
 }
 
 std::string Edit(std::string_view file, std::string_view section, std::string_view key,
                  std::string_view value) {
-  Text text = Decode(file);
-  const std::vector<Line> lines = SplitLines(text.units);
-  const std::u16string sectionUnits = ToUnits(text.encoding, section);
-  const std::u16string keyUnits = ToUnits(text.encoding, key);
-  const std::u16string valueUnits = ToUnits(text.encoding, value);
-  const Place place = Find(lines, sectionUnits, keyUnits);
-  std::u16string& units = text.units;
+  return Apply(file, PlanEdit(SourceOf(file), section, key, value));
+}
 
-  if (place.key) {
-    // The line keeps the file's spelling of the name; the rest is written afresh.
-    const Line& line = lines[*place.key];
-    std::u16string replacement(line.name);
-    replacement += u'=';
-    replacement += valueUnits;
-    replacement += kLineEnd;
-    units.replace(line.begin, line.end - line.begin, replacement);
-  } else {
-    std::u16string addition;
-    std::size_t at = units.size();
-    if (place.section) {
-      const Line& after = lines[place.lastEntry];
-      addition = MissingLineEnd(units, after);
-      at = after.end;
-    } else {
-      if (!lines.empty())
-        addition = MissingLineEnd(units, lines.back());
-      addition += u'[';
-      addition += sectionUnits;
-      addition += u']';
-      addition += kLineEnd;
-    }
-    addition += keyUnits;
-    addition += u'=';
-    addition += valueUnits;
-    addition += kLineEnd;
-    units.insert(at, addition);
+namespace {
+
+// The bytes that old and new share at their start need no writing: the write begins at the
+// first that differs, so that less of it is exposed to a kill.
+[[nodiscard]] InPlaceWrite SkipCommonStart(InPlaceWrite plan, std::string_view oldBytes,
+                                           std::string_view newBytes) {
+  const auto shared = static_cast<std::size_t>(
+      std::mismatch(oldBytes.begin(), oldBytes.end(), newBytes.begin(), newBytes.end()).first -
+      oldBytes.begin());
+  plan.offset = std::min(shared, plan.pieces.front().size());
+  plan.pieces.front().remove_prefix(plan.offset);
+  return plan;
+}
+
+}  // namespace
+
+// In place, the new bytes go over the old ones from the start. Where the new bytes are
+// shorter, what stays of the old between their end and the old end would be torn lines
+// (this is what a write, then a cut to size, leaves when killed in between). So the one
+// write is made at least as long as the old file: the new text, a line end if its last
+// line has none, then the old text again without its mark, all whole lines; the cut to the
+// new size comes next. Killed before the write: the old file; after it: the new lines,
+// then the old ones again (a reader finds the new sections first); after the cut: the new
+// file. The write starts at the first byte that differs and is one call, because a write()
+// is not cut short between its bytes except at a page boundary (Linux takes a kill only
+// between the pages it copies), and a settings file is far smaller than a page. A file
+// larger than a page can still be cut at a page boundary by a kill within that one call
+// (harmless where the new line is as long as the old one, since the rest is then written
+// over itself). A broken UTF-16 file, with half a unit at its end, is the one exception:
+// see below.
+InPlaceWrite PlanInPlace(std::string_view oldBytes, std::string_view newBytes) {
+  InPlaceWrite plan;
+  plan.finalSize = newBytes.size();
+  plan.pieces.push_back(newBytes);
+  if (newBytes.size() >= oldBytes.size())
+    return SkipCommonStart(std::move(plan), oldBytes, newBytes);
+  const Encoding encoding = EncodingOf(oldBytes);
+  const std::size_t unit = IsWide(encoding) ? 2 : 1;
+  const std::size_t mark = MarkOf(encoding).size();
+  const auto textEnd = [&](std::string_view bytes) {
+    return bytes.size() <= mark ? bytes.size() : bytes.size() - (bytes.size() - mark) % unit;
+  };
+  const std::size_t newText = textEnd(newBytes);
+  const std::size_t oldText = textEnd(oldBytes);
+  // Half a unit at the end of a broken UTF-16 file must stay last, and whole lines after
+  // it would be read out of step: such a file is written as it is, then cut.
+  if (newText != newBytes.size())
+    return SkipCommonStart(std::move(plan), oldBytes, newBytes);
+  static const std::string kLf = "\n";
+  static const std::string kWideLfLe("\n\0", 2);
+  static const std::string kWideLfBe("\0\n", 2);
+  const std::string_view lineEnd = encoding == Encoding::Utf16Le   ? kWideLfLe
+                                   : encoding == Encoding::Utf16Be ? kWideLfBe
+                                                                   : kLf;
+  bool ended = true;
+  if (newText >= mark + unit) {
+    const char16_t last = ToUnitAt(encoding, newBytes, newText - unit);
+    ended = last == u'\n' || last == u'\r';
   }
-  return Encode(text);
+  plan.pieces = {newBytes.substr(0, newText)};
+  if (!ended)
+    plan.pieces.push_back(lineEnd);
+  plan.pieces.push_back(oldBytes.substr(mark, oldText - mark));
+  return SkipCommonStart(std::move(plan), oldBytes, newBytes);
 }
 
 bool IsStorable(std::string_view text) noexcept {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool IsStorableSection(std::string_view name) noexcept {
+  return IsStorable(name) && !name.empty() && Trim(name) == name &&
+         name.find(']') == std::string_view::npos;
+}
+
+bool IsStorableKey(std::string_view name) noexcept {
+  return IsStorable(name) && !name.empty() && Trim(name) == name &&
+         name.find('=') == std::string_view::npos && name.front() != ';' && name.front() != '[';
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

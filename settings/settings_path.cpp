@@ -1,9 +1,16 @@
 #include "settings/settings_path.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+
 #ifndef _WIN32
+#include <sys/auxv.h>
 #include <unistd.h>
 
-#include <cstddef>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace radoz {
@@ -14,26 +21,79 @@ namespace {
 
 // A first guess at the path's length; the buffer doubles while the path fills it.
 constexpr std::size_t kFirstPathBuffer = 261;
-// Beyond this the platform is not telling us a path.
-constexpr std::size_t kLongestPath = 1 << 16;
+
+// The executable's path from the mapping that holds its program headers.
+[[nodiscard]] std::string FromMaps() {
+  std::ifstream in("/proc/self/maps", std::ios::binary);
+  if (!in)
+    return {};
+  const std::string maps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return MappedFile(maps, static_cast<std::uintptr_t>(::getauxval(AT_PHDR)));
+}
 
 }  // namespace
 
 std::string ExecutablePath() {
-  for (std::size_t size = kFirstPathBuffer; size <= kLongestPath; size *= 2) {
+  for (std::size_t size = kFirstPathBuffer;; size *= 2) {
     std::string buffer(size, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), size);
     if (length < 0)
-      return {};
+      // The link's text is made in one page: a longer path shows only in the maps.
+      return errno == ENAMETOOLONG ? FromMaps() : std::string();
     // readlink does not say when it cut the path; a path that fills the buffer may be longer.
     if (static_cast<std::size_t>(length) < size) {
       buffer.resize(static_cast<std::size_t>(length));
       return buffer;
     }
   }
-  return {};
 }
 #endif
+
+namespace {
+
+constexpr int kHexBase = 16;
+constexpr std::string_view kEscapedLineBreak = "\\012";
+
+}  // namespace
+
+std::string MappedFile(std::string_view maps, std::uintptr_t address) {
+  // Each line: "start-end perms offset dev inode   name", numbers in hexadecimal.
+  while (!maps.empty()) {
+    const std::size_t lineEnd = maps.find('\n');
+    std::string_view line = maps.substr(0, lineEnd);
+    maps.remove_prefix(lineEnd == std::string_view::npos ? maps.size() : lineEnd + 1);
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    const char* const first = line.data();
+    const char* const last = line.data() + line.size();
+    const auto [dash, startError] = std::from_chars(first, last, start, kHexBase);
+    if (startError != std::errc() || dash == last || *dash != '-')
+      continue;
+    const auto [after, endError] = std::from_chars(dash + 1, last, end, kHexBase);
+    if (endError != std::errc() || address < start || address >= end)
+      continue;
+    // Four more fields, then the name after its padding.
+    line.remove_prefix(static_cast<std::size_t>(after - first));
+    for (int field = 0; field < 4; ++field) {
+      line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+      line.remove_prefix(std::min(line.find(' '), line.size()));
+    }
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (!line.starts_with('/'))
+      return {};
+    std::string name;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      if (line.substr(at).starts_with(kEscapedLineBreak)) {
+        name += '\n';
+        at += kEscapedLineBreak.size() - 1;
+      } else {
+        name += line[at];
+      }
+    }
+    return name;
+  }
+  return {};
+}
 
 std::string DirectoryPart(std::string_view path) {
   return DirectoryPart(path, kPathSeparators);
@@ -48,6 +108,8 @@ std::string DirectoryPart(std::string_view path, std::string_view separators) {
 
 std::string SettingsPath() {
   std::string path = DirectoryPart(ExecutablePath());
+  if (path.empty())
+    return path;
   path += kSettingsFileName;
   return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,15 @@ namespace radoz {
 inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 
 // The running program's executable file, as the platform reports it for this process
-// (UTF-8). Empty when the platform does not tell; on Windows, where it is taken through a
-// buffer of 261 characters, also when it is longer than 260.
+// (UTF-8). Empty when the platform does not tell (on Linux: /proc is not mounted). On Linux
+// it is found however long it is; on Windows it is taken through a buffer of 261 characters,
+// and a longer one is empty too.
 [[nodiscard]] std::string ExecutablePath();
+
+// The file mapped at `address` in a /proc/<pid>/maps text, where the kernel escapes a line
+// break in a name as "\012"; empty when no mapping of a file holds it. Linux tells paths
+// longer than PATH_MAX only this way.
+[[nodiscard]] std::string MappedFile(std::string_view maps, std::uintptr_t address);
 
 // The characters that end a directory in a path on this platform: "/", or "\" and ":" on
 // Windows.
@@ -29,7 +36,9 @@ inline constexpr std::string_view kPathSeparators = "/";
 [[nodiscard]] std::string DirectoryPart(std::string_view path, std::string_view separators);
 
 // The settings file beside the executable: DirectoryPart(ExecutablePath()) + "Setting.ini".
-// Built afresh by every call; independent of the working directory.
+// Built afresh by every call; independent of the working directory. Empty when the
+// executable's folder cannot be found: never a bare name, which would be a file in the
+// working directory.
 [[nodiscard]] std::string SettingsPath();
 
 // The settings file's one section, its keys and their defaults.

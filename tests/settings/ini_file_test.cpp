@@ -32,42 +32,19 @@ class IniFileTest : public ::testing::Test {
   const std::string m_path = m_dir.File(radoz::kSettingsFileName);
 };
 
-// The four parameters as the window stores them after a successful draw, each with its own
-// object; stops at the first failure, as the window's handler does.
-void StoreParameters(const std::string& path, const std::array<std::string, 4>& texts) {
-  TIniFile ini(path);
-  ini.WriteString(keys::kSection, keys::kPeriod, texts[0]);
-  ini.WriteString(keys::kSection, keys::kResolution, texts[1]);
-  ini.WriteString(keys::kSection, keys::kMin, texts[2]);
-  ini.WriteString(keys::kSection, keys::kMax, texts[3]);
-}
-
-void StoreSize(const std::string& path, const std::string& width, const std::string& height) {
-  TIniFile ini(path);
-  ini.WriteString(keys::kSection, keys::kWidth, width);
-  ini.WriteString(keys::kSection, keys::kHeight, height);
-}
-
-TEST_F(IniFileTest, ExampleFileAfterFirstStartAndOnePress) {
+TEST_F(IniFileTest, ReadsCreateNothingAndAWriteMakesTheFile) {
   {
     const TIniFile ini(m_path);
     EXPECT_EQ(ini.ReadString(keys::kSection, keys::kPeriod, keys::kPeriodDefault), "2");
     EXPECT_EQ(ini.ReadString(keys::kSection, keys::kWidth, keys::kWidthDefault), "500");
-    EXPECT_EQ(ini.ReadString(keys::kSection, keys::kHeight, keys::kHeightDefault), "400");
   }
   EXPECT_FALSE(fs::exists(m_path)) << "a read created the file";
 
-  StoreSize(m_path, "500", "400");
+  TIniFile ini(m_path);
+  ini.WriteString(keys::kSection, keys::kWidth, "500");
+  ini.WriteString(keys::kSection, keys::kHeight, "400");
   EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=500\r\nHeight=400\r\n");
-
-  StoreParameters(m_path, {"3", "100", "1", "2"});
-  EXPECT_EQ(
-      ReadBytes(m_path),
-      "[Param]\r\nWidth=500\r\nHeight=400\r\nPeriod=3\r\nResolution=100\r\nMin=1\r\nMax=2\r\n");
-
-  const TIniFile ini(m_path);
-  EXPECT_EQ(ini.ReadString(keys::kSection, keys::kPeriod, keys::kPeriodDefault), "3");
-  EXPECT_EQ(ini.ReadString(keys::kSection, keys::kMax, keys::kMaxDefault), "2");
+  EXPECT_EQ(ini.ReadString(keys::kSection, keys::kHeight, keys::kHeightDefault), "400");
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"}) << "a temporary file was left";
 }
 
@@ -102,7 +79,10 @@ TEST_F(IniFileTest, ReadsAndReleaseLeaveTheFileAlone) {
 }
 
 TEST_F(IniFileTest, TypedTextsStoredAsTypedAndReadBack) {
-  StoreParameters(m_path, {"007", "+100", "$1F", "-0"});
+  TIniFile(m_path).WriteString(keys::kSection, keys::kPeriod, "007");
+  TIniFile(m_path).WriteString(keys::kSection, keys::kResolution, "+100");
+  TIniFile(m_path).WriteString(keys::kSection, keys::kMin, "$1F");
+  TIniFile(m_path).WriteString(keys::kSection, keys::kMax, "-0");
   EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nPeriod=007\r\nResolution=+100\r\nMin=$1F\r\nMax=-0\r\n");
   const TIniFile ini(m_path);
   EXPECT_EQ(ini.ReadString(keys::kSection, keys::kPeriod, keys::kPeriodDefault), "007");
@@ -115,8 +95,15 @@ TEST_F(IniFileTest, OtherLinesUnchangedByteForByte) {
   const std::string head = "\xEF\xBB\xBF; \xE8\xE9\r\n[Display]\nTheme=dark\n\n";
   const std::string tail = "\r\n[Window]\r\nWidth=1\r\n  ; end";
   WriteBytes(m_path, head + "[PARAM]\r\nperiod = 2 \r\nMin=1\r\n" + tail);
-  StoreParameters(m_path, {"5", "100", "1", "2"});
-  StoreSize(m_path, "600", "450");
+  TIniFile ini(m_path);
+  for (const auto& [key, value] : {std::pair{"Period", "5"},
+                                   {"Resolution", "100"},
+                                   {"Min", "1"},
+                                   {"Max", "2"},
+                                   {"Width", "600"},
+                                   {"Height", "450"}}) {
+    ini.WriteString("Param", key, value);
+  }
   EXPECT_EQ(ReadBytes(m_path), head +
                                    "[PARAM]\r\nperiod=5\r\nMin=1\r\nResolution=100\r\nMax=2\r\n"
                                    "Width=600\r\nHeight=450\r\n" +
@@ -220,13 +207,39 @@ TEST_F(IniFileTest, TextThatWouldBreakTheFileIsRefused) {
   ExpectWriteFailure(ini, "Param", "Period", "3\r\nMin=9");
   ExpectWriteFailure(ini, "Param", "Period", "3\r");
   ExpectWriteFailure(ini, "Param", "Period", "4\0005"s);
+  // Names that would not read back as themselves.
+  ExpectWriteFailure(ini, " Param", "Period", "3");
+  ExpectWriteFailure(ini, "Param", "Period\t", "3");
+  ExpectWriteFailure(ini, "Par]am", "Period", "3");
+  ExpectWriteFailure(ini, "Param", "Per=iod", "3");
+  ExpectWriteFailure(ini, "", "Period", "3");
+  ExpectWriteFailure(ini, "Param", "", "3");
+  ExpectWriteFailure(ini, "Param", ";Period", "3");
   EXPECT_EQ(ReadBytes(m_path), content);
 }
 
-TEST_F(IniFileTest, EarlierKeysStayWrittenLaterOnesUnchanged) {
+TEST_F(IniFileTest, UnknownPlaceReadsDefaultsAndRefusesWrites) {
+  // An empty name never falls back to a file in the working directory.
+  const fs::path working = fs::current_path();
+  fs::current_path(m_dir.Path());
+  TIniFile ini("");
+  EXPECT_EQ(ini.ReadString(keys::kSection, keys::kWidth, keys::kWidthDefault), "500");
+  try {
+    ini.WriteString(keys::kSection, keys::kWidth, "500");
+    ADD_FAILURE() << "the write succeeded";
+  } catch (const EIniFileException& failure) {
+    EXPECT_EQ(failure.Message(), "Unable to write to Setting.ini");
+  }
+  fs::current_path(working);
+  EXPECT_TRUE(m_dir.Names().empty());
+}
+
+TEST_F(IniFileTest, AFailedWriteLeavesEarlierWritesInTheFile) {
   const std::string before = "[Param]\r\nPeriod=2\r\nResolution=100\r\nMin=1\r\nMax=2\r\n";
   WriteBytes(m_path, before);
-  EXPECT_THROW(StoreParameters(m_path, {"3", "1\n00", "4", "5"}), EIniFileException);
+  TIniFile ini(m_path);
+  ini.WriteString("Param", "Period", "3");
+  EXPECT_THROW(ini.WriteString("Param", "Resolution", "1\n00"), EIniFileException);
   EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nPeriod=3\r\nResolution=100\r\nMin=1\r\nMax=2\r\n");
 }
 
@@ -265,7 +278,7 @@ TEST_F(IniFileTest, ReadsOfArbitraryBytes) {
         // text no longer than the limit; and reading again gives the same.
         if (value != "default") {
           ASSERT_LE(value.size(), 2047u * 3) << "round " << round;  // 2047 UTF-16 units in UTF-8
-          if (!bytes.starts_with("\xFF\xFE")) {
+          if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {
             ASSERT_LE(value.size(), 2047u) << "round " << round;
             ASSERT_NE(bytes.find(value), std::string::npos) << "round " << round;
           }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace std::string_literals;
+using radoz::fixture::Utf16BeFile;
 using radoz::fixture::Utf16File;
 namespace ini = radoz::ini;
 
@@ -111,8 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
             }()},
         ReadCase{"Utf16LfLineEnds", Utf16File(u"[Param]\nMin=1\nMax=2"), "Param", "Max", "2"},
         ReadCase{"BomOnly", "\xFF\xFE", "Param", "Period", std::nullopt},
-        ReadCase{"ByteOrderMarkOfAnotherKindIsBytes", "\xFE\xFF[Param]\r\nPeriod=3\r\n", "Param",
-                 "Period", std::nullopt}),
+        ReadCase{"Utf16Be", Utf16BeFile(u"[pARAM]\r\nN\u00e1zev = \U0001F600\r\n"), "Param",
+                 "n\u00e1zev", "\U0001F600"},
+        ReadCase{"Utf16BeMarkBefore8BitTextIsNoText", "\xFE\xFF[Param]\r\nPeriod=3\r\n", "Param",
+                 "Period", std::nullopt},
+        ReadCase{"Utf8MarkBeforeFirstSection",
+                 "\xEF\xBB\xBF[Param]\r\nN\u00e1zev=\u017elu\u0165\r\n", "Param", "N\u00e1zev",
+                 "\u017elu\u0165"},
+        ReadCase{"LoneCrEndsALine", "[Param]\rPeriod=3\rMin=1", "Param", "Min", "1"},
+        ReadCase{"LoneCrValueEndsAtCr", "[Param]\rPeriod=3\rMin=1\r", "Param", "Period", "3"},
+        ReadCase{"Utf16BeLoneCr", Utf16BeFile(u"[Param]\rMin=1\rMax=2"), "Param", "Max", "2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -156,14 +166,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Other]\r\nx=1\r\n[Param]\r\nWidth=500\r\n"},
         WriteCase{"LineEndAddedBeforeAppendedKey", "[Param]\r\nWidth=500", "Param", "Height", "400",
                   "[Param]\r\nWidth=500\r\nHeight=400\r\n"},
-        WriteCase{"LoneCrAtEndCompleted", "x=1\r", "Param", "Width", "500",
-                  "x=1\r\n[Param]\r\nWidth=500\r\n"},
+        WriteCase{"LoneCrFileKeepsCr", "x=1\r", "Param", "Width", "500",
+                  "x=1\r[Param]\rWidth=500\r"},
+        WriteCase{"LoneCrLineReplaced", "[Param]\rWidth=500\rHeight=400", "Param", "Width", "640",
+                  "[Param]\rWidth=640\rHeight=400"},
         WriteCase{"LastLineReplaced", "[Param]\r\nWidth=500", "Param", "Width", "640",
                   "[Param]\r\nWidth=640\r\n"},
-        WriteCase{"LfLinesKeepTheirEnds", "[Param]\nWidth=500\n[Other]\nx=1\n", "Param", "Height",
-                  "400", "[Param]\nWidth=500\nHeight=400\r\n[Other]\nx=1\n"},
-        WriteCase{"LfLineReplacedGetsCrLf", "[Param]\nWidth=500\nHeight=400\n", "Param", "Width",
-                  "640", "[Param]\nWidth=640\r\nHeight=400\n"},
+        WriteCase{"AddedLineTakesLf", "[Param]\nWidth=500\n[Other]\nx=1\n", "Param", "Height",
+                  "400", "[Param]\nWidth=500\nHeight=400\n[Other]\nx=1\n"},
+        WriteCase{"LfLineReplacedKeepsLf", "[Param]\nWidth=500\nHeight=400\n", "Param", "Width",
+                  "640", "[Param]\nWidth=640\nHeight=400\n"},
+        WriteCase{"AddedLinesTakeTheFirstLineEnd", "; a\n[Other]\r\nx=1", "Param", "Width", "5",
+                  "; a\n[Other]\r\nx=1\n[Param]\nWidth=5\n"},
+        WriteCase{"LastLineReplacedTakesFilesEnd", "[Param]\nWidth=500", "Param", "Width", "640",
+                  "[Param]\nWidth=640\n"},
         WriteCase{"CommentWithKeyNameUntouched", "[Param]\r\n;Width=1\r\nWidth=2\r\n", "Param",
                   "Width", "3", "[Param]\r\n;Width=1\r\nWidth=3\r\n"},
         WriteCase{"FirstOfRepeatedKeysReplaced", "[Param]\r\nWidth=1\r\nwidth=2\r\n", "Param",
@@ -187,11 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "param", "N\u00e1zev", "\u017elu\u0165 \U0001F600",
                   Utf16File(u"; k\u00f3d\r\n[Param]\r\nN\u00e1zev=\u017elu\u0165 \U0001F600\r\n")},
         WriteCase{"Utf16SectionAppended", Utf16File(u"[Other]\nx=1"), "Param", "Width", "500",
-                  Utf16File(u"[Other]\nx=1\r\n[Param]\r\nWidth=500\r\n")},
+                  Utf16File(u"[Other]\nx=1\n[Param]\nWidth=500\n")},
         WriteCase{"Utf16BomOnly", "\xFF\xFE", "Param", "Width", "500",
                   Utf16File(u"[Param]\r\nWidth=500\r\n")},
         WriteCase{"Utf16StrayByteKeptLast", Utf16File(u"[Param]\r\n") + "\x41", "Param", "Width",
-                  "5", Utf16File(u"[Param]\r\nWidth=5\r\n") + "\x41"}),
+                  "5", Utf16File(u"[Param]\r\nWidth=5\r\n") + "\x41"},
+        WriteCase{"Utf16BeKeyAdded", Utf16BeFile(u"[Param]\nN\u00e1zev=a\n"), "Param", "Width",
+                  "\u017e", Utf16BeFile(u"[Param]\nN\u00e1zev=a\nWidth=\u017e\n")},
+        WriteCase{"Utf16BeSectionAppended", "\xFE\xFF", "Param", "Width", "500",
+                  Utf16BeFile(u"[Param]\r\nWidth=500\r\n")},
+        WriteCase{"Utf8MarkKeptAndSectionFound", "\xEF\xBB\xBF[Param]\r\nWidth=500\r\n", "Param",
+                  "Width", "\u017e", "\xEF\xBB\xBF[Param]\r\nWidth=\u017e\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The example file: the first start stores the window's size, the first press of the button
@@ -254,7 +276,6 @@ TEST(WriteProperty, ArbitraryFiles) {
             << "round " << round;
       }
     }
-    ASSERT_EQ(ini::Encode(ini::Decode(file)), file) << "round " << round;
   }
 }
 
@@ -266,27 +287,97 @@ TEST(Storable, RefusesWhatWouldBreakALine) {
   EXPECT_FALSE(ini::IsStorable("1\0002"s));
 }
 
-TEST(Lines, KindsAndBounds) {
-  const std::u16string text = u"; c\r\n[ A ] x\nk = v \r\n\t\r\nplain\n[B";
-  const auto lines = ini::SplitLines(text);
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0].kind, ini::LineKind::Comment);
-  EXPECT_EQ(lines[1].kind, ini::LineKind::Section);
-  EXPECT_EQ(lines[1].name, u"A");
-  EXPECT_EQ(lines[2].kind, ini::LineKind::Key);
-  EXPECT_EQ(lines[2].name, u"k");
-  EXPECT_EQ(lines[2].value, u"v");
-  EXPECT_EQ(lines[3].kind, ini::LineKind::Blank);
-  EXPECT_EQ(lines[4].kind, ini::LineKind::Other);
-  EXPECT_EQ(lines[5].kind, ini::LineKind::Other);
-  // Text and line end of each line, CR LF and LF alike, and none at the very end.
-  EXPECT_EQ(lines[0].contentEnd - lines[0].begin, 3u);
-  EXPECT_EQ(lines[0].end - lines[0].contentEnd, 2u);
-  EXPECT_EQ(lines[1].end - lines[1].contentEnd, 1u);
-  EXPECT_EQ(lines[5].end, text.size());
-  EXPECT_EQ(lines[5].contentEnd, text.size());
-  for (std::size_t i = 1; i < lines.size(); ++i)
-    EXPECT_EQ(lines[i].begin, lines[i - 1].end);
+// A name is storable exactly when, once written, it reads back under itself.
+TEST(Storable, NamesThatReadBack) {
+  struct Name {
+    std::string text;
+    bool section;
+    bool key;
+  };
+  const Name names[] = {
+      {"Param", true, true},     {"a b", true, true},    {"x]y", false, true},
+      {"k=v", true, false},      {"", false, false},     {" Param", false, false},
+      {"Param\t", false, false}, {";note", true, false}, {"[x", true, false},
+      {"[x]", false, false},     {"a;b", true, true},    {"P\r", false, false},
+      {"\u017e", true, true},    {"x[", true, true},     {"=", true, false},
+  };
+  for (const Name& name : names) {
+    EXPECT_EQ(ini::IsStorableSection(name.text), name.section) << name.text;
+    EXPECT_EQ(ini::IsStorableKey(name.text), name.key) << name.text;
+    if (name.section && name.key) {
+      const std::string file = ini::Edit("", name.text, name.text, "v");
+      EXPECT_EQ(ini::LookUp(file, name.text, name.text), "v") << name.text;
+      EXPECT_EQ(ini::Edit(file, name.text, name.text, "w"),
+                ini::Edit("", name.text, name.text, "w"))
+          << name.text << ": a second write added lines";
+    }
+  }
+}
+
+// Lines read in small pieces, so that a CR LF and a UTF-16 unit fall across two reads.
+TEST(Lines, KindsEndsAndOffsets) {
+  const std::string file = "; c\r\n[ A ] x\nk = v \r\t\r\nplain\r\r\n[B";
+  std::string_view rest = file;
+  ini::LineScanner scanner([&rest](char* buffer, std::size_t size) {
+    const std::size_t given = std::min<std::size_t>({size, rest.size(), 1});
+    std::copy_n(rest.data(), given, buffer);
+    rest.remove_prefix(given);
+    return static_cast<std::ptrdiff_t>(given);
+  });
+  struct Expected {
+    ini::LineKind kind;
+    std::u16string_view name;
+    std::u16string_view value;
+    ini::LineEnd end;
+    std::size_t length;
+  };
+  const Expected expected[] = {
+      {ini::LineKind::Comment, u"", u"", ini::LineEnd::CrLf, 5},
+      {ini::LineKind::Section, u"A", u"", ini::LineEnd::Lf, 8},
+      {ini::LineKind::Key, u"k", u"v", ini::LineEnd::Cr, 7},
+      {ini::LineKind::Blank, u"", u"", ini::LineEnd::CrLf, 3},
+      {ini::LineKind::Other, u"", u"", ini::LineEnd::Cr, 6},
+      {ini::LineKind::Blank, u"", u"", ini::LineEnd::CrLf, 2},
+      {ini::LineKind::Other, u"", u"", ini::LineEnd::None, 2},
+  };
+  ini::ScannedLine line;
+  std::uint64_t offset = 0;
+  for (const Expected& row : expected) {
+    ASSERT_TRUE(scanner.Next(line));
+    EXPECT_EQ(line.kind, row.kind);
+    EXPECT_EQ(line.name, row.name);
+    EXPECT_EQ(line.value, row.value);
+    EXPECT_EQ(line.end, row.end);
+    EXPECT_EQ(line.begin, offset);
+    EXPECT_EQ(line.endOffset - line.begin, row.length);
+    offset = line.endOffset;
+  }
+  EXPECT_FALSE(scanner.Next(line));
+  EXPECT_EQ(scanner.TextEnd(), file.size());
+
+  // UTF-16: offsets count bytes after the mark, and the odd last byte is no part of the text.
+  const std::string wide = Utf16BeFile(u"a\rb") + "\x01";
+  ini::LineScanner wideScanner(ini::SourceOf(wide));
+  EXPECT_EQ(wideScanner.GetEncoding(), ini::Encoding::Utf16Be);
+  ASSERT_TRUE(wideScanner.Next(line));
+  EXPECT_EQ(line.text, u"a");
+  EXPECT_EQ(line.begin, 2u);
+  EXPECT_EQ(line.endOffset, 6u);
+  ASSERT_TRUE(wideScanner.Next(line));
+  EXPECT_EQ(line.text, u"b");
+  EXPECT_FALSE(wideScanner.Next(line));
+  EXPECT_EQ(wideScanner.TextEnd(), wide.size() - 1);
+}
+
+TEST(Lines, FailingSourceIsAReadFailure) {
+  int calls = 0;
+  const ini::ByteSource source = [&calls](char* buffer, std::size_t) -> std::ptrdiff_t {
+    if (calls++ > 0)
+      return -1;
+    buffer[0] = 'x';
+    return 1;
+  };
+  EXPECT_THROW(static_cast<void>(ini::LookUp(source, "Param", "Period")), ini::ReadFailure);
 }
 
 TEST(Utf, ConversionsBothWays) {

@@ -1,6 +1,7 @@
 // radoz-ini as a user runs it: output, exit codes and messages.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,61 @@ TEST_F(RadozIniTool, BadUsage) {
     EXPECT_NE(run.err.find("usage:"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(m_path));
+}
+
+TEST_F(RadozIniTool, WhereIsBesideTheTool) {
+  const ToolRun run = Tool({"where"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            (std::filesystem::path(RADOZ_INI_PATH).parent_path() / "Setting.ini").string() + "\n");
+}
+
+// An executable deeper than PATH_MAX, which readlink of /proc/self/exe cannot tell: the
+// folders are made, and the tool copied and run, one relative step at a time.
+TEST_F(RadozIniTool, WhereFromAFolderDeeperThanPathMax) {
+  namespace fs = std::filesystem;
+  constexpr int kDepth = 24;
+  const std::string name(200, 'd');
+  const fs::path working = fs::current_path();
+  fs::current_path(m_dir.Path());
+  std::string deep = m_dir.Path().string();
+  for (int level = 0; level < kDepth; ++level) {
+    fs::create_directory(name);
+    fs::current_path(name);
+    deep += "/" + name;
+  }
+  ASSERT_GT(deep.size(), 4096u);
+  WriteBytes("radoz-ini", ReadBytes(RADOZ_INI_PATH));
+  fs::permissions("radoz-ini", fs::perms::owner_all);
+  const std::string out = m_dir.File("stdout");
+  std::string command = "./radoz-ini where >";
+  AppendQuoted(command, out);
+  const int status = std::system(command.c_str());
+  // Taken down the same way, since a path this long cannot be named at once.
+  fs::remove("radoz-ini");
+  for (int level = 0; level < kDepth; ++level) {
+    fs::current_path("..");
+    fs::remove(name);
+  }
+  fs::current_path(working);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(out), deep + "/Setting.ini\n");
+}
+
+// Without /proc the folder cannot be found: the path is empty, never a bare file name.
+TEST_F(RadozIniTool, WhereWithoutProcIsUnknown) {
+  if (::geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and unshare to hide /proc";
+  // Only the output counts: a sanitized build's leak checker fails at exit without /proc.
+  std::string command =
+      "unshare --mount --propagation private "
+      "sh -c 'umount -l /proc && \"$0\" where' ";
+  AppendQuoted(command, RADOZ_INI_PATH);
+  command += " >";
+  AppendQuoted(command, m_dir.File("stdout"));
+  command += " 2>/dev/null";
+  static_cast<void>(std::system(command.c_str()));
+  EXPECT_EQ(ReadBytes(m_dir.File("stdout")), "\n");
 }
 
 }  // namespace

@@ -87,4 +87,25 @@ TEST(SettingsPath, IndependentOfTheWorkingDirectory) {
   EXPECT_EQ(after, before);
 }
 
+// Where readlink cannot tell a path longer than PATH_MAX, the maps of the process can.
+TEST(MappedFile, FindsTheFileAtAnAddress) {
+  const std::string deep = "/" + std::string(5000, 'd') + "/radoz";
+  const std::string maps =
+      "55d0a0000000-55d0a0001000 r--p 00000000 fd:01 1234                       " + deep +
+      "\n"
+      "55d0a0001000-55d0a0002000 r-xp 00001000 fd:01 1234                       " +
+      deep +
+      "\n"
+      "7f0000000000-7f0000001000 rw-p 00000000 00:00 0 \n"
+      "7f0000001000-7f0000002000 r--p 00000000 fd:01 99   /odd\\012name (deleted)\n"
+      "7ffd00000000-7ffd00001000 rw-p 00000000 00:00 0                          [stack]";
+  EXPECT_EQ(radoz::MappedFile(maps, 0x55d0a0000000), deep);
+  EXPECT_EQ(radoz::MappedFile(maps, 0x55d0a0001fff), deep);
+  EXPECT_EQ(radoz::MappedFile(maps, 0x7f0000001010), "/odd\nname (deleted)");
+  EXPECT_EQ(radoz::MappedFile(maps, 0x7f0000000010), "") << "an anonymous mapping";
+  EXPECT_EQ(radoz::MappedFile(maps, 0x7ffd00000010), "") << "no file";
+  EXPECT_EQ(radoz::MappedFile(maps, 0x1000), "") << "no mapping";
+  EXPECT_EQ(radoz::MappedFile("garbage\n", 0x1000), "");
+}
+
 }  // namespace

@@ -87,4 +87,14 @@ inline std::string Utf16File(std::u16string_view text) {
   return bytes;
 }
 
+// The bytes of a UTF-16BE file with its byte-order mark.
+inline std::string Utf16BeFile(std::u16string_view text) {
+  std::string bytes = "\xFE\xFF";
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit >> 8));
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+  }
+  return bytes;
+}
+
 }  // namespace radoz::fixture
