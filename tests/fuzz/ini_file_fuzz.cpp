@@ -1,8 +1,11 @@
 // The file layer's write path in a fresh temporary folder: whatever stands where the settings
-// file should be (nothing, a file, a symbolic link to one, a folder) and whichever step of
-// the replacement fails, a read changes nothing in the folder, and a write leaves either
-// exactly the text layer's edit of the old bytes, with the old permission bits, or, when it is
-// refused, the folder as it was; never a temporary file.
+// file should be (nothing, a file, a symbolic link to one, a folder), with or without the
+// set-user-ID and set-group-ID bits, whether a killed write left a temporary file behind, and
+// whichever step of the replacement fails, a read changes nothing in the folder, and a write
+// leaves either exactly the text layer's edit of the old bytes, with the old permission bits
+// less those two, and the left-over temporary gone, or, when it is refused, the folder as it
+// was (but perhaps for the left-over temporary); never a temporary file of its own. A name that
+// would not read back is refused.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "ini_model.h"
 #include "ini_request.h"
 #include "settings/ini_file.h"
 #include "settings/ini_store.h"
@@ -28,10 +32,13 @@ namespace ini = radoz::ini;
 using radoz::fuzz::Check;
 
 enum class Standing { Nothing, File, Link, Folder };
-enum class FailingStep { None, MakeTemporary, Commit };
+// How the temporary file's making fails: refused by the folder (the write goes in place) or
+// for want of space (the write fails); or the rename fails.
+enum class FailingStep { None, TemporaryRefused, Commit, NoSpace };
 
 constexpr mode_t kModes[] = {0600, 0644, 0664, 0640};
 constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kSetIdBits = 06000;
 constexpr mode_t kFolderMode = 0755;
 constexpr const char* kFileName = "Setting.ini";
 constexpr const char* kLinkedName = "linked.ini";
@@ -43,16 +50,20 @@ struct Layout {
   Standing standing;
   mode_t mode;
   FailingStep failing;
+  bool leftover;  // a temporary file that a killed write left
 };
 
+// Bits 0-1: what stands at the path; 2-3: the file's permission bits; 4-5: the failing step;
+// 6: the set-user-ID and set-group-ID bits; 7: a left-over temporary file.
 Layout ReadLayout(unsigned char byte) {
   constexpr unsigned kTwoBits = 3;
   constexpr unsigned kModeShift = 2;
   constexpr unsigned kStepShift = 4;
-  constexpr FailingStep kSteps[] = {FailingStep::None, FailingStep::MakeTemporary,
-                                    FailingStep::Commit, FailingStep::None};
-  return {static_cast<Standing>(byte & kTwoBits), kModes[(byte >> kModeShift) & kTwoBits],
-          kSteps[(byte >> kStepShift) & kTwoBits]};
+  constexpr unsigned kSetIdBit = 0x40;
+  constexpr unsigned kLeftoverBit = 0x80;
+  return {static_cast<Standing>(byte & kTwoBits),
+          kModes[(byte >> kModeShift) & kTwoBits] | ((byte & kSetIdBit) != 0 ? kSetIdBits : 0),
+          static_cast<FailingStep>((byte >> kStepShift) & kTwoBits), (byte & kLeftoverBit) != 0};
 }
 
 // What lies in the folder: each name's kind, permission bits and bytes (a link's target).
@@ -100,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   radoz::test::TempDir dir;
   const std::string path = dir.File(kFileName);
   // The file whose bytes a write changes: the settings file, or the file its link names.
-  const std::string target = dir.File(layout.standing == Standing::Link ? kLinkedName : kFileName);
+  const std::string targetName = layout.standing == Standing::Link ? kLinkedName : kFileName;
+  const std::string target = dir.File(targetName);
   switch (layout.standing) {
     case Standing::Nothing:
       break;
@@ -116,6 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::filesystem::permissions(path, static_cast<std::filesystem::perms>(kFolderMode));
       break;
   }
+  // A killed write's temporary file: its name begins as the write's own temporaries do.
+  const std::string leftover = ini::TemporaryPrefix(target) + "k1lled";
+  if (layout.leftover)
+    radoz::fixture::WriteBytes(dir.File(leftover), "[Param]\r\nWidth=1\r\n");
   const bool hasFile = layout.standing == Standing::File || layout.standing == Standing::Link;
   const std::string old = hasFile ? std::string(request.file) : std::string();
   const Snapshot before = Take(dir);
@@ -129,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the file layer's read differs from the text layer's", input);
   Check(Take(dir) == before, "a read changed the folder", input);
 
-  const bool storable = ini::IsStorable(value);
+  const bool storable = radoz::fuzz::ModelStorable(value) &&
+                        radoz::fuzz::ModelSectionReadsBack(section) &&
+                        radoz::fuzz::ModelKeyReadsBack(key);
   bool written = false;
   if (layout.failing == FailingStep::None || !storable) {
     try {
@@ -140,31 +158,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     ini::WriteSteps steps = ini::SystemWriteSteps();
-    const auto refuse = [](auto&&...) {
-      errno = EIO;
-      return -1;
+    const auto failWith = [](int error) {
+      return [error](auto&&...) {
+        errno = error;
+        return -1;
+      };
     };
-    if (layout.failing == FailingStep::MakeTemporary)
-      steps.makeTemporary = refuse;
+    if (layout.failing == FailingStep::TemporaryRefused)
+      steps.makeTemporary = failWith(EACCES);
+    else if (layout.failing == FailingStep::NoSpace)
+      steps.makeTemporary = failWith(ENOSPC);
     else
-      steps.commit = refuse;
+      steps.commit = failWith(EIO);
     written = ini::UpdateWholeFile(
         path, [&](std::string_view bytes) { return ini::Edit(bytes, section, key, value); }, steps);
   }
 
-  // Where no temporary file can be made the file is written in place; a refused rename
-  // refuses the write.
-  const bool writable =
-      storable && layout.standing != Standing::Folder && layout.failing != FailingStep::Commit;
+  // Where the folder refuses a temporary file the file is written in place; a temporary file
+  // that cannot be made for want of space, or a refused rename, refuses the write.
+  const bool writable = storable && layout.standing != Standing::Folder &&
+                        layout.failing != FailingStep::Commit &&
+                        layout.failing != FailingStep::NoSpace;
   Check(written == writable, "a write that should succeed was refused, or the other way", input);
   Snapshot expected = before;
+  Snapshot now = Take(dir);
   if (writable) {
-    const std::string name = layout.standing == Standing::Link ? kLinkedName : kFileName;
     if (!hasFile)
-      expected[name] = {std::filesystem::file_type::regular, NewFileMode(), {}};
-    expected[name].content = ini::Edit(old, section, key, value);
+      expected[targetName] = {std::filesystem::file_type::regular, NewFileMode(), {}};
+    expected[targetName].content = ini::Edit(old, section, key, value);
+    expected[targetName].mode &= ~kSetIdBits;
+    expected.erase(leftover);
+  } else if (!now.contains(leftover)) {
+    expected.erase(leftover);
   }
-  Check(Take(dir) == expected,
+  Check(now == expected,
         written ? "the folder after a write is not the old one with the file edited"
                 : "a refused write changed the folder",
         input);

@@ -22,14 +22,17 @@ struct EncodingForm {
   bool bigEndian;
 };
 inline constexpr EncodingForm kMarkedEncodings[] = {
+    {"UTF-8", "\xEF\xBB\xBF", 1, false},
     {"UTF-16LE", "\xFF\xFE", 2, false},
+    {"UTF-16BE", "\xFE\xFF", 2, true},
 };
 
 // Whether a CR that no LF follows ends a line. While it does not, a CR at the very end of the
 // text is still the last line's (unfinished) end, and one inside a line is text.
-inline constexpr bool kLoneCrEndsALine = false;
+inline constexpr bool kLoneCrEndsALine = true;
 
-// The most units that a read returns.
+// The most characters that a read returns: bytes of 8-bit text, UTF-16 units under a mark
+// (as the platform's profile functions count them, whose buffer is of UTF-16 units).
 inline constexpr std::size_t kLongestRead = 2047;
 
 constexpr char16_t kCr = u'\r';
@@ -114,6 +117,62 @@ inline std::optional<std::u32string> CodePoints(std::string_view text) {
   return out;
 }
 
+constexpr char32_t kFirstSupplementary = 0x10000;
+constexpr char16_t kHighFrom = 0xD800;
+constexpr char16_t kLowFrom = 0xDC00;
+constexpr char16_t kLowTo = 0xDFFF;
+constexpr char16_t kReplacement = 0xFFFD;
+
+inline std::u16string Utf16Of(std::u32string_view points) {
+  constexpr unsigned kLowBits = 10;
+  constexpr char32_t kLowMask = 0x3FF;
+  std::u16string units;
+  for (char32_t c : points) {
+    if (c < kFirstSupplementary) {
+      units.push_back(static_cast<char16_t>(c));
+      continue;
+    }
+    c -= kFirstSupplementary;
+    units.push_back(static_cast<char16_t>(kHighFrom + (c >> kLowBits)));
+    units.push_back(static_cast<char16_t>(kLowFrom + (c & kLowMask)));
+  }
+  return units;
+}
+
+// UTF-16 units as UTF-8 bytes, one unit a byte; a surrogate without its partner as U+FFFD.
+inline std::u16string Utf8UnitsOf(std::u16string_view units) {
+  constexpr unsigned kLowBits = 10;
+  constexpr char32_t kTwoBytesFrom = 0x80;
+  constexpr char32_t kThreeBytesFrom = 0x800;
+  constexpr unsigned kContinuationBits = 6;
+  constexpr char32_t kContinuationMask = 0x3F;
+  constexpr char16_t kContinuationTag = 0x80;
+  // The lead byte's tag for 2, 3 and 4 bytes.
+  constexpr char16_t kLeadTags[] = {0xC0, 0xE0, 0xF0};
+  std::u16string bytes;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= kHighFrom && c < kLowFrom && i + 1 < units.size() && units[i + 1] >= kLowFrom &&
+        units[i + 1] <= kLowTo) {
+      c = kFirstSupplementary + ((c - kHighFrom) << kLowBits) + (units[++i] - kLowFrom);
+    } else if (c >= kHighFrom && c <= kLowTo) {
+      c = kReplacement;
+    }
+    if (c < kTwoBytesFrom) {
+      bytes.push_back(static_cast<char16_t>(c));
+      continue;
+    }
+    const std::size_t continuations = c < kThreeBytesFrom ? 1 : c < kFirstSupplementary ? 2 : 3;
+    bytes.push_back(static_cast<char16_t>(kLeadTags[continuations - 1] |
+                                          (c >> (kContinuationBits * continuations))));
+    for (std::size_t k = continuations; k-- > 0;) {
+      bytes.push_back(static_cast<char16_t>(kContinuationTag |
+                                            ((c >> (kContinuationBits * k)) & kContinuationMask)));
+    }
+  }
+  return bytes;
+}
+
 // A name or value as units of the file's encoding, or nothing when a marked encoding is
 // given a text that is not UTF-8.
 inline std::optional<std::u16string> TextUnits(const ModelText& file, std::string_view text) {
@@ -128,27 +187,14 @@ inline std::optional<std::u16string> TextUnits(const ModelText& file, std::strin
   const std::optional<std::u32string> points = CodePoints(text);
   if (!points)
     return std::nullopt;
-  constexpr char32_t kFirstSupplementary = 0x10000;
-  constexpr char32_t kHighFrom = 0xD800;
-  constexpr char32_t kLowFrom = 0xDC00;
-  constexpr unsigned kLowBits = 10;
-  constexpr char32_t kLowMask = 0x3FF;
-  for (char32_t c : *points) {
-    if (c < kFirstSupplementary) {
-      units.push_back(static_cast<char16_t>(c));
-      continue;
-    }
-    c -= kFirstSupplementary;
-    units.push_back(static_cast<char16_t>(kHighFrom + (c >> kLowBits)));
-    units.push_back(static_cast<char16_t>(kLowFrom + (c & kLowMask)));
-  }
-  return units;
+  return Utf16Of(*points);
 }
 
 struct ModelLine {
   std::u16string_view whole;    // text and line end
   std::u16string_view content;  // the text alone
   bool finished = false;        // whether the line end is one after which a line may follow
+  [[nodiscard]] std::u16string_view Ending() const { return whole.substr(content.size()); }
 };
 
 inline std::vector<ModelLine> ModelLines(std::u16string_view units) {
@@ -177,6 +223,16 @@ inline std::vector<ModelLine> ModelLines(std::u16string_view units) {
     begin = end;
   }
   return lines;
+}
+
+// The line end that lines a write adds take: the end of the file's first line that has one,
+// CR LF in a file with none.
+inline std::u16string FileLineEnd(const std::vector<ModelLine>& lines) {
+  for (const ModelLine& line : lines) {
+    if (!line.Ending().empty())
+      return std::u16string(line.Ending());
+  }
+  return std::u16string(kCrLf);
 }
 
 inline std::u16string_view Trim(std::u16string_view text) {
@@ -229,24 +285,55 @@ inline Classified Classify(std::u16string_view content) {
   return {ModelKind::Key, Trim(text.substr(0, equals))};
 }
 
-// What a read returns for a key line whose value is `written`: without the blanks around it,
-// without one matching pair of quotation marks, cut to kLongestRead units; a surrogate whose
-// partner the cut took away reads as U+FFFD.
-inline std::u16string ModelRead(std::u16string_view written, bool sixteenBitUnits) {
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Whether a value keeps the file's lines as they are: no CR, LF or NUL.
+inline bool ModelStorable(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == text.npos;
+}
+
+// Whether a name, once written, reads back under itself: storable, not empty, without blanks
+// at its ends (a read drops them); a section name without "]" (the header would end there);
+// a key name without "=" (the value would begin there) that does not begin as a comment or a
+// header does.
+inline bool ModelNameReadsBack(std::string_view name) {
+  return ModelStorable(name) && !name.empty() && !IsBlank(name.front()) && !IsBlank(name.back());
+}
+inline bool ModelSectionReadsBack(std::string_view name) {
+  return ModelNameReadsBack(name) && name.find(']') == name.npos;
+}
+inline bool ModelKeyReadsBack(std::string_view name) {
+  return ModelNameReadsBack(name) && name.find('=') == name.npos && name.front() != ';' &&
+         name.front() != '[';
+}
+
+// The first kLongestRead UTF-16 units; a high surrogate whose partner the cut took away
+// reads as U+FFFD.
+inline std::u16string CutUtf16(std::u16string_view value) {
+  std::u16string read(value.substr(0, kLongestRead));
+  if (value.size() > kLongestRead && read.back() >= kHighFrom && read.back() < kLowFrom)
+    read.back() = kReplacement;
+  return read;
+}
+
+// What a read returns, as units of the file, for a key line whose value is `written` (units
+// of well-formed text): without the blanks around it, without one matching pair of quotation
+// marks, cut to kLongestRead characters. Under a UTF-8 mark the cut counts the UTF-16 units
+// of the text, as under a UTF-16 one, and never leaves part of a character.
+inline std::u16string ModelRead(const ModelText& file, std::u16string_view written) {
   std::u16string_view value = Trim(written);
   if (value.size() >= 2 && value.front() == value.back() &&
       (value.front() == u'"' || value.front() == u'\'')) {
     value = value.substr(1, value.size() - 2);
   }
-  std::u16string read(value.substr(0, kLongestRead));
-  constexpr char16_t kHighFrom = 0xD800;
-  constexpr char16_t kLowFrom = 0xDC00;
-  constexpr char16_t kReplacement = 0xFFFD;
-  if (sixteenBitUnits && value.size() > kLongestRead && read.back() >= kHighFrom &&
-      read.back() < kLowFrom) {
-    read.back() = kReplacement;
-  }
-  return read;
+  if (!file.form)
+    return std::u16string(value.substr(0, kLongestRead));
+  if (file.form->unitBytes == 2)
+    return CutUtf16(value);
+  const std::string bytes(value.begin(), value.end());
+  return Utf8UnitsOf(CutUtf16(Utf16Of(*CodePoints(bytes))));
 }
 
 }  // namespace radoz::fuzz

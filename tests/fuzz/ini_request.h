@@ -1,8 +1,9 @@
 #pragma once
 
 // How the INI targets read their input: one byte that picks the section and key, the value up
-// to the first LF, and after it the file's bytes. The names are the program's own and a few
-// that differ from them in letter case or lie outside ASCII.
+// to the first LF, and after it the file's bytes. The names are the program's own, a few that
+// differ from them in letter case or lie outside ASCII, and, last, a few that would not read
+// back under themselves once written.
 
 #include <array>
 #include <cstddef>
@@ -12,10 +13,11 @@
 namespace radoz::fuzz {
 
 // clang-format off
-inline constexpr std::array<std::string_view, 6> kSections = {
-    "Param", "param", "PARAM", "Other", "N\xC3\xA1zev", ""};
-inline constexpr std::array<std::string_view, 10> kKeys = {
-    "Width", "width", "Period", "PERIOD", "Min", "Max", "Name", "K", "N\xC3\xA1zev", ""};
+inline constexpr std::array<std::string_view, 8> kSections = {
+    "Param", "param", "PARAM", "Other", "N\xC3\xA1zev", "", " Param", "Pa]ram"};
+inline constexpr std::array<std::string_view, 14> kKeys = {
+    "Width", "width", "Period", "PERIOD", "Min", "Max", "Name", "K", "N\xC3\xA1zev", "",
+    "Max\t", "K=1", ";K", "[K"};
 // clang-format on
 
 struct IniRequest {

@@ -2,7 +2,10 @@
 // long lines, NULs and stray CRs included), checked against what a write must keep: the
 // written key reads back as the value written, every other name reads as before, and every
 // line but the one written survives byte for byte; an added key line goes to the end of its
-// section.
+// section, and a line the write adds or rewrites takes the file's line end. The reader sees
+// the bytes a few at a time as well and must find the same, and a read that fails part way
+// must fail rather than find something else. Names that would not read back are refused.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +23,6 @@ namespace {
 
 namespace ini = radoz::ini;
 using radoz::fuzz::Check;
-using radoz::fuzz::kCrLf;
 using radoz::fuzz::kKeys;
 using radoz::fuzz::kSections;
 using radoz::fuzz::ModelLine;
@@ -80,8 +82,9 @@ void CheckPlace(const std::vector<ModelLine>& lines, std::size_t added, std::u16
 
 // The lines before and after differ in one stretch only: nothing; or lines added (one key
 // line for the key with the value, and the section's header when the section was missing);
-// or the key's own line replaced by "<its name>=<value>" CR LF; or an unfinished last line
-// finished with CR LF and lines added after it.
+// or the key's own line replaced by "<its name>=<value>" with its own line end (the file's
+// when it had none); or an unfinished last line finished with the file's line end and lines
+// added after it. Added lines end with the file's line end.
 void CheckLines(const ModelText& old, const ModelText& now, const std::u16string& section,
                 const std::u16string& key, const std::u16string& value, std::string_view input) {
   const std::vector<ModelLine> before = radoz::fuzz::ModelLines(old.units);
@@ -98,9 +101,12 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
   const std::span<const ModelLine> added(after.data() + same, after.size() - same - sameAtEnd);
   Check(removed.size() <= 1, "a write changed or removed more than one of the file's lines", input);
 
-  const std::u16string header = u"[" + section + u"]" + std::u16string(kCrLf);
-  const std::u16string ending = u"=" + value + std::u16string(kCrLf);
-  const auto nameOfKeyLine = [&](std::u16string_view line) -> std::optional<std::u16string_view> {
+  const std::u16string lineEnd = radoz::fuzz::FileLineEnd(before);
+  const std::u16string header = u"[" + section + u"]" + lineEnd;
+  // The name of a key line "<name>=<value><end>" for the written key, or nothing.
+  const auto nameOfKeyLine = [&](std::u16string_view line,
+                                 std::u16string_view end) -> std::optional<std::u16string_view> {
+    const std::u16string ending = u"=" + value + std::u16string(end);
     if (!line.ends_with(ending))
       return std::nullopt;
     const std::u16string_view name = line.substr(0, line.size() - ending.size());
@@ -112,7 +118,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
     int keyLines = 0;
     int headers = 0;
     for (const ModelLine& line : lines) {
-      if (nameOfKeyLine(line.whole)) {
+      if (nameOfKeyLine(line.whole, lineEnd)) {
         ++keyLines;
       } else if (line.whole == header) {
         ++headers;
@@ -125,35 +131,89 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
 
   const auto checkAddedKeyLine = [&] {
     for (std::size_t i = 0; i < added.size(); ++i) {
-      if (nameOfKeyLine(added[i].whole))
+      if (nameOfKeyLine(added[i].whole, lineEnd))
         CheckPlace(after, same + i, section, input);
     }
   };
 
   if (removed.empty()) {
     Check(added.empty() || onlyNewLines(added),
-          "lines added by a write are not the key's line and its section's header", input);
+          "lines added by a write are not the key's line and its section's header, each with "
+          "the file's line end",
+          input);
     checkAddedKeyLine();
     return;
   }
   const ModelLine& was = removed.front();
   bool replaced = false;
   if (added.size() == 1) {
-    const std::optional<std::u16string_view> name = nameOfKeyLine(added.front().whole);
+    const std::u16string_view ownEnd = was.Ending().empty() ? lineEnd : was.Ending();
+    const std::optional<std::u16string_view> name = nameOfKeyLine(added.front().whole, ownEnd);
     const std::size_t equals = was.content.find(u'=');
     replaced = name && equals != was.content.npos &&
                radoz::fuzz::Trim(was.content.substr(0, equals)) == *name;
   }
-  const bool finished =
-      !was.finished && !added.empty() &&
-      added.front().whole == std::u16string(was.content) + std::u16string(kCrLf) &&
-      onlyNewLines(added.subspan(1));
+  const bool finished = !was.finished && !added.empty() &&
+                        added.front().whole == std::u16string(was.content) + lineEnd &&
+                        onlyNewLines(added.subspan(1));
   Check(replaced || finished,
-        "a changed line is neither the key's own line with the new value nor an unfinished last "
-        "line finished",
+        "a changed line is neither the key's own line with the new value and its line end nor "
+        "an unfinished last line finished with the file's",
         input);
   if (!replaced)
     checkAddedKeyLine();
+}
+
+// The file's bytes `piece` at a time, and from byte `failAt` on a read error.
+ini::ByteSource Pieces(std::string_view bytes, std::size_t piece,
+                       std::size_t failAt = std::string_view::npos) {
+  return [bytes, piece, failAt, given = std::size_t{0}](
+             char* buffer, std::size_t size) mutable -> std::ptrdiff_t {
+    if (given >= failAt)
+      return -1;
+    const std::size_t count = std::min({size, piece, bytes.size() - given, failAt - given});
+    std::copy_n(bytes.data() + given, count, buffer);
+    given += count;
+    return static_cast<std::ptrdiff_t>(count);
+  };
+}
+
+// A read and a write's plan from the bytes in small pieces (a CR LF, a mark and a UTF-16
+// unit falling across two of them) find what they find from the whole; where the source
+// fails half way they fail, or find the same before they get there.
+void CheckPieces(std::string_view file, const radoz::fuzz::IniRequest& request, bool storable,
+                 std::string_view input) {
+  constexpr std::size_t kPieceSizes[] = {1, 3};
+  constexpr std::size_t kPieceBeforeFailure = 7;
+  const std::optional<std::string> whole = ini::LookUp(file, request.section, request.key);
+  const std::string edited =
+      storable ? ini::Edit(file, request.section, request.key, request.value) : std::string();
+  for (const std::size_t piece : kPieceSizes) {
+    Check(ini::LookUp(Pieces(file, piece), request.section, request.key) == whole,
+          "a read from the bytes in pieces finds another value", input);
+    if (storable) {
+      const ini::Splice splice =
+          ini::PlanEdit(Pieces(file, piece), request.section, request.key, request.value);
+      Check(ini::Apply(file, splice) == edited,
+            "a write planned from the bytes in pieces makes other bytes", input);
+    }
+  }
+  const std::size_t failAt = file.size() / 2;
+  try {
+    Check(ini::LookUp(Pieces(file, kPieceBeforeFailure, failAt), request.section, request.key) ==
+              whole,
+          "a read whose source failed found another value", input);
+  } catch (const ini::ReadFailure&) {
+  }
+  if (!storable)
+    return;
+  try {
+    const ini::Splice splice = ini::PlanEdit(Pieces(file, kPieceBeforeFailure, failAt),
+                                             request.section, request.key, request.value);
+    Check(ini::Apply(file, splice) == edited,
+          "a write planned from a source that failed makes other bytes", input);
+  } catch (const ini::ReadFailure&) {
+  }
 }
 
 }  // namespace
@@ -165,9 +225,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const radoz::fuzz::IniRequest request = radoz::fuzz::ReadRequest(input);
   const std::string_view file = request.file;
 
-  Check(ini::Encode(ini::Decode(file)) == file, "decoding and encoding again changes the bytes",
-        input);
-  if (!ini::IsStorable(request.value))
+  Check(ini::IsStorable(request.value) == radoz::fuzz::ModelStorable(request.value),
+        "a value is refused that keeps the lines, or the other way", input);
+  Check(ini::IsStorableSection(request.section) ==
+            radoz::fuzz::ModelSectionReadsBack(request.section),
+        "a section name is refused that reads back, or the other way", input);
+  Check(ini::IsStorableKey(request.key) == radoz::fuzz::ModelKeyReadsBack(request.key),
+        "a key name is refused that reads back, or the other way", input);
+  const bool storable = radoz::fuzz::ModelStorable(request.value) &&
+                        radoz::fuzz::ModelSectionReadsBack(request.section) &&
+                        radoz::fuzz::ModelKeyReadsBack(request.key);
+  CheckPieces(file, request, storable, input);
+  if (!storable)
     return 0;
 
   const ModelText old = radoz::fuzz::ModelDecode(file);
@@ -193,8 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const std::optional<std::string> back = ini::LookUp(edited, request.section, request.key);
   Check(back.has_value(), "the key just written is not found", input);
-  const bool sixteenBit = old.form && old.form->unitBytes == 2;
-  Check(radoz::fuzz::TextUnits(now, *back) == radoz::fuzz::ModelRead(*value, sixteenBit),
+  Check(radoz::fuzz::TextUnits(now, *back) == radoz::fuzz::ModelRead(old, *value),
         "the value read back is not the value written", input);
   CheckLines(old, now, *section, *key, *value, input);
   return 0;
