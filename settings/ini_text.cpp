@@ -344,12 +344,41 @@ ByteSource SourceOf(std::string_view bytes) {
   };
 }
 
-std::u16string_view ReadableValue(std::u16string_view raw) {
+namespace {
+
+[[nodiscard]] std::u16string_view Unquoted(std::u16string_view raw) noexcept {
   if (raw.size() >= 2 && raw.front() == raw.back() &&
       (raw.front() == u'"' || raw.front() == u'\'')) {
     raw = raw.substr(1, raw.size() - 2);
   }
-  return raw.substr(0, kMaxValueLength);
+  return raw;
+}
+
+// A UTF-8 file's value cut as the profile functions cut it, after kMaxValueLength UTF-16
+// units of its text, never inside a character: one that needs two units where one is left
+// reads as U+FFFD, as its cut half does in a UTF-16 file. A byte that is no UTF-8 is one unit.
+[[nodiscard]] std::string CutUtf8(std::string_view value) {
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < value.size()) {
+    const std::optional<Decoded> decoded = DecodeUtf8(value, pos);
+    const std::size_t width = decoded && decoded->c >= kFirstSupplementary ? 2 : 1;
+    if (units + width > kMaxValueLength) {
+      std::string cut(value.substr(0, pos));
+      if (units < kMaxValueLength)
+        AppendUtf8(cut, kReplacement);
+      return cut;
+    }
+    units += width;
+    pos += decoded ? decoded->length : 1;
+  }
+  return std::string(value);
+}
+
+}  // namespace
+
+std::u16string_view ReadableValue(std::u16string_view raw) {
+  return Unquoted(raw).substr(0, kMaxValueLength);
 }
 
 std::optional<std::string> LookUp(const ByteSource& file, std::string_view section,
@@ -366,6 +395,8 @@ std::optional<std::string> LookUp(const ByteSource& file, std::string_view secti
         break;
       inSection = SameName(line.name, sectionUnits);
     } else if (inSection && line.kind == LineKind::Key && SameName(line.name, keyUnits)) {
+      if (encoding == Encoding::Utf8)
+        return CutUtf8(FromUnits(encoding, Unquoted(line.value)));
       return FromUnits(encoding, ReadableValue(line.value));
     }
   }
@@ -392,10 +423,13 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
   LineEnd lastEnd = LineEnd::None;  // of the file's last line so far
   std::uint64_t entryEnd = 0;       // after the section's last entry
   LineEnd entryLineEnd = LineEnd::None;
+  bool emptyLfLineAfterEntry = false;
   ScannedLine line;
   while (scanner.Next(line)) {
     anyLine = true;
     lastEnd = line.end;
+    if (sectionFound && line.begin == entryEnd)
+      emptyLfLineAfterEntry = line.text.empty() && line.end == LineEnd::Lf;
     if (!fileEnd && line.end != LineEnd::None)
       fileEnd = line.end;
     if (inSection) {
@@ -441,7 +475,10 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
   addition += keyUnits;
   addition += u'=';
   addition += valueUnits;
-  addition += lineEnd;
+  // A lone CR just before an empty LF line would read as one CR LF with it, and that line
+  // would be gone.
+  const bool wouldJoin = sectionFound && emptyLfLineAfterEntry && lineEnd == u"\r";
+  addition += wouldJoin ? UnitsOf(LineEnd::CrLf) : lineEnd;
   return Splice{at, at, Encode(encoding, addition)};
 }
 

@@ -17,12 +17,14 @@ namespace radoz::ini {
 
 // How a file's bytes hold its text, told by its first bytes: 8-bit text whose bytes are
 // passed through as they are; the same after a UTF-8 byte-order mark (UTF-8 is 8-bit text
-// to these rules); or UTF-16 in either byte order after its byte-order mark. A write keeps
-// the file's encoding and its mark; a new file is 8-bit text without one.
+// to these rules, but for where a long value is cut); or UTF-16 in either byte order after its
+// byte-order mark. A write keeps the file's encoding and its mark; a new file is 8-bit text without
+// one.
 enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
 
-// The most characters (bytes of an 8-bit file, UTF-16 units of a UTF-16 one) that a read
-// returns; a longer value is cut to its first kMaxValueLength characters.
+// The most characters (bytes of an 8-bit file, UTF-16 units of a UTF-16 one and of a UTF-8
+// one's text) that a read returns; a longer value is cut to its first kMaxValueLength
+// characters. A UTF-8 value is never cut inside a character.
 inline constexpr std::size_t kMaxValueLength = 2047;
 
 // Fills at most `size` bytes of `buffer` with the file's next bytes and returns how many it
@@ -123,7 +125,8 @@ struct Splice {
 // - a missing section goes at the end of the text: its header, then the key line, with no
 //   blank line before it; a last line without its line end gets one first.
 // A line the write adds takes the file's line end: that of its first line that has one, CR
-// LF in a file without any. Every other byte stays; the value is stored as given. Texts are
+// LF in a file without any, and CR LF where a lone CR would join the empty LF line after it
+// into one line end. Every other byte stays; the value is stored as given. Texts are
 // the file's own bytes for an 8-bit file and UTF-8 for a UTF-16 one; the names must pass
 // IsStorableSection and IsStorableKey, the value IsStorable. Reads no further than it must;
 // throws ReadFailure when the source fails.

@@ -39,6 +39,13 @@ TEST_P(ReadRule, FindsTheValue) {
 
 const std::string k3000(3000, 'v');
 
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadRule,
     ::testing::Values(
@@ -120,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8MarkBeforeFirstSection",
                  "\xEF\xBB\xBF[Param]\r\nN\u00e1zev=\u017elu\u0165\r\n", "Param", "N\u00e1zev",
                  "\u017elu\u0165"},
+        // In a UTF-8 file the cut counts UTF-16 units, as the profile functions' buffer does,
+        // and leaves no part of a character.
+        ReadCase{"Utf8CutCountsUnits",
+                 "\xEF\xBB\xBF[Param]\r\nK=" + Repeated("\u00e9", 3000) + "\r\n", "Param", "K",
+                 Repeated("\u00e9", ini::kMaxValueLength)},
+        ReadCase{"Utf8CutHalvesNoCharacter",
+                 "\xEF\xBB\xBF[Param]\r\nK=" + std::string(ini::kMaxValueLength - 1, 'a') +
+                     "\U0001F600b\r\n",
+                 "Param", "K", std::string(ini::kMaxValueLength - 1, 'a') + "\uFFFD"},
         ReadCase{"LoneCrEndsALine", "[Param]\rPeriod=3\rMin=1", "Param", "Min", "1"},
         ReadCase{"LoneCrValueEndsAtCr", "[Param]\rPeriod=3\rMin=1\r", "Param", "Period", "3"},
         ReadCase{"Utf16BeLoneCr", Utf16BeFile(u"[Param]\rMin=1\rMax=2"), "Param", "Max", "2"}),
@@ -168,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Param]\r\nWidth=500\r\nHeight=400\r\n"},
         WriteCase{"LoneCrFileKeepsCr", "x=1\r", "Param", "Width", "500",
                   "x=1\r[Param]\rWidth=500\r"},
+        // A lone CR before an empty LF line would make one CR LF of the two.
+        WriteCase{"LoneCrFileAddedLineBeforeLfLine", "[Param]\rWidth=500\n\n[Other]\r", "Param",
+                  "Height", "400", "[Param]\rWidth=500\nHeight=400\r\n\n[Other]\r"},
         WriteCase{"LoneCrLineReplaced", "[Param]\rWidth=500\rHeight=400", "Param", "Width", "640",
                   "[Param]\rWidth=640\rHeight=400"},
         WriteCase{"LastLineReplaced", "[Param]\r\nWidth=500", "Param", "Width", "640",
