@@ -23,6 +23,7 @@ namespace {
 
 namespace ini = radoz::ini;
 using radoz::fuzz::Check;
+using radoz::fuzz::kCrLf;
 using radoz::fuzz::kKeys;
 using radoz::fuzz::kSections;
 using radoz::fuzz::ModelLine;
@@ -84,7 +85,7 @@ void CheckPlace(const std::vector<ModelLine>& lines, std::size_t added, std::u16
 // line for the key with the value, and the section's header when the section was missing);
 // or the key's own line replaced by "<its name>=<value>" with its own line end (the file's
 // when it had none); or an unfinished last line finished with the file's line end and lines
-// added after it. Added lines end with the file's line end.
+// added after it. Added lines end with the file's line end (see addedEnd).
 void CheckLines(const ModelText& old, const ModelText& now, const std::u16string& section,
                 const std::u16string& key, const std::u16string& value, std::string_view input) {
   const std::vector<ModelLine> before = radoz::fuzz::ModelLines(old.units);
@@ -103,6 +104,13 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
 
   const std::u16string lineEnd = radoz::fuzz::FileLineEnd(before);
   const std::u16string header = u"[" + section + u"]" + lineEnd;
+  // The end of an added key line at `index` of the lines after: the file's, but CR LF where a
+  // lone CR would stand before an empty LF line and read as one CR LF with it.
+  const auto addedEnd = [&](std::size_t index) {
+    const bool wouldJoin =
+        lineEnd == u"\r" && index + 1 < after.size() && after[index + 1].whole == u"\n";
+    return wouldJoin ? std::u16string(kCrLf) : lineEnd;
+  };
   // The name of a key line "<name>=<value><end>" for the written key, or nothing.
   const auto nameOfKeyLine = [&](std::u16string_view line,
                                  std::u16string_view end) -> std::optional<std::u16string_view> {
@@ -114,13 +122,15 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
       return std::nullopt;
     return name;
   };
-  const auto onlyNewLines = [&](std::span<const ModelLine> lines) {
+  // Whether the lines after from `first` on, `count` of them, are one key line for the key
+  // and at most one header of its section.
+  const auto onlyNewLines = [&](std::size_t first, std::size_t count) {
     int keyLines = 0;
     int headers = 0;
-    for (const ModelLine& line : lines) {
-      if (nameOfKeyLine(line.whole, lineEnd)) {
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (nameOfKeyLine(after[i].whole, addedEnd(i))) {
         ++keyLines;
-      } else if (line.whole == header) {
+      } else if (after[i].whole == header) {
         ++headers;
       } else {
         return false;
@@ -130,14 +140,14 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
   };
 
   const auto checkAddedKeyLine = [&] {
-    for (std::size_t i = 0; i < added.size(); ++i) {
-      if (nameOfKeyLine(added[i].whole, lineEnd))
-        CheckPlace(after, same + i, section, input);
+    for (std::size_t i = same; i < same + added.size(); ++i) {
+      if (nameOfKeyLine(after[i].whole, addedEnd(i)))
+        CheckPlace(after, i, section, input);
     }
   };
 
   if (removed.empty()) {
-    Check(added.empty() || onlyNewLines(added),
+    Check(added.empty() || onlyNewLines(same, added.size()),
           "lines added by a write are not the key's line and its section's header, each with "
           "the file's line end",
           input);
@@ -155,7 +165,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
   }
   const bool finished = !was.finished && !added.empty() &&
                         added.front().whole == std::u16string(was.content) + lineEnd &&
-                        onlyNewLines(added.subspan(1));
+                        onlyNewLines(same + 1, added.size() - 1);
   Check(replaced || finished,
         "a changed line is neither the key's own line with the new value and its line end nor "
         "an unfinished last line finished with the file's",
