@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "settings/detail/file_layer.h"
 #include "settings/ini_store.h"
 #include "settings/settings_path.h"
 
@@ -22,18 +23,14 @@ namespace radoz::ini {
 
 namespace {
 
-constexpr std::string_view kTemporaryTag = ".radoz-";
-constexpr std::string_view kTemporaryXs = "XXXXXX";
+using detail::FolderRefusesNewFiles;
+using detail::ReadAll;
+
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kNewFileMode = 0666;
-constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMostLinks = 40;  // as the kernel's own limit on links in a path
 constexpr std::chrono::milliseconds kLockPoll{10};
 constexpr std::string_view kCapabilities = "security.capability";
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-constexpr int kHexDigits = 16;
-constexpr int kBitsPerHexDigit = 4;
 
 // Owns an open descriptor; closes it when it goes out of scope unless Close() ran first.
 class Descriptor final {
@@ -87,20 +84,6 @@ class Descriptor final {
   };
 }
 
-[[nodiscard]] std::optional<std::string> ReadAll(int fd) {
-  std::string bytes;
-  const ByteSource source = SourceOf(fd);
-  char chunk[kReadChunk];
-  for (;;) {
-    const std::ptrdiff_t got = source(chunk, sizeof(chunk));
-    if (got < 0)
-      return std::nullopt;
-    if (got == 0)
-      return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 // The permission bits that open() would give a new file.
 [[nodiscard]] mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -112,11 +95,6 @@ class Descriptor final {
 [[nodiscard]] std::string FolderOf(const std::string& path) {
   std::string folder = DirectoryPart(path, "/");
   return folder.empty() ? std::string("./") : folder;
-}
-
-[[nodiscard]] std::string BaseName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // Where the bytes go: the path itself, or the end of the chain of symbolic links it starts,
@@ -196,8 +174,7 @@ void RemoveLeftovers(int folder, const std::string& prefix) {
   }
   ::rewinddir(entries);
   while (const dirent* entry = ::readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kTemporaryXs.size() || !name.starts_with(prefix))
+    if (!detail::IsTemporaryName(entry->d_name, prefix))
       continue;
     struct stat status {};
     if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -256,13 +233,10 @@ struct OldFile {
   if (!fd.IsOpen())
     return false;
   const InPlaceWrite plan = PlanInPlace(old.bytes, newBytes);
-  auto longest = static_cast<off_t>(plan.offset);
-  for (const std::string_view piece : plan.pieces)
-    longest += static_cast<off_t>(piece.size());
 #ifdef __linux__
   // Reserved without changing the size, so that a full disk fails here, before any change.
-  if (::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, longest) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS) {
+  if (::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, detail::LongestState(plan)) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
     if (!old.existed)
       ::unlink(target.c_str());
     return false;
@@ -270,23 +244,11 @@ struct OldFile {
 #endif
   if (old.existed && (old.status.st_mode & ~kPermissionBits & 07777) != 0)
     static_cast<void>(::fchmod(fd.Get(), old.status.st_mode & kPermissionBits));
-  if (steps.writeAt(fd.Get(), plan.pieces, static_cast<off_t>(plan.offset)) == 0 &&
-      steps.truncate(fd.Get(), static_cast<off_t>(plan.finalSize)) == 0 && ::fsync(fd.Get()) == 0 &&
-      fd.Close()) {
+  if (detail::RunInPlace(fd.Get(), plan, old.bytes, old.existed, steps, ::fsync) && fd.Close())
     return true;
-  }
-  if (!old.existed) {
+  if (!old.existed)
     ::unlink(target.c_str());
-  } else if (fd.IsOpen()) {
-    static_cast<void>(steps.writeAt(fd.Get(), {old.bytes}, 0) == 0 &&
-                      steps.truncate(fd.Get(), static_cast<off_t>(old.bytes.size())) == 0);
-  }
   return false;
-}
-
-// Whether a new file cannot be made for a reason that writing in place gets round.
-[[nodiscard]] bool FolderRefusesNewFiles(int error) noexcept {
-  return error == EACCES || error == EPERM || error == EROFS;
 }
 
 }  // namespace
@@ -301,19 +263,6 @@ bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& sc
     return false;
   scan(SourceOf(fd.Get()));
   return true;
-}
-
-std::string TemporaryPrefix(std::string_view target) {
-  std::uint64_t hash = kFnvOffset;
-  for (const char c : BaseName(target)) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= kFnvPrime;
-  }
-  std::string prefix(kTemporaryTag);
-  for (int digit = kHexDigits - 1; digit >= 0; --digit)
-    prefix += "0123456789abcdef"[(hash >> (digit * kBitsPerHexDigit)) & 0xF];
-  prefix += '-';
-  return prefix;
 }
 
 WriteSteps SystemWriteSteps() {
@@ -333,7 +282,7 @@ WriteSteps SystemWriteSteps() {
   steps.commit = [](const std::string& temporary, const std::string& target) {
     return ::rename(temporary.c_str(), target.c_str());
   };
-  steps.writeAt = [](int fd, const std::vector<std::string_view>& pieces, off_t offset) {
+  steps.writeAt = [](int fd, const std::vector<std::string_view>& pieces, FileOffset offset) {
     std::vector<iovec> rest;
     for (const std::string_view piece : pieces) {
       if (!piece.empty())
@@ -359,7 +308,7 @@ WriteSteps SystemWriteSteps() {
     }
     return 0;
   };
-  steps.truncate = [](int fd, off_t size) { return ::ftruncate(fd, size); };
+  steps.truncate = [](int fd, FileOffset size) { return ::ftruncate(fd, size); };
   return steps;
 }
 
@@ -382,7 +331,7 @@ bool UpdateWholeFile(const std::string& path,
         steps.checkWritable(*target) != 0) {
       return false;
     }
-    std::optional<std::string> bytes = ReadAll(old.fd.Get());
+    std::optional<std::string> bytes = ReadAll(SourceOf(old.fd.Get()));
     if (!bytes)
       return false;
     old.bytes = std::move(*bytes);
@@ -394,7 +343,7 @@ bool UpdateWholeFile(const std::string& path,
 
   const std::string prefix = TemporaryPrefix(*target);
   RemoveLeftovers(lock.Folder(), prefix);
-  std::string temporary = DirectoryPart(*target, "/") + prefix + std::string(kTemporaryXs);
+  std::string temporary = detail::TemporaryTemplate(*target);
   Descriptor fd(steps.makeTemporary(temporary));
   if (!fd.IsOpen()) {
     return FolderRefusesNewFiles(errno) && WriteInPlace(*target, old, newBytes, steps);

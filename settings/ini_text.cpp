@@ -354,25 +354,25 @@ namespace {
   return raw;
 }
 
-// A UTF-8 file's value cut as the profile functions cut it, after kMaxValueLength UTF-16
-// units of its text, never inside a character: one that needs two units where one is left
-// reads as U+FFFD, as its cut half does in a UTF-16 file. A byte that is no UTF-8 is one unit.
-[[nodiscard]] std::string CutUtf8(std::string_view value) {
+// A value of a UTF-8 file cut as its UTF-16 text is, never inside a character: a byte that
+// is no UTF-8 counts as one unit and stays as it is. A character whose pair of units the cut
+// parts reads as U+FFFD, as in a UTF-16 file (the platform returns the pair's first half).
+[[nodiscard]] std::string CutAsUtf16(std::string bytes) {
   std::size_t units = 0;
   std::size_t pos = 0;
-  while (pos < value.size()) {
-    const std::optional<Decoded> decoded = DecodeUtf8(value, pos);
-    const std::size_t width = decoded && decoded->c >= kFirstSupplementary ? 2 : 1;
-    if (units + width > kMaxValueLength) {
-      std::string cut(value.substr(0, pos));
+  while (pos < bytes.size()) {
+    const std::optional<Decoded> decoded = DecodeUtf8(bytes, pos);
+    const std::size_t needs = decoded && decoded->c >= kFirstSupplementary ? 2 : 1;
+    if (units + needs > kMaxValueLength) {
+      bytes.resize(pos);
       if (units < kMaxValueLength)
-        AppendUtf8(cut, kReplacement);
-      return cut;
+        AppendUtf8(bytes, kReplacement);
+      return bytes;
     }
-    units += width;
+    units += needs;
     pos += decoded ? decoded->length : 1;
   }
-  return std::string(value);
+  return bytes;
 }
 
 }  // namespace
@@ -396,7 +396,7 @@ std::optional<std::string> LookUp(const ByteSource& file, std::string_view secti
       inSection = SameName(line.name, sectionUnits);
     } else if (inSection && line.kind == LineKind::Key && SameName(line.name, keyUnits)) {
       if (encoding == Encoding::Utf8)
-        return CutUtf8(FromUnits(encoding, Unquoted(line.value)));
+        return CutAsUtf16(FromUnits(encoding, Unquoted(line.value)));
       return FromUnits(encoding, ReadableValue(line.value));
     }
   }

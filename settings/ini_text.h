@@ -17,14 +17,13 @@ namespace radoz::ini {
 
 // How a file's bytes hold its text, told by its first bytes: 8-bit text whose bytes are
 // passed through as they are; the same after a UTF-8 byte-order mark (UTF-8 is 8-bit text
-// to these rules, but for where a long value is cut); or UTF-16 in either byte order after its
-// byte-order mark. A write keeps the file's encoding and its mark; a new file is 8-bit text without
-// one.
+// to these rules); or UTF-16 in either byte order after its byte-order mark. A write keeps
+// the file's encoding and its mark; a new file is 8-bit text without one.
 enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
 
-// The most characters (bytes of an 8-bit file, UTF-16 units of a UTF-16 one and of a UTF-8
-// one's text) that a read returns; a longer value is cut to its first kMaxValueLength
-// characters. A UTF-8 value is never cut inside a character.
+// The most characters (bytes of an 8-bit file, UTF-16 units of a UTF-16 one and of the text
+// of a UTF-8 one) that a read returns; a longer value is cut to its first kMaxValueLength
+// characters, a UTF-8 one never inside a character.
 inline constexpr std::size_t kMaxValueLength = 2047;
 
 // Fills at most `size` bytes of `buffer` with the file's next bytes and returns how many it
@@ -97,7 +96,8 @@ class LineScanner final {
 [[nodiscard]] ByteSource SourceOf(std::string_view bytes);
 
 // A raw value as a read returns it: one matching pair of quotation marks (both " or both ')
-// removed, then cut to kMaxValueLength units.
+// removed, then cut to kMaxValueLength units (LookUp cuts a UTF-8 file's value by its
+// UTF-16 length instead).
 [[nodiscard]] std::u16string_view ReadableValue(std::u16string_view raw);
 
 // The value of `key` in `section` of a file, or nothing when the section or the key is

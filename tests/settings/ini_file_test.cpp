@@ -279,7 +279,10 @@ TEST_F(IniFileTest, ReadsOfArbitraryBytes) {
         if (value != "default") {
           ASSERT_LE(value.size(), 2047u * 3) << "round " << round;  // 2047 UTF-16 units in UTF-8
           if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {
-            ASSERT_LE(value.size(), 2047u) << "round " << round;
+            // A UTF-8 file's value is cut by its UTF-16 length, not its bytes.
+            if (!bytes.starts_with("\xEF\xBB\xBF")) {
+              ASSERT_LE(value.size(), 2047u) << "round " << round;
+            }
             ASSERT_NE(bytes.find(value), std::string::npos) << "round " << round;
           }
         }

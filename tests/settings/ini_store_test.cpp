@@ -17,50 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "file_layer_fixtures.h"
 #include "settings/ini_text.h"
 #include "temp_dir.h"
 
 namespace {
 
+using radoz::fixture::InPlaceCase;
+using radoz::fixture::kInPlaceCases;
+using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::TempDir;
-using radoz::fixture::Utf16BeFile;
-using radoz::fixture::Utf16File;
 using radoz::fixture::WriteBytes;
 namespace ini = radoz::ini;
 namespace fs = std::filesystem;
-
-// The texts of a file's lines, each without its line end.
-std::vector<std::u16string> LinesOf(const std::string& bytes) {
-  ini::LineScanner scanner(ini::SourceOf(bytes));
-  std::vector<std::u16string> lines;
-  ini::ScannedLine line;
-  while (scanner.Next(line))
-    lines.push_back(line.text);
-  return lines;
-}
-
-// Every line of `state` is a line of `before` or of `after`: nothing torn, nothing new.
-::testing::AssertionResult OnlyWholeLines(const std::string& state, const std::string& before,
-                                          const std::string& after) {
-  // All three in one encoding: a state that lost its mark would read as other lines.
-  std::set<std::u16string> known;
-  for (const std::string* file : {&before, &after}) {
-    for (std::u16string& line : LinesOf(*file))
-      known.insert(std::move(line));
-  }
-  for (const std::u16string& line : LinesOf(state)) {
-    if (!known.contains(line)) {
-      return ::testing::AssertionFailure() << "a line in neither file, of " << line.size()
-                                           << " units, in a state of " << state.size() << " bytes";
-    }
-  }
-  if (!state.empty() && ini::LineScanner(ini::SourceOf(state)).GetEncoding() !=
-                            ini::LineScanner(ini::SourceOf(before)).GetEncoding()) {
-    return ::testing::AssertionFailure() << "the byte-order mark is gone";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 constexpr const char* kOld = "[Param]\r\nWidth=500\r\n";
 constexpr const char* kNew = "[Param]\r\nWidth=640\r\n";
@@ -164,48 +134,6 @@ TEST_F(UpdateWholeFileTest, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
 
-// Old and new contents that an in-place write must take one to the other: shorter, longer,
-// the same length, a last line without its end, CR-only lines, both UTF-16 orders, a UTF-8
-// mark, and a change in the first line.
-struct InPlaceCase {
-  const char* name;
-  std::string before;
-  const char* key;
-  const char* value;
-};
-
-const InPlaceCase kInPlaceCases[] = {
-    {"Shorter", "[Param]\r\nWidth=500\r\nHeight=400\r\nPeriod=3\r\n", "Width", "5"},
-    {"Longer", "[Param]\r\nWidth=500\r\nHeight=400\r\n", "Width", "1234567"},
-    {"SameLength", "[Param]\r\nWidth=500\r\nHeight=400\r\n", "Width", "640"},
-    {"NewKey", "[Param]\r\nWidth=500\r\n[Other]\r\nx=1\r\n", "Height", "400"},
-    {"LastLineWithoutEnd", "[Param]\r\nWidth=500\r\nHeight=400", "Width", "5"},
-    {"ShorterToTheLastLine", "[Param]\nWidth=50000\nMax=2", "Max", ""},
-    {"CrOnly", "[Param]\rWidth=500\rHeight=400\r", "Width", "5"},
-    {"Utf16Le", Utf16File(u"[Param]\r\nWidth=500\r\nHeight=400"), "Width", "5"},
-    {"Utf16Be", Utf16BeFile(u"[Param]\nWidth=500\nHeight=400\n"), "Width", "5"},
-    {"FirstLine", "Width=500\r\n[Param]\r\nWidth=500\r\n", "Width", "5"},
-    {"Utf8Mark", "\xEF\xBB\xBF[Param]\r\nWidth=500\r\nHeight=400\r\n", "Width", "5"},
-};
-
-// The plan itself: every state between its steps holds whole lines only, and the last is
-// the new file.
-TEST(PlanInPlace, EveryStateBetweenStepsHoldsWholeLines) {
-  for (const InPlaceCase& row : kInPlaceCases) {
-    const std::string after = ini::Edit(row.before, "Param", row.key, row.value);
-    const ini::InPlaceWrite plan = ini::PlanInPlace(row.before, after);
-    std::string written = row.before.substr(0, plan.offset);
-    for (const std::string_view piece : plan.pieces)
-      written += piece;
-    ASSERT_GE(written.size(), std::min(row.before.size(), after.size())) << row.name;
-    // After the one write: the written bytes over the old ones.
-    const std::string state =
-        written + (written.size() < row.before.size() ? row.before.substr(written.size()) : "");
-    EXPECT_TRUE(OnlyWholeLines(state, row.before, after)) << row.name;
-    EXPECT_EQ(state.substr(0, plan.finalSize), after) << row.name;
-  }
-}
-
 // The real write, killed before each of its calls that change the file and after the last:
 // a child process runs it and ends at once at that point, with no clean-up.
 TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
@@ -255,26 +183,6 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
     }
   }
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
-}
-
-// In place only where the folder refuses a new file; any other failure to make the
-// temporary file fails the write and leaves the file alone.
-TEST_F(UpdateWholeFileTest, InPlaceOnlyWhereTheFolderRefusesNewFiles) {
-  const struct {
-    int error;
-    bool inPlace;
-  } rows[] = {{EACCES, true},  {EPERM, true},         {EROFS, true},  {ENOSPC, false},
-              {EDQUOT, false}, {ENAMETOOLONG, false}, {EMFILE, false}};
-  for (const auto& row : rows) {
-    WriteBytes(m_path, kOld);
-    ini::WriteSteps steps = ini::SystemWriteSteps();
-    steps.makeTemporary = [&](std::string&) {
-      errno = row.error;
-      return -1;
-    };
-    EXPECT_EQ(Update(steps), row.inPlace) << std::strerror(row.error);
-    EXPECT_EQ(ReadBytes(m_path), row.inPlace ? kNew : kOld) << std::strerror(row.error);
-  }
 }
 
 TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
@@ -332,14 +240,9 @@ TEST_F(UpdateWholeFileTest, LeftOverTemporariesRemoved) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_EQ(m_dir.Names().size(), 2u) << "the killed write left no temporary file";
 
+  std::set<std::string> kept = radoz::fixture::PlantLeftovers(m_dir, m_path);
+  kept.insert("Setting.ini");
   const std::string ours = ini::TemporaryPrefix(m_path);
-  const std::string others = ini::TemporaryPrefix(m_dir.File("Other.ini"));
-  WriteBytes(m_dir.File(ours + "abcdef"), "x");
-  WriteBytes(m_dir.File(others + "abcdef"), "x");
-  WriteBytes(m_dir.File(ours + "abcdefg"), "x");  // not a name this program makes
-  fs::create_directory(m_dir.File(ours + "dir123"));
-  std::set<std::string> kept = {"Setting.ini", others + "abcdef", ours + "abcdefg",
-                                ours + "dir123"};
   if (::geteuid() == 0) {
     WriteBytes(m_dir.File(ours + "user65"), "x");
     ASSERT_EQ(::chown(m_dir.File(ours + "user65").c_str(), 65534, 65534), 0);

@@ -109,15 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Param", "N\u00e1zev", "\u017elu\u0165"},
         ReadCase{"Utf16SurrogatePair", Utf16File(u"[Param]\r\nK=\U0001F600\r\n"), "Param", "K",
                  "\U0001F600"},
-        ReadCase{
-            "Utf16CutCountsUnits",
-            Utf16File(u"[Param]\r\nK=" + std::u16string(3000, u'\u00e9') + u"\r\n"), "Param", "K",
-            [] {
-              std::string cut;
-              for (std::size_t i = 0; i < ini::kMaxValueLength; ++i)
-                cut += "\u00e9";
-              return cut;
-            }()},
+        ReadCase{"Utf16CutCountsUnits",
+                 Utf16File(u"[Param]\r\nK=" + std::u16string(3000, u'\u00e9') + u"\r\n"), "Param",
+                 "K", Repeated("\u00e9", ini::kMaxValueLength)},
+        ReadCase{"Utf16CutPartsAPair",
+                 Utf16File(u"[Param]\r\nK=" + std::u16string(ini::kMaxValueLength - 1, u'a') +
+                           u"\U0001F600\r\n"),
+                 "Param", "K", std::string(ini::kMaxValueLength - 1, 'a') + "\uFFFD"},
         ReadCase{"Utf16LfLineEnds", Utf16File(u"[Param]\nMin=1\nMax=2"), "Param", "Max", "2"},
         ReadCase{"BomOnly", "\xFF\xFE", "Param", "Period", std::nullopt},
         ReadCase{"Utf16Be", Utf16BeFile(u"[pARAM]\r\nN\u00e1zev = \U0001F600\r\n"), "Param",
@@ -127,14 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8MarkBeforeFirstSection",
                  "\xEF\xBB\xBF[Param]\r\nN\u00e1zev=\u017elu\u0165\r\n", "Param", "N\u00e1zev",
                  "\u017elu\u0165"},
-        // In a UTF-8 file the cut counts UTF-16 units, as the profile functions' buffer does,
-        // and leaves no part of a character.
-        ReadCase{"Utf8CutCountsUnits",
+        // Cut as the platform cuts the UTF-16 text: by units; a pair that the cut parts reads
+        // as U+FFFD, as in a UTF-16 file.
+        ReadCase{"Utf8MarkCutCountsUtf16Units",
                  "\xEF\xBB\xBF[Param]\r\nK=" + Repeated("\u00e9", 3000) + "\r\n", "Param", "K",
                  Repeated("\u00e9", ini::kMaxValueLength)},
-        ReadCase{"Utf8CutHalvesNoCharacter",
+        ReadCase{"Utf8MarkCutPartsAPair",
                  "\xEF\xBB\xBF[Param]\r\nK=" + std::string(ini::kMaxValueLength - 1, 'a') +
-                     "\U0001F600b\r\n",
+                     "\U0001F600\r\n",
                  "Param", "K", std::string(ini::kMaxValueLength - 1, 'a') + "\uFFFD"},
         ReadCase{"LoneCrEndsALine", "[Param]\rPeriod=3\rMin=1", "Param", "Min", "1"},
         ReadCase{"LoneCrValueEndsAtCr", "[Param]\rPeriod=3\rMin=1\r", "Param", "Period", "3"},

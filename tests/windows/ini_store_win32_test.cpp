@@ -1,16 +1,22 @@
 // The Win32 file layer: a replace through a temporary file beside the target, what survives a
-// failure, the in-place fallback, and paths outside the ANSI code page.
+// failure, the in-place fallback and its states, left-over temporaries, the lock between
+// writes, and paths outside the ANSI code page.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "base/wide_text.h"
+#include "file_layer_fixtures.h"
 #include "settings/ini_file.h"
 #include "settings/ini_store.h"
 #include "temp_dir.h"
@@ -18,6 +24,9 @@
 namespace {
 
 using radoz::WideFromUtf8;
+using radoz::fixture::InPlaceCase;
+using radoz::fixture::kInPlaceCases;
+using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
@@ -73,7 +82,8 @@ TEST_F(Win32FileLayer, ReplacesByRenameOfAFlushedTemporaryBesideIt) {
   ASSERT_TRUE(Update(steps));
   EXPECT_EQ(m_seenOld, kOld);
   EXPECT_EQ(committed, kNew);
-  EXPECT_TRUE(temporaryName.starts_with(m_path + ".")) << temporaryName;
+  EXPECT_EQ(temporaryName.size(), m_dir.File(ini::TemporaryPrefix(m_path)).size() + 6);
+  EXPECT_TRUE(temporaryName.starts_with(m_dir.File(ini::TemporaryPrefix(m_path)))) << temporaryName;
   EXPECT_EQ(ReadBytes(m_path), kNew);
   EXPECT_NE(FileIndex(m_path), before);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
@@ -141,7 +151,10 @@ TEST_F(Win32FileLayer, HiddenFileStaysHidden) {
 
 TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
   ini::WriteSteps steps = ini::SystemWriteSteps();
-  steps.makeTemporary = [](std::string&) { return -1; };
+  steps.makeTemporary = [](std::string&) {
+    errno = EACCES;
+    return -1;
+  };
   // A longer file first, so that the shorter new content must also cut it.
   WriteBytes(m_path, std::string(kOld) + "; a long tail that must go\r\n");
   const std::uint64_t before = FileIndex(m_path);
@@ -154,6 +167,116 @@ TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_EQ(m_seenOld, "");
   EXPECT_EQ(ReadBytes(m_path), kNew);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
+}
+
+// The file as a kill would leave it before each step of the in-place write and after the
+// last: only whole lines of the old or the new content, each step one call.
+TEST_F(Win32FileLayer, InPlaceStatesHoldWholeLines) {
+  for (const InPlaceCase& row : kInPlaceCases) {
+    const std::string after = ini::Edit(row.before, "Param", row.key, row.value);
+    WriteBytes(m_path, row.before);
+    std::vector<std::string> states;
+    ini::WriteSteps steps = ini::SystemWriteSteps();
+    steps.makeTemporary = [](std::string&) {
+      errno = EACCES;
+      return -1;
+    };
+    steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, ini::FileOffset at) {
+      states.push_back(ReadBytes(m_path));
+      return write(fd, pieces, at);
+    };
+    steps.truncate = [&, cut = steps.truncate](int fd, ini::FileOffset size) {
+      states.push_back(ReadBytes(m_path));
+      return cut(fd, size);
+    };
+    ASSERT_TRUE(ini::UpdateWholeFile(
+        m_path, [&](std::string_view) { return after; }, steps))
+        << row.name;
+    states.push_back(ReadBytes(m_path));
+    ASSERT_EQ(states.size(), 3u) << row.name << ": other steps than planned";
+    EXPECT_EQ(states.front(), row.before) << row.name;
+    for (std::size_t step = 0; step < states.size(); ++step)
+      EXPECT_TRUE(OnlyWholeLines(states[step], row.before, after)) << row.name << ", " << step;
+    EXPECT_EQ(states.back(), after) << row.name;
+  }
+  EXPECT_EQ(m_dir.Names(), OnlyTheFile());
+}
+
+// What an interrupted write left for this file goes; other files' and other names stay.
+TEST_F(Win32FileLayer, LeftOverTemporariesRemoved) {
+  WriteBytes(m_path, kOld);
+  // A write that stops after its temporary file was written, as a kill before the rename.
+  ini::WriteSteps steps = ini::SystemWriteSteps();
+  steps.commit = [](const std::string&, const std::string&) { return 0; };
+  ASSERT_TRUE(Update(steps));
+  ASSERT_EQ(m_dir.Names().size(), 2u) << "the interrupted write left no temporary file";
+
+  std::set<std::string> kept = radoz::fixture::PlantLeftovers(m_dir, m_path);
+  kept.insert("Setting.ini");
+  ASSERT_TRUE(Update());
+  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(m_dir.Names(), kept);
+}
+
+// A write waits for another one's lock on the folder, named in any spelling, and gives up
+// when it lasts too long; the lock goes with its write.
+TEST_F(Win32FileLayer, LockHeldTooLongFailsTheWrite) {
+  WriteBytes(m_path, kOld);
+  std::promise<void> inside;
+  std::promise<void> release;
+  std::future<bool> holder = std::async(std::launch::async, [&] {
+    return ini::UpdateWholeFile(m_path, [&](std::string_view old) {
+      inside.set_value();
+      release.get_future().wait();
+      return std::string(old) + "Height=400\r\n";
+    });
+  });
+  inside.get_future().wait();
+  ini::WriteSteps steps = ini::SystemWriteSteps();
+  steps.lockWait = std::chrono::milliseconds(100);
+  bool edited = false;
+  const std::string otherSpelling = m_dir.File(".\\SETTING.INI");
+  EXPECT_FALSE(ini::UpdateWholeFile(
+      otherSpelling,
+      [&](std::string_view) {
+        edited = true;
+        return std::string(kNew);
+      },
+      steps));
+  EXPECT_FALSE(edited) << "read the file without the lock";
+  release.set_value();
+  ASSERT_TRUE(holder.get());
+  EXPECT_EQ(ReadBytes(m_path), std::string(kOld) + "Height=400\r\n");
+  ASSERT_TRUE(Update(steps)) << "the lock outlived its holder";
+  EXPECT_EQ(m_dir.Names(), OnlyTheFile());
+}
+
+// Two writers of different keys at the same moment: every key of both is in the file.
+TEST_F(Win32FileLayer, TwoWritersLoseNoKey) {
+  constexpr int kRounds = 100;
+  std::atomic<int> failed = 0;
+  const auto writer = [&](char name) {
+    radoz::TIniFile file(m_path);
+    for (int round = 0; round < kRounds; ++round) {
+      try {
+        file.WriteString("Param", name + std::to_string(round), "1");
+      } catch (const radoz::EIniFileException&) {
+        ++failed;
+      }
+    }
+  };
+  std::thread first(writer, 'a');
+  std::thread second(writer, 'b');
+  first.join();
+  second.join();
+  EXPECT_EQ(failed, 0);
+  const radoz::TIniFile file(m_path);
+  int lost = 0;
+  for (const char name : {'a', 'b'}) {
+    for (int round = 0; round < kRounds; ++round)
+      lost += file.ReadString("Param", name + std::to_string(round), "") != "1";
+  }
+  EXPECT_EQ(lost, 0);
 }
 
 // Folder and file names outside the ANSI code page reach the system as typed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 
 using radoz::Utf8FromWide;
 using radoz::WideFromUtf8;
+using radoz::fixture::Utf16BeFile;
 using radoz::fixture::Utf16File;
 using radoz::fixture::WriteBytes;
 
@@ -59,6 +61,21 @@ TEST_P(ProfileRead, SameAsThePlatformUnlessTheRowSaysWhy) {
 }
 
 const std::string kLong(3000, '7');
+// 3000 two-byte characters: more than the platform's buffer holds, in units and in bytes.
+const std::string kLongBeyondAscii = [] {
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += "\u010d";
+  return text;
+}();
+
+// What the platform makes of 8-bit text: the ANSI code page's characters, in UTF-8.
+[[nodiscard]] std::string FromAnsi(std::string_view bytes) {
+  wchar_t wide[kProfileBuffer];
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                           wide, static_cast<int>(kProfileBuffer));
+  return Utf8FromWide(std::wstring_view(wide, static_cast<std::size_t>(std::max(length, 0))));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileRead,
@@ -105,9 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf16NonAsciiNamesInOtherCase", Utf16File(u"[NOV\u00c1]\r\nKL\u00cd\u010c=1\r\n"),
                  "Nov\u00e1", "Kl\u00ed\u010d", kDefault},
         ReadCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF[Param]\r\nPeriod=3\r\n", "Param", "Period",
-                 kDefault, "3",
-                 "only 8-bit text and UTF-16LE are read as such: the mark's bytes are text of "
-                 "the first line, which then is no section header"}),
+                 "3"},
+        ReadCase{"Utf8ByteOrderMarkBeyondAscii",
+                 "\xEF\xBB\xBF[Param]\r\nPeriod=\xC4\x8Dty\xC5\x99i\r\n", "Param", "Period",
+                 "\xC4\x8Dty\xC5\x99i"},
+        ReadCase{"Utf16BeFile", Utf16BeFile(u"[Param]\r\nPeriod=\u010dty\u0159i\r\n"), "Param",
+                 "Period", "\u010dty\u0159i"},
+        ReadCase{"LinesEndedByCrAlone", "[Param]\rMin=1\rPeriod=3\r", "Param", "Period", "3"},
+        ReadCase{"Utf8ByteOrderMarkLongValueCut",
+                 "\xEF\xBB\xBF[Param]\r\nPeriod=" + kLongBeyondAscii + "\r\n", "Param", "Period",
+                 kLongBeyondAscii.substr(0, 2 * 2047)},
+        ReadCase{"EightBitBeyondAscii", "[Param]\r\nPeriod=\xE8\r\n", "Param", "Period", "\xE8",
+                 FromAnsi("\xE8"),
+                 "an 8-bit file's bytes are passed through as they are, so that a hand-edited "
+                 "value goes back into the file unchanged; the platform reads them in the ANSI "
+                 "code page"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
