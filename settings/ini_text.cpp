@@ -428,6 +428,8 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
   while (scanner.Next(line)) {
     anyLine = true;
     lastEnd = line.end;
+    // Decided by the line right after the section's last entry so far; a later entry decides
+    // anew.
     if (sectionFound && line.begin == entryEnd)
       emptyLfLineAfterEntry = line.text.empty() && line.end == LineEnd::Lf;
     if (!fileEnd && line.end != LineEnd::None)
@@ -448,11 +450,13 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
       }
       entryEnd = line.endOffset;
       entryLineEnd = line.end;
+      emptyLfLineAfterEntry = false;
     } else if (!sectionFound && line.kind == LineKind::Section &&
                SameName(line.name, sectionUnits)) {
       inSection = sectionFound = true;
       entryEnd = line.endOffset;
       entryLineEnd = line.end;
+      emptyLfLineAfterEntry = false;
     }
   }
 

@@ -185,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone CR before an empty LF line would make one CR LF of the two.
         WriteCase{"LoneCrFileAddedLineBeforeLfLine", "[Param]\rWidth=500\n\n[Other]\r", "Param",
                   "Height", "400", "[Param]\rWidth=500\nHeight=400\r\n\n[Other]\r"},
+        // ... but not where a later entry of the section comes after that empty line.
+        WriteCase{"LoneCrFileKeyAfterLaterEntry", "[Param]\rWidth=500\n\nx\nMin=1", "Param",
+                  "Height", "400", "[Param]\rWidth=500\n\nx\nMin=1\rHeight=400\r"},
         WriteCase{"LoneCrLineReplaced", "[Param]\rWidth=500\rHeight=400", "Param", "Width", "640",
                   "[Param]\rWidth=640\rHeight=400"},
         WriteCase{"LastLineReplaced", "[Param]\r\nWidth=500", "Param", "Width", "640",
