@@ -355,19 +355,23 @@ namespace {
 }
 
 // A value of a UTF-8 file cut as its UTF-16 text is, never inside a character: a byte that
-// is no UTF-8 counts as one unit and stays as it is.
+// is no UTF-8 counts as one unit and stays as it is. A character whose pair of units the cut
+// parts reads as U+FFFD, as in a UTF-16 file (the platform returns the pair's first half).
 [[nodiscard]] std::string CutAsUtf16(std::string bytes) {
   std::size_t units = 0;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const std::optional<Decoded> decoded = DecodeUtf8(bytes, pos);
     const std::size_t needs = decoded && decoded->c >= kFirstSupplementary ? 2 : 1;
-    if (units + needs > kMaxValueLength)
-      break;
+    if (units + needs > kMaxValueLength) {
+      bytes.resize(pos);
+      if (units < kMaxValueLength)
+        AppendUtf8(bytes, kReplacement);
+      return bytes;
+    }
     units += needs;
     pos += decoded ? decoded->length : 1;
   }
-  bytes.resize(pos);
   return bytes;
 }
 
@@ -419,10 +423,15 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
   LineEnd lastEnd = LineEnd::None;  // of the file's last line so far
   std::uint64_t entryEnd = 0;       // after the section's last entry
   LineEnd entryLineEnd = LineEnd::None;
+  bool emptyLfLineAfterEntry = false;
   ScannedLine line;
   while (scanner.Next(line)) {
     anyLine = true;
     lastEnd = line.end;
+    // Decided by the line right after the section's last entry so far; a later entry decides
+    // anew.
+    if (sectionFound && line.begin == entryEnd)
+      emptyLfLineAfterEntry = line.text.empty() && line.end == LineEnd::Lf;
     if (!fileEnd && line.end != LineEnd::None)
       fileEnd = line.end;
     if (inSection) {
@@ -441,11 +450,13 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
       }
       entryEnd = line.endOffset;
       entryLineEnd = line.end;
+      emptyLfLineAfterEntry = false;
     } else if (!sectionFound && line.kind == LineKind::Section &&
                SameName(line.name, sectionUnits)) {
       inSection = sectionFound = true;
       entryEnd = line.endOffset;
       entryLineEnd = line.end;
+      emptyLfLineAfterEntry = false;
     }
   }
 
@@ -468,7 +479,10 @@ Splice PlanEdit(const ByteSource& file, std::string_view section, std::string_vi
   addition += keyUnits;
   addition += u'=';
   addition += valueUnits;
-  addition += lineEnd;
+  // A lone CR just before an empty LF line would read as one CR LF with it, and that line
+  // would be gone.
+  const bool wouldJoin = sectionFound && emptyLfLineAfterEntry && lineEnd == u"\r";
+  addition += wouldJoin ? UnitsOf(LineEnd::CrLf) : lineEnd;
   return Splice{at, at, Encode(encoding, addition)};
 }
 

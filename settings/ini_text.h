@@ -125,7 +125,8 @@ struct Splice {
 // - a missing section goes at the end of the text: its header, then the key line, with no
 //   blank line before it; a last line without its line end gets one first.
 // A line the write adds takes the file's line end: that of its first line that has one, CR
-// LF in a file without any. Every other byte stays; the value is stored as given. Texts are
+// LF in a file without any, and CR LF where a lone CR would join the empty LF line after it
+// into one line end. Every other byte stays; the value is stored as given. Texts are
 // the file's own bytes for an 8-bit file and UTF-8 for a UTF-16 one; the names must pass
 // IsStorableSection and IsStorableKey, the value IsStorable. Reads no further than it must;
 // throws ReadFailure when the source fails.

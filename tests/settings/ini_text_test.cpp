@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf16CutCountsUnits",
                  Utf16File(u"[Param]\r\nK=" + std::u16string(3000, u'\u00e9') + u"\r\n"), "Param",
                  "K", Repeated("\u00e9", ini::kMaxValueLength)},
+        ReadCase{"Utf16CutPartsAPair",
+                 Utf16File(u"[Param]\r\nK=" + std::u16string(ini::kMaxValueLength - 1, u'a') +
+                           u"\U0001F600\r\n"),
+                 "Param", "K", std::string(ini::kMaxValueLength - 1, 'a') + "\uFFFD"},
         ReadCase{"Utf16LfLineEnds", Utf16File(u"[Param]\nMin=1\nMax=2"), "Param", "Max", "2"},
         ReadCase{"BomOnly", "\xFF\xFE", "Param", "Period", std::nullopt},
         ReadCase{"Utf16Be", Utf16BeFile(u"[pARAM]\r\nN\u00e1zev = \U0001F600\r\n"), "Param",
@@ -121,14 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8MarkBeforeFirstSection",
                  "\xEF\xBB\xBF[Param]\r\nN\u00e1zev=\u017elu\u0165\r\n", "Param", "N\u00e1zev",
                  "\u017elu\u0165"},
-        // Cut as the platform cuts the UTF-16 text: by units, and a pair is not split.
+        // Cut as the platform cuts the UTF-16 text: by units; a pair that the cut parts reads
+        // as U+FFFD, as in a UTF-16 file.
         ReadCase{"Utf8MarkCutCountsUtf16Units",
                  "\xEF\xBB\xBF[Param]\r\nK=" + Repeated("\u00e9", 3000) + "\r\n", "Param", "K",
                  Repeated("\u00e9", ini::kMaxValueLength)},
-        ReadCase{"Utf8MarkCutBeforeAPair",
+        ReadCase{"Utf8MarkCutPartsAPair",
                  "\xEF\xBB\xBF[Param]\r\nK=" + std::string(ini::kMaxValueLength - 1, 'a') +
                      "\U0001F600\r\n",
-                 "Param", "K", std::string(ini::kMaxValueLength - 1, 'a')},
+                 "Param", "K", std::string(ini::kMaxValueLength - 1, 'a') + "\uFFFD"},
         ReadCase{"LoneCrEndsALine", "[Param]\rPeriod=3\rMin=1", "Param", "Min", "1"},
         ReadCase{"LoneCrValueEndsAtCr", "[Param]\rPeriod=3\rMin=1\r", "Param", "Period", "3"},
         ReadCase{"Utf16BeLoneCr", Utf16BeFile(u"[Param]\rMin=1\rMax=2"), "Param", "Max", "2"}),
@@ -177,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Param]\r\nWidth=500\r\nHeight=400\r\n"},
         WriteCase{"LoneCrFileKeepsCr", "x=1\r", "Param", "Width", "500",
                   "x=1\r[Param]\rWidth=500\r"},
+        // A lone CR before an empty LF line would make one CR LF of the two.
+        WriteCase{"LoneCrFileAddedLineBeforeLfLine", "[Param]\rWidth=500\n\n[Other]\r", "Param",
+                  "Height", "400", "[Param]\rWidth=500\nHeight=400\r\n\n[Other]\r"},
+        // ... but not where a later entry of the section comes after that empty line.
+        WriteCase{"LoneCrFileKeyAfterLaterEntry", "[Param]\rWidth=500\n\nx\nMin=1", "Param",
+                  "Height", "400", "[Param]\rWidth=500\n\nx\nMin=1\rHeight=400\r"},
         WriteCase{"LoneCrLineReplaced", "[Param]\rWidth=500\rHeight=400", "Param", "Width", "640",
                   "[Param]\rWidth=640\rHeight=400"},
         WriteCase{"LastLineReplaced", "[Param]\r\nWidth=500", "Param", "Width", "640",
