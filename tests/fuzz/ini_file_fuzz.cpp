@@ -23,7 +23,7 @@
 #include "settings/ini_file.h"
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
-#include "tests/settings/temp_dir.h"  // WriteBytes, ReadBytes
+#include "tests/settings/fixture_bytes.h"  // WriteBytes, ReadBytes
 #include "tests/support/temp_dir.h"
 
 namespace {
