@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <optional>
 
+#include "chart/axis_scale.h"
 #include "chart/chart_painter.h"
 #include "chart/interaction.h"
 #include "chart/line_series.h"
@@ -55,10 +56,6 @@ class CachedFontMeasure final : public TextMeasure {
   QFontMetrics m_metrics;
   mutable QHash<QString, int> m_widths;
 };
-
-[[nodiscard]] AxisRange Ordered(AxisRange range) noexcept {
-  return range.min <= range.max ? range : AxisRange{range.max, range.min};
-}
 
 }  // namespace
 
@@ -163,12 +160,10 @@ QRect ChartView::PlotArea() const {
 }
 
 void ChartView::ZoomTo(const AxisRange& bottom, const AxisRange& left) {
-  const AxisRange b = Ordered(bottom);
-  const AxisRange l = Ordered(left);
-  if (IsUsable(b)) {
+  if (const std::optional<AxisRange> b = UsableRange(bottom)) {
     m_data->bottomSet = b;
   }
-  if (IsUsable(l)) {
+  if (const std::optional<AxisRange> l = UsableRange(left)) {
     m_data->leftSet = l;
   }
   Invalidate();
