@@ -243,6 +243,17 @@ TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {
   EXPECT_FALSE(AnyInRow(image, middle, area.center().x() + 5, area.right(), IsRed));
 }
 
+// The scene kept from the last frame goes with the locale: the labels are written anew in the
+// new one's separators.
+TEST_F(ChartViewTest, ALocaleChangeRelabelsTheAxes) {
+  m_view.Series().AddIndexed(std::vector<double>{1000.5, 2000.5}, Qt::red);
+  const QImage english = Render();
+  m_view.setLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_NE(Render(), english);
+  m_view.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(Render(), english);
+}
+
 TEST_F(ChartViewTest, SavesScreenshotsOfTheDefaultRunAtRatiosOneAndTwo) {
   DrawDefaultRun();
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(RADOZ_SCREENSHOT_DIR)));
