@@ -2,6 +2,7 @@
 // 2, its zoom, scroll and hover frames, the min/max index build, and the series' resident
 // memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -206,7 +207,8 @@ void BM_BuildIndex(benchmark::State& state) {
     }
     std::fclose(statm);
   }
-  return static_cast<double>(resident) * 4096;
+  // statm counts pages of the system's own size.
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
 // The resident memory that a series of this many points and its index add, once painted.
