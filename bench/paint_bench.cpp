@@ -2,6 +2,7 @@
 // 2, its zoom, scroll and hover frames, the min/max index build, and the series' resident
 // memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr QSize kChartSize{1000, 600};
-constexpr std::size_t kBlock = 4096;  // points handed over per AddIndexed, as the generator does
+constexpr std::size_t kBlock = 2048;  // points written per AppendIndexed, as the generator does
 constexpr double kPointsPerPeriod = 1e6;
 // The dense run: R 100 points per period under the generator's envelope from Min 1 to Max 2,
 // so that with 10^8 points (P 10^6) every pixel column spans the envelope.
@@ -37,10 +38,10 @@ enum class Shape { kRipple, kDense };
 void Fill(chart::LineSeries& series, std::size_t count, Shape shape) {
   series.Clear();
   series.Reserve(count);
-  std::vector<double> block(kBlock);
   const double half = static_cast<double>(count) / 2;
   for (std::size_t first = 0; first < count; first += kBlock) {
     const std::size_t size = std::min(kBlock, count - first);
+    const std::span<double> block = series.AppendIndexed(size, Qt::red);
     for (std::size_t k = 0; k < size; ++k) {
       const auto i = static_cast<double>(first + k);
       if (shape == Shape::kRipple) {
@@ -51,7 +52,6 @@ void Fill(chart::LineSeries& series, std::size_t count, Shape shape) {
                    (kEnvelopeMin + (kEnvelopeMax - kEnvelopeMin) * climb);
       }
     }
-    series.AddIndexed(std::span(block).first(size), Qt::red);
   }
 }
 
@@ -106,9 +106,9 @@ void PaintRepeatedly(benchmark::State& state, Shape shape, double ratio) {
 }
 
 // The first repaint after a change: the scene laid out and the curve reduced anew.
-void PaintAfterChange(benchmark::State& state, Shape shape) {
+void PaintAfterChange(benchmark::State& state, Shape shape, double ratio) {
   chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)), shape);
-  Frame frame(chart);
+  Frame frame(chart, ratio);
   frame.Paint();
   for (auto _ : state) {
     chart.UndoZoom();  // marks the scene stale, as a new draw or a resize does
@@ -117,19 +117,13 @@ void PaintAfterChange(benchmark::State& state, Shape shape) {
 }
 
 void BM_Paint(benchmark::State& state) {
-  PaintAfterChange(state, Shape::kRipple);
+  PaintAfterChange(state, Shape::kRipple, 1);
 }
 void BM_PaintDense(benchmark::State& state) {
-  PaintAfterChange(state, Shape::kDense);
+  PaintAfterChange(state, Shape::kDense, 1);
 }
 void BM_PaintRatio2(benchmark::State& state) {
-  chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)), Shape::kDense);
-  Frame frame(chart, 2);
-  frame.Paint();
-  for (auto _ : state) {
-    chart.UndoZoom();
-    frame.Paint();
-  }
+  PaintAfterChange(state, Shape::kDense, 2);
 }
 void BM_RepaintDense(benchmark::State& state) {
   PaintRepeatedly(state, Shape::kDense, 1);
@@ -213,7 +207,8 @@ void BM_BuildIndex(benchmark::State& state) {
     }
     std::fclose(statm);
   }
-  return static_cast<double>(resident) * 4096;
+  // statm counts pages of the system's own size.
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
 // The resident memory that a series of this many points and its index add, once painted.

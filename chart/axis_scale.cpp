@@ -89,6 +89,13 @@ bool IsUsable(AxisRange range) noexcept {
          std::isfinite(range.max - range.min);
 }
 
+std::optional<AxisRange> UsableRange(AxisRange range) noexcept {
+  if (range.min > range.max) {
+    range = {range.max, range.min};
+  }
+  return IsUsable(range) ? std::optional(range) : std::nullopt;
+}
+
 double RoundestValue(AxisRange range) noexcept {
   if (!IsUsable(range)) {
     return range.min;

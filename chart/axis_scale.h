@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "chart/axis_range.h"
@@ -67,6 +68,8 @@ inline constexpr double kFinestStep = 0.001;
 // Whether an axis can show the range: both ends finite and apart, so that a zoom or scroll
 // that would store anything else leaves the axis as it was.
 [[nodiscard]] bool IsUsable(AxisRange range) noexcept;
+// The range with its ends in order, where it is usable; none where it is not.
+[[nodiscard]] std::optional<AxisRange> UsableRange(AxisRange range) noexcept;
 
 // A value in the pattern "#,##0.###" of `locale`: grouped thousands, at most three decimals
 // with trailing zeros dropped, the locale's decimal separator and minus sign.

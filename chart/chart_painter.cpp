@@ -178,6 +178,16 @@ void DrawPolylines(QPainter& painter, const CurveStrokes& strokes) {
   }
 }
 
+// Blends a layer of device pixels onto `painter`, whose units are `ratio` device pixels, with
+// its top left pixel at `deviceOrigin`.
+void DrawCurveLayer(QPainter& painter, const QImage& layer, double ratio, QPoint deviceOrigin) {
+  painter.save();
+  // In device pixels, where the layer's pixels are the device's own.
+  painter.scale(1 / ratio, 1 / ratio);
+  painter.drawImage(deviceOrigin, layer);
+  painter.restore();
+}
+
 }  // namespace
 
 QImage RenderStrokes(const CurveStrokes& strokes, QRect deviceClip) {
@@ -191,14 +201,6 @@ QImage RenderStrokes(const CurveStrokes& strokes, QRect deviceClip) {
   painter.translate(-deviceClip.topLeft());
   DrawPolylines(painter, strokes);
   return layer;
-}
-
-void DrawCurveLayer(QPainter& painter, const QImage& layer, double ratio, QPoint deviceOrigin) {
-  painter.save();
-  // In device pixels, where the layer's pixels are the device's own.
-  painter.scale(1 / ratio, 1 / ratio);
-  painter.drawImage(deviceOrigin, layer);
-  painter.restore();
 }
 
 void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, QRect deviceClip) {

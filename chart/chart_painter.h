@@ -37,11 +37,8 @@ void PaintScene(QPainter& painter, const Scene& scene, const Overlay& overlay);
 
 // The strokes of a curve, given in device pixels, drawn anti-aliased with a pen one device pixel
 // wide into a transparent layer that covers `deviceClip`: the curve's pixels, to be blended
-// onto a frame with DrawCurveLayer, as often as the scene stays.
+// onto a frame (Overlay::curve) as often as the scene stays.
 [[nodiscard]] QImage RenderStrokes(const CurveStrokes& strokes, QRect deviceClip);
-// Blends a layer of device pixels onto `painter`, whose units are `ratio` device pixels, with
-// its top left pixel at `deviceOrigin`.
-void DrawCurveLayer(QPainter& painter, const QImage& layer, double ratio, QPoint deviceOrigin);
 // Draws the strokes straight onto `painter`, through a layer only where spans need one.
 void DrawStrokes(QPainter& painter, const CurveStrokes& strokes, double ratio, QRect deviceClip);
 

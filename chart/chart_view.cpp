@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <optional>
 
+#include "chart/axis_scale.h"
 #include "chart/chart_painter.h"
 #include "chart/interaction.h"
 #include "chart/line_series.h"
@@ -56,10 +57,6 @@ class CachedFontMeasure final : public TextMeasure {
   mutable QHash<QString, int> m_widths;
 };
 
-[[nodiscard]] AxisRange Ordered(AxisRange range) noexcept {
-  return range.min <= range.max ? range : AxisRange{range.max, range.min};
-}
-
 }  // namespace
 
 struct ChartView::Data {
@@ -74,12 +71,12 @@ struct ChartView::Data {
   std::optional<AxisRange> bottomSet;
   std::optional<AxisRange> leftSet;
   Interaction interaction;
-  // The last scene laid out, and what it was laid out for.
+  // The last scene laid out; its size and ratio say what for. Stale once the series, a
+  // title, a range or the locale (changeEvent) has changed.
   std::optional<Scene> scene;
   // The scene's curve as drawn, for the frames that only the pointer changes.
   std::optional<QImage> curveLayer;
   bool sceneStale = true;
-  QLocale sceneLocale;
 };
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
@@ -163,12 +160,10 @@ QRect ChartView::PlotArea() const {
 }
 
 void ChartView::ZoomTo(const AxisRange& bottom, const AxisRange& left) {
-  const AxisRange b = Ordered(bottom);
-  const AxisRange l = Ordered(left);
-  if (IsUsable(b)) {
+  if (const std::optional<AxisRange> b = UsableRange(bottom)) {
     m_data->bottomSet = b;
   }
-  if (IsUsable(l)) {
+  if (const std::optional<AxisRange> l = UsableRange(left)) {
     m_data->leftSet = l;
   }
   Invalidate();
@@ -192,7 +187,7 @@ void ChartView::Invalidate() {
 
 const Scene& ChartView::CurrentScene() const {
   const Data& d = *m_data;
-  if (d.scene && !d.sceneStale && d.scene->size == size() && d.sceneLocale == locale()) {
+  if (d.scene && !d.sceneStale && d.scene->size == size()) {
     return *d.scene;  // at whatever ratio the last frame was painted
   }
   return CurrentScene(devicePixelRatioF());
@@ -200,8 +195,7 @@ const Scene& ChartView::CurrentScene() const {
 
 const Scene& ChartView::CurrentScene(double ratio) const {
   Data& d = *m_data;
-  if (d.scene && !d.sceneStale && d.scene->size == size() && d.scene->mapping.Ratio() == ratio &&
-      d.sceneLocale == locale()) {
+  if (d.scene && !d.sceneStale && d.scene->size == size() && d.scene->mapping.Ratio() == ratio) {
     return *d.scene;
   }
   if (d.scene && d.scene->size != size()) {
@@ -222,7 +216,6 @@ const Scene& ChartView::CurrentScene(double ratio) const {
   d.scene.emplace(BuildScene(input));
   d.curveLayer.reset();
   d.sceneStale = false;
-  d.sceneLocale = input.locale;
   return *d.scene;
 }
 

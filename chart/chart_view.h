@@ -19,8 +19,9 @@ struct Scene;
 // vertical axis while focused, the segment under the resting pointer is highlighted).
 //
 // The widget owns the series, the titles and the ranges; what a frame shows is laid out once
-// into a scene (scene.h), kept until the data, the size, the ranges or the device pixel ratio
-// change, painted by chart_painter.h, and read by the mouse behaviours (interaction.h).
+// into a scene (scene.h), kept until the data, a title, the size, the ranges, the locale or
+// the device pixel ratio change, painted by chart_painter.h, and read by the mouse behaviours
+// (interaction.h).
 class ChartView : public QWidget {
   Q_OBJECT
 

@@ -15,19 +15,12 @@ constexpr double kHoverRadius = 3;
 // One wheel notch scrolls the vertical axis by this share of the plotting area's height.
 constexpr double kWheelShare = 0.1;
 
-[[nodiscard]] std::optional<AxisRange> Usable(AxisRange range) noexcept {
-  if (range.min > range.max) {
-    range = {range.max, range.min};
-  }
-  return IsUsable(range) ? std::optional(range) : std::nullopt;
-}
-
 // The range moved by `by`, where the axis can be moved at all.
 [[nodiscard]] std::optional<AxisRange> Shifted(AxisRange range, double by) noexcept {
   if (!IsUsable(range)) {
     return std::nullopt;
   }
-  return Usable({range.min + by, range.max + by});
+  return UsableRange({range.min + by, range.max + by});
 }
 
 }  // namespace
@@ -107,12 +100,12 @@ Interaction::Outcome Interaction::Release(const Scene& scene, Qt::MouseButton bu
     const PlotMapping& mapping = scene.mapping;
     // An axis of zero width has nothing to zoom into, and keeps fitting the points.
     if (IsUsable(mapping.BottomRange())) {
-      outcome.bottom = Usable({mapping.BottomValueAt(m_pressedAt.x() + kPixelCentre),
-                               mapping.BottomValueAt(at.x() + kPixelCentre)});
+      outcome.bottom = UsableRange({mapping.BottomValueAt(m_pressedAt.x() + kPixelCentre),
+                                    mapping.BottomValueAt(at.x() + kPixelCentre)});
     }
     if (IsUsable(mapping.LeftRange())) {
-      outcome.left = Usable({mapping.LeftValueAt(at.y() + kPixelCentre),
-                             mapping.LeftValueAt(m_pressedAt.y() + kPixelCentre)});
+      outcome.left = UsableRange({mapping.LeftValueAt(at.y() + kPixelCentre),
+                                  mapping.LeftValueAt(m_pressedAt.y() + kPixelCentre)});
     }
   } else if (dx <= -kMinDrag || dy <= -kMinDrag) {
     // Toward the left or up undoes the zoom; a drag right or down too flat for a rectangle

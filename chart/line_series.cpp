@@ -223,14 +223,8 @@ std::size_t LineSeries::Add(double y, const QString& label, const QColor& color)
 }
 
 void LineSeries::AddIndexed(std::span<const double> ys, const QColor& color) {
-  if (ys.empty()) {
-    return;
-  }
-  Data& d = *m_data;
-  double* added = d.ys.Grow(ys.size());
-  std::copy(ys.begin(), ys.end(), added);
-  d.AppendColor(d.ys.Size() - ys.size(), color.rgba());
-  d.Changed();
+  const std::span<double> added = AppendIndexed(ys.size(), color);
+  std::copy(ys.begin(), ys.end(), added.begin());
 }
 
 std::span<double> LineSeries::AppendIndexed(std::size_t count, const QColor& color) {

@@ -84,10 +84,12 @@ Scene BuildScene(const SceneInput& in) {
 
   const std::vector<double> values = TickValues(in.left, height, text + kLeftLabelGap);
   std::vector<QString> texts;
+  std::vector<int> widths;
   int labelWidth = 0;
   for (const double value : values) {
     texts.push_back(FormatAxisValue(value, in.locale));
-    labelWidth = std::max(labelWidth, in.text->Width(texts.back()));
+    widths.push_back(in.text->Width(texts.back()));
+    labelWidth = std::max(labelWidth, widths.back());
   }
   const int left = kMargin + (in.leftTitle.isEmpty() ? 0 : text + kTextGap) + labelWidth +
                    kTextGap + kTickLength + kFrameWidth;
@@ -130,8 +132,7 @@ Scene BuildScene(const SceneInput& in) {
       continue;
     }
     const int row = static_cast<int>(y);
-    const int labelWidthK = in.text->Width(texts[k]);
-    const QRect box(labelRight - labelWidthK, row - text / 2, labelWidthK, text);
+    const QRect box(labelRight - widths[k], row - text / 2, widths[k], text);
     if (touchesOtherText(box)) {
       continue;
     }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "graph/detail/memory_facts.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -158,6 +160,8 @@ std::optional<std::uint64_t> PlatformAvailable() noexcept {
 
 }  // namespace
 
+namespace detail {
+
 std::uint64_t MemoryBudget(const MemoryFacts& facts) noexcept {
   std::optional<std::uint64_t> least = facts.available;
   if (facts.groupRoom) {
@@ -194,8 +198,10 @@ MemoryFacts SystemMemoryFacts() noexcept {
 #endif
 }
 
+}  // namespace detail
+
 std::uint64_t DefaultMemoryBudget() noexcept {
-  return MemoryBudget(SystemMemoryFacts());
+  return detail::MemoryBudget(detail::SystemMemoryFacts());
 }
 
 }  // namespace radoz

@@ -62,13 +62,14 @@ std::optional<WaveformRun> PrepareRun(const ParameterTexts& texts) {
 void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series, std::uint64_t memoryBudget) {
   series.Clear();
   std::optional<WaveformRun> prepared;
+  std::uint64_t points = 0;
   try {
     prepared = PrepareRun(texts);
     if (!prepared) {
       series.Release();
       return;
     }
-    const std::uint64_t points = static_cast<std::uint64_t>(prepared->n) + 1;
+    points = static_cast<std::uint64_t>(prepared->n) + 1;
     if (static_cast<double>(points) * series.BytesPerPoint() > static_cast<double>(memoryBudget)) {
       throw EOutOfMemory();
     }
@@ -83,7 +84,6 @@ void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series, std::uint
   }
 
   const WaveformRun& run = *prepared;
-  const std::uint64_t points = static_cast<std::uint64_t>(run.n) + 1;
   double start = run.start;
   for (std::uint64_t first = 0; first < points; first += kBlock) {
     const std::size_t count =

@@ -93,7 +93,7 @@ class Descriptor final {
 
 // The folder of a path, as a path that names it ("./" for a bare name).
 [[nodiscard]] std::string FolderOf(const std::string& path) {
-  std::string folder = DirectoryPart(path, "/");
+  std::string folder = DirectoryPart(path, detail::kFileSeparators);
   return folder.empty() ? std::string("./") : folder;
 }
 
@@ -117,7 +117,7 @@ class Descriptor final {
     if (length < 0 || static_cast<std::size_t>(length) >= points.size())
       return std::nullopt;
     points.resize(static_cast<std::size_t>(length));
-    path = points.starts_with('/') ? points : DirectoryPart(path, "/") + points;
+    path = points.starts_with('/') ? points : DirectoryPart(path, detail::kFileSeparators) + points;
   }
   return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstddef>
 
+#include "settings/detail/mapped_file.h"
+
 #ifndef _WIN32
 #include <sys/auxv.h>
 #include <unistd.h>
@@ -28,7 +30,7 @@ constexpr std::size_t kFirstPathBuffer = 261;
   if (!in)
     return {};
   const std::string maps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return MappedFile(maps, static_cast<std::uintptr_t>(::getauxval(AT_PHDR)));
+  return detail::MappedFile(maps, static_cast<std::uintptr_t>(::getauxval(AT_PHDR)));
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ constexpr std::string_view kEscapedLineBreak = "\\012";
 
 }  // namespace
 
-std::string MappedFile(std::string_view maps, std::uintptr_t address) {
+std::string detail::MappedFile(std::string_view maps, std::uintptr_t address) {
   // Each line: "start-end perms offset dev inode   name", numbers in hexadecimal.
   while (!maps.empty()) {
     const std::size_t lineEnd = maps.find('\n');

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,11 +13,6 @@ inline constexpr std::string_view kSettingsFileName = "Setting.ini";
 // it is found however long it is; on Windows it is taken through a buffer of 261 characters,
 // and a longer one is empty too.
 [[nodiscard]] std::string ExecutablePath();
-
-// The file mapped at `address` in a /proc/<pid>/maps text, where the kernel escapes a line
-// break in a name as "\012"; empty when no mapping of a file holds it. Linux tells paths
-// longer than PATH_MAX only this way.
-[[nodiscard]] std::string MappedFile(std::string_view maps, std::uintptr_t address);
 
 // The characters that end a directory in a path on this platform: "/", or "\" and ":" on
 // Windows.

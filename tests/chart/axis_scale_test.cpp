@@ -115,6 +115,12 @@ TEST(AxisRange, IsUsableOnlyWhenFiniteAndWide) {
         AxisRange{nan, 1}, AxisRange{-1e308, 1e308}, AxisRange{1e20, std::nextafter(1e20, 0.0)}}) {
     EXPECT_FALSE(IsUsable(range)) << range.min << ".." << range.max;
   }
+  // A range given the wrong way round is put in order; one that stays unusable is refused.
+  EXPECT_EQ(UsableRange({1, 0}), (AxisRange{0, 1}));
+  EXPECT_EQ(UsableRange({0, 1}), (AxisRange{0, 1}));
+  EXPECT_FALSE(UsableRange({0, 0}));
+  EXPECT_FALSE(UsableRange({kInf, 0}));
+  EXPECT_FALSE(UsableRange({1, nan}));
 }
 
 struct FormatCase {

@@ -11,28 +11,17 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "chart/line_series.h"
+#include "default_run.h"
 
 namespace chart {
 namespace {
 
 constexpr QSize kSize{400, 425};
-constexpr int kDefaultPoints = 201;
-constexpr int kPeriod = 100;
-
-// The default run's shape: a sine over two periods under an envelope that climbs to the middle
-// and falls back.
-[[nodiscard]] std::vector<double> DefaultRun() {
-  std::vector<double> ys;
-  for (int i = 0; i < kDefaultPoints; ++i) {
-    const int climb = std::min(i, kDefaultPoints - 1 - i);
-    ys.push_back(std::sin(2 * std::numbers::pi * i / kPeriod) * (1 + 0.01 * (climb + 1)));
-  }
-  return ys;
-}
+using testing::DefaultRun;
+using testing::kDefaultPoints;
 
 [[nodiscard]] bool IsRed(QRgb p) {
   return qRed(p) > 180 && qGreen(p) < 150 && qBlue(p) < 150;
@@ -252,6 +241,17 @@ TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {
   EXPECT_FALSE(AnyInRow(image, middle, area.left(), area.center().x() - 5, IsBlue));
   EXPECT_TRUE(AnyInRow(image, middle, area.center().x() + 5, area.right(), IsBlue));
   EXPECT_FALSE(AnyInRow(image, middle, area.center().x() + 5, area.right(), IsRed));
+}
+
+// The scene kept from the last frame goes with the locale: the labels are written anew in the
+// new one's separators.
+TEST_F(ChartViewTest, ALocaleChangeRelabelsTheAxes) {
+  m_view.Series().AddIndexed(std::vector<double>{1000.5, 2000.5}, Qt::red);
+  const QImage english = Render();
+  m_view.setLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_NE(Render(), english);
+  m_view.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(Render(), english);
 }
 
 TEST_F(ChartViewTest, SavesScreenshotsOfTheDefaultRunAtRatiosOneAndTwo) {

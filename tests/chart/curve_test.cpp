@@ -16,9 +16,12 @@
 
 #include "chart/chart_painter.h"
 #include "chart/line_series.h"
+#include "default_run.h"
 
 namespace chart {
 namespace {
+
+using testing::DefaultRun;
 
 constexpr QRect kArea{10, 10, 400, 300};
 constexpr QSize kImageSize{440, 320};
@@ -188,18 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "AtRatio" +
              std::to_string(static_cast<int>(ratio * 10));
     });
-
-// The default run's shape: a sine over two periods of 100 points under an envelope that climbs
-// to the middle and falls back.
-[[nodiscard]] std::vector<double> DefaultRun() {
-  constexpr int kPoints = 201;
-  std::vector<double> ys;
-  for (int i = 0; i < kPoints; ++i) {
-    const int climb = std::min(i, kPoints - 1 - i);
-    ys.push_back(std::sin(2 * std::numbers::pi * i / 100) * (1 + 0.01 * (climb + 1)));
-  }
-  return ys;
-}
 
 // A column's ink, summed over its pixels, and where its middle lies.
 struct ColumnInk {

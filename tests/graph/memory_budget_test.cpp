@@ -1,15 +1,19 @@
-#include "graph/memory_budget.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "graph/detail/memory_facts.h"
 #include "tests/support/temp_dir.h"
 
 namespace radoz {
 namespace {
+
+using detail::MemoryBudget;
+using detail::MemoryFacts;
+using detail::ReadLinuxMemoryFacts;
+using detail::SystemMemoryFacts;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixture_bytes.h"
+#include "settings/detail/mapped_file.h"
 
 namespace {
 
@@ -99,13 +100,13 @@ TEST(MappedFile, FindsTheFileAtAnAddress) {
       "7f0000000000-7f0000001000 rw-p 00000000 00:00 0 \n"
       "7f0000001000-7f0000002000 r--p 00000000 fd:01 99   /odd\\012name (deleted)\n"
       "7ffd00000000-7ffd00001000 rw-p 00000000 00:00 0                          [stack]";
-  EXPECT_EQ(radoz::MappedFile(maps, 0x55d0a0000000), deep);
-  EXPECT_EQ(radoz::MappedFile(maps, 0x55d0a0001fff), deep);
-  EXPECT_EQ(radoz::MappedFile(maps, 0x7f0000001010), "/odd\nname (deleted)");
-  EXPECT_EQ(radoz::MappedFile(maps, 0x7f0000000010), "") << "an anonymous mapping";
-  EXPECT_EQ(radoz::MappedFile(maps, 0x7ffd00000010), "") << "no file";
-  EXPECT_EQ(radoz::MappedFile(maps, 0x1000), "") << "no mapping";
-  EXPECT_EQ(radoz::MappedFile("garbage\n", 0x1000), "");
+  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x55d0a0000000), deep);
+  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x55d0a0001fff), deep);
+  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x7f0000001010), "/odd\nname (deleted)");
+  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x7f0000000010), "") << "an anonymous mapping";
+  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x7ffd00000010), "") << "no file";
+  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x1000), "") << "no mapping";
+  EXPECT_EQ(radoz::detail::MappedFile("garbage\n", 0x1000), "");
 }
 
 }  // namespace
