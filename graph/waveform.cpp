@@ -59,7 +59,8 @@ std::optional<WaveformRun> PrepareRun(const ParameterTexts& texts) {
   return run;
 }
 
-void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series, std::uint64_t memoryBudget) {
+void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
+                      std::optional<std::uint64_t> memoryBudget) {
   series.Clear();
   std::optional<WaveformRun> prepared;
   std::uint64_t points = 0;
@@ -70,8 +71,11 @@ void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series, std::uint
       return;
     }
     points = static_cast<std::uint64_t>(prepared->n) + 1;
-    if (static_cast<double>(points) * series.BytesPerPoint() > static_cast<double>(memoryBudget)) {
-      throw EOutOfMemory();
+    const double bytes = static_cast<double>(points) * series.BytesPerPoint();
+    if (memoryBudget || bytes > static_cast<double>(kAdmittedWithoutBudget)) {
+      const std::uint64_t budget = memoryBudget ? *memoryBudget : DefaultMemoryBudget();
+      if (bytes > static_cast<double>(budget))
+        throw EOutOfMemory();
     }
     try {
       series.Reserve(static_cast<std::size_t>(points));

@@ -32,12 +32,19 @@ struct WaveformRun {
 // texts and divisions come; returns nothing when N is negative (no points, no failure).
 [[nodiscard]] std::optional<WaveformRun> PrepareRun(const ParameterTexts& texts);
 
+// Runs whose points take at most this many bytes go ahead without asking the system for its
+// memory: asking reads several files, which costs a small run more than making its points,
+// and storage this small that is refused still fails the run with EOutOfMemory.
+inline constexpr std::uint64_t kAdmittedWithoutBudget = std::uint64_t{16} << 20;
+
 // The generator behind the window's VykresliGraf: clears `series` and fills it with the run's
 // points: for i = 0..N the value sin(i * dilek) * envelope, labelled i, coloured clRed. Every
 // failure comes before the first point. A run that leaves the series empty (a failure, or N
 // negative) gives the series' storage back. A run whose points would take more than
-// `memoryBudget` bytes fails with EOutOfMemory, as does one whose storage is refused.
+// `memoryBudget` bytes fails with EOutOfMemory, as does one whose storage is refused. Without
+// a budget given, DefaultMemoryBudget() is asked only for runs larger than
+// kAdmittedWithoutBudget.
 void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
-                      std::uint64_t memoryBudget = DefaultMemoryBudget());
+                      std::optional<std::uint64_t> memoryBudget = std::nullopt);
 
 }  // namespace radoz
