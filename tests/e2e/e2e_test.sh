@@ -170,9 +170,11 @@ actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
 # The box belongs to the main window and stays above it; it has no minimise or maximise.
 xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$wid")" ||
   fail "the box is not the window's transient: $(xprop -id "$box" WM_TRANSIENT_FOR)"
-# (openbox keeps a minimise button whatever a window asks: a minimise is undone instead.)
-actions "$box" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' &&
-  fail "the box can be resized or maximised: $(actions "$box")"
+# (openbox draws a minimise button for every window it lets minimise and a maximise button,
+# greyed, even for a fixed-size one; the box's frame has neither when minimise is not
+# among its actions.)
+actions "$box" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE|MINIMIZE)' &&
+  fail "the box can be resized, maximised or minimised: $(actions "$box")"
 # The main window can be neither resized nor maximised meanwhile, and a minimise is undone.
 actions "$wid" | grep -Eq '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' &&
   fail "the window's frame still takes input: $(actions "$wid")"
