@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "fixture_bytes.h"
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
-#include "fixture_bytes.h"
 
 namespace radoz::fixture {
 

@@ -8,22 +8,21 @@
 #include <string>
 
 #include "file_layer_fixtures.h"
+#include "fixture_bytes.h"
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
-#include "fixture_bytes.h"
 
 namespace {
 
 using radoz::fixture::InPlaceCase;
 using radoz::fixture::kInPlaceCases;
+using radoz::fixture::kNewFile;
+using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
 namespace ini = radoz::ini;
-
-constexpr const char* kOld = "[Param]\r\nWidth=500\r\n";
-constexpr const char* kNew = "[Param]\r\nWidth=640\r\n";
 
 // The plan itself: every state between its steps holds whole lines only, and the last is
 // the new file.
@@ -59,17 +58,17 @@ TEST(UpdateWholeFile, InPlaceOnlyWhereTheFolderRefusesNewFiles) {
   const TempDir dir;
   const std::string path = dir.File("Setting.ini");
   for (const auto& row : rows) {
-    WriteBytes(path, kOld);
+    WriteBytes(path, kOldFile);
     ini::WriteSteps steps = ini::SystemWriteSteps();
     steps.makeTemporary = [&](std::string&) {
       errno = row.error;
       return -1;
     };
     EXPECT_EQ(ini::UpdateWholeFile(
-                  path, [](std::string_view) { return std::string(kNew); }, steps),
+                  path, [](std::string_view) { return std::string(kNewFile); }, steps),
               row.inPlace)
         << std::strerror(row.error);
-    EXPECT_EQ(ReadBytes(path), row.inPlace ? kNew : kOld) << std::strerror(row.error);
+    EXPECT_EQ(ReadBytes(path), row.inPlace ? kNewFile : kOldFile) << std::strerror(row.error);
   }
   EXPECT_EQ(dir.Names(), std::set<std::string>{"Setting.ini"});
 }

@@ -15,6 +15,11 @@ namespace radoz::fixture {
 // The tests' temporary folder, under the name these tests have always used.
 using TempDir = test::TempDir;
 
+// A settings file before and after one write of its width: what the write path's tests
+// change and check.
+inline constexpr const char* kOldFile = "[Param]\r\nWidth=500\r\n";
+inline constexpr const char* kNewFile = "[Param]\r\nWidth=640\r\n";
+
 inline void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

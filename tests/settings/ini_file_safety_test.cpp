@@ -12,13 +12,15 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/ini_file.h"
 #include "fixture_bytes.h"
+#include "settings/ini_file.h"
 
 namespace {
 
 using radoz::EIniFileException;
 using radoz::TIniFile;
+using radoz::fixture::kNewFile;
+using radoz::fixture::kOldFile;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
@@ -26,8 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-constexpr const char* kOld = "[Param]\r\nWidth=500\r\n";
-constexpr const char* kNew = "[Param]\r\nWidth=640\r\n";
 
 [[nodiscard]] bool IsRoot() {
   return ::geteuid() == 0;
@@ -91,7 +91,7 @@ class IniFileSafetyTest : public ::testing::Test {
 TEST_F(IniFileSafetyTest, ReplacementKeepsOwnerModeAndAttributes) {
   if (!IsRoot())
     GTEST_SKIP() << "needs root to give the fixture to another user";
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   ASSERT_EQ(::chown(m_path.c_str(), kNobody, kNogroup), 0);
   ASSERT_EQ(::chmod(m_path.c_str(), 07755), 0);
   const std::string acl = AccessAcl();
@@ -101,7 +101,7 @@ TEST_F(IniFileSafetyTest, ReplacementKeepsOwnerModeAndAttributes) {
   const ino_t before = StatusOf(m_path).st_ino;
 
   TIniFile(m_path).WriteString("Param", "Width", "640");
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   const struct stat after = StatusOf(m_path);
   EXPECT_NE(after.st_ino, before) << "not replaced by a rename";
   EXPECT_EQ(after.st_uid, kNobody);
@@ -119,7 +119,7 @@ TEST_F(IniFileSafetyTest, ReplacementKeepsOwnerModeAndAttributes) {
 TEST_F(IniFileSafetyTest, FileCapabilitiesAreNotCopied) {
   if (!IsRoot())
     GTEST_SKIP() << "needs root to set a file capability";
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   // cap_net_raw, permitted: version 2 header, then permitted and inheritable words.
   const std::string capability(
       "\x00\x00\x00\x02\x00\x20\x00\x00\x00\x00\x00\x00"
@@ -130,7 +130,7 @@ TEST_F(IniFileSafetyTest, FileCapabilitiesAreNotCopied) {
     GTEST_SKIP() << "the file system takes no file capabilities";
   }
   TIniFile(m_path).WriteString("Param", "Width", "640");
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(Attribute(m_path, "security.capability"), "");
 }
 
@@ -146,33 +146,33 @@ TEST_F(IniFileSafetyTest, LinksInASharedFolder) {
   const std::string link = shared + "/Setting.ini";
 
   // Another user's link, in a folder of ours: refused, and the file it names is untouched.
-  WriteBytes(outside, kOld);
+  WriteBytes(outside, kOldFile);
   fs::create_symlink(outside, link);
   ASSERT_EQ(::lchown(link.c_str(), kNobody, kNogroup), 0);
   ExpectWriteFailure(link);
-  EXPECT_EQ(ReadBytes(outside), kOld);
+  EXPECT_EQ(ReadBytes(outside), kOldFile);
   EXPECT_TRUE(fs::is_symlink(link));
 
   // Our own link is followed.
   ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
   TIniFile(link).WriteString("Param", "Width", "640");
-  EXPECT_EQ(ReadBytes(outside), kNew);
+  EXPECT_EQ(ReadBytes(outside), kNewFile);
   EXPECT_TRUE(fs::is_symlink(link));
 
   // The folder's owner's link is followed too.
-  WriteBytes(outside, kOld);
+  WriteBytes(outside, kOldFile);
   ASSERT_EQ(::chown(shared.c_str(), kNobody, kNogroup), 0);
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
   ASSERT_EQ(::lchown(link.c_str(), kNobody, kNogroup), 0);
   TIniFile(link).WriteString("Param", "Width", "640");
-  EXPECT_EQ(ReadBytes(outside), kNew);
+  EXPECT_EQ(ReadBytes(outside), kNewFile);
 
   // Outside a sticky world-writable folder the rule does not apply.
   const std::string plain = m_dir.File("Setting.ini");
   fs::create_symlink(outside, plain);
   ASSERT_EQ(::lchown(plain.c_str(), kNobody, kNogroup), 0);
   TIniFile(plain).WriteString("Param", "Height", "400");
-  EXPECT_EQ(ReadBytes(outside), std::string(kNew) + "Height=400\r\n");
+  EXPECT_EQ(ReadBytes(outside), std::string(kNewFile) + "Height=400\r\n");
 }
 
 TEST_F(IniFileSafetyTest, DanglingLinkGetsItsTargetMade) {
@@ -181,12 +181,12 @@ TEST_F(IniFileSafetyTest, DanglingLinkGetsItsTargetMade) {
   fs::create_symlink("made/by/link.ini", m_path);
   TIniFile(m_path).WriteString("Param", "Width", "640");
   EXPECT_TRUE(fs::is_symlink(m_path));
-  EXPECT_EQ(ReadBytes(target), kNew);
+  EXPECT_EQ(ReadBytes(target), kNewFile);
   // A chain of links is followed to its end; a loop fails.
   const std::string second = m_dir.File("second.ini");
   fs::create_symlink(m_path, second);
   TIniFile(second).WriteString("Param", "Height", "400");
-  EXPECT_EQ(ReadBytes(target), std::string(kNew) + "Height=400\r\n");
+  EXPECT_EQ(ReadBytes(target), std::string(kNewFile) + "Height=400\r\n");
   const std::string loop = m_dir.File("loop.ini");
   fs::create_symlink("loop.ini", loop);
   ExpectWriteFailure(loop);

@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "fixture_bytes.h"
 #include "settings/ini_text.h"
 #include "settings/settings_path.h"
-#include "fixture_bytes.h"
 
 namespace {
 

@@ -18,22 +18,21 @@
 #include <vector>
 
 #include "file_layer_fixtures.h"
-#include "settings/ini_text.h"
 #include "fixture_bytes.h"
+#include "settings/ini_text.h"
 
 namespace {
 
 using radoz::fixture::InPlaceCase;
 using radoz::fixture::kInPlaceCases;
+using radoz::fixture::kNewFile;
+using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
 namespace ini = radoz::ini;
 namespace fs = std::filesystem;
-
-constexpr const char* kOld = "[Param]\r\nWidth=500\r\n";
-constexpr const char* kNew = "[Param]\r\nWidth=640\r\n";
 
 class UpdateWholeFileTest : public ::testing::Test {
  protected:
@@ -42,7 +41,7 @@ class UpdateWholeFileTest : public ::testing::Test {
         m_path,
         [this](std::string_view old) {
           m_seenOld = std::string(old);
-          return std::string(kNew);
+          return std::string(kNewFile);
         },
         steps);
   }
@@ -59,41 +58,41 @@ class UpdateWholeFileTest : public ::testing::Test {
 };
 
 TEST_F(UpdateWholeFileTest, ReplacesByRenameOfAFlushedTemporary) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   const ino_t before = Inode();
   ini::WriteSteps steps = ini::SystemWriteSteps();
   std::string committed;
   steps.commit = [&, rename = steps.commit](const std::string& temporary,
                                             const std::string& target) {
     committed = ReadBytes(temporary);
-    EXPECT_EQ(ReadBytes(target), kOld) << "the target changed before the rename";
+    EXPECT_EQ(ReadBytes(target), kOldFile) << "the target changed before the rename";
     return rename(temporary, target);
   };
   ASSERT_TRUE(Update(steps));
-  EXPECT_EQ(m_seenOld, kOld);
-  EXPECT_EQ(committed, kNew);
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(m_seenOld, kOldFile);
+  EXPECT_EQ(committed, kNewFile);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_NE(Inode(), before);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
 
 TEST_F(UpdateWholeFileTest, OldFileSurvivesAFailureBeforeTheRename) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool temporaryBegun = false;
   steps.commit = [&](const std::string& temporary, const std::string&) {
-    temporaryBegun = ReadBytes(temporary) == kNew;
+    temporaryBegun = ReadBytes(temporary) == kNewFile;
     errno = EIO;
     return -1;
   };
   EXPECT_FALSE(Update(steps));
   EXPECT_TRUE(temporaryBegun);
-  EXPECT_EQ(ReadBytes(m_path), kOld);
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"}) << "a temporary file was left";
 }
 
 TEST_F(UpdateWholeFileTest, FileThatMayNotBeWrittenIsRefusedEvenThoughRenameWould) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool asked = false;
   bool renamed = false;
@@ -109,7 +108,7 @@ TEST_F(UpdateWholeFileTest, FileThatMayNotBeWrittenIsRefusedEvenThoughRenameWoul
   EXPECT_FALSE(Update(steps));
   EXPECT_TRUE(asked);
   EXPECT_FALSE(renamed);
-  EXPECT_EQ(ReadBytes(m_path), kOld);
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
 
@@ -121,16 +120,16 @@ TEST_F(UpdateWholeFileTest, WritesInPlaceWhereTheFolderRefusesATemporary) {
     return -1;
   };
   // A longer file first, so that the shorter new content must also cut it.
-  WriteBytes(m_path, std::string(kOld) + "; a long tail that must go\r\n");
+  WriteBytes(m_path, std::string(kOldFile) + "; a long tail that must go\r\n");
   const ino_t before = Inode();
   ASSERT_TRUE(Update(steps));
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(Inode(), before) << "not written in place";
 
   ASSERT_EQ(::unlink(m_path.c_str()), 0);
   ASSERT_TRUE(Update(steps));
   EXPECT_EQ(m_seenOld, "");
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
 
@@ -186,7 +185,7 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
 }
 
 TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   if (::chown(m_path.c_str(), ::geteuid(), ::getegid() + 1) != 0)
     GTEST_SKIP() << "needs root to give the fixture another group";
   const ino_t before = Inode();
@@ -200,7 +199,7 @@ TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
   ASSERT_TRUE(Update(steps));
   EXPECT_TRUE(asked);
   EXPECT_EQ(Inode(), before) << "not written in place";
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
 
@@ -208,7 +207,7 @@ TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
 // takes still gets a temporary file beside it and a rename.
 TEST_F(UpdateWholeFileTest, LongestFileNameStillReplacedByRename) {
   const std::string longest = m_dir.File(std::string(NAME_MAX, 'n'));
-  WriteBytes(longest, kOld);
+  WriteBytes(longest, kOldFile);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool renamed = false;
   steps.commit = [&, rename = steps.commit](const std::string& temporary,
@@ -217,15 +216,15 @@ TEST_F(UpdateWholeFileTest, LongestFileNameStillReplacedByRename) {
     return rename(temporary, target);
   };
   ASSERT_TRUE(ini::UpdateWholeFile(
-      longest, [](std::string_view) { return std::string(kNew); }, steps));
+      longest, [](std::string_view) { return std::string(kNewFile); }, steps));
   EXPECT_TRUE(renamed);
-  EXPECT_EQ(ReadBytes(longest), kNew);
+  EXPECT_EQ(ReadBytes(longest), kNewFile);
   EXPECT_EQ(ini::TemporaryPrefix(longest).size(), ini::TemporaryPrefix("a").size());
 }
 
 // What killed writes left for this file goes; other files' and other users' stay.
 TEST_F(UpdateWholeFileTest, LeftOverTemporariesRemoved) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   // A write killed after its temporary file was written, before the rename.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -233,7 +232,7 @@ TEST_F(UpdateWholeFileTest, LeftOverTemporariesRemoved) {
     ini::WriteSteps steps = ini::SystemWriteSteps();
     steps.commit = [](const std::string&, const std::string&) -> int { ::_exit(0); };
     static_cast<void>(ini::UpdateWholeFile(
-        m_path, [](std::string_view) { return std::string(kNew); }, steps));
+        m_path, [](std::string_view) { return std::string(kNewFile); }, steps));
     ::_exit(1);
   }
   int status = 0;
@@ -249,13 +248,13 @@ TEST_F(UpdateWholeFileTest, LeftOverTemporariesRemoved) {
     kept.insert(ours + "user65");
   }
   ASSERT_TRUE(Update(ini::SystemWriteSteps()));
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(m_dir.Names(), kept);
 }
 
 // A write waits for another one's lock on the folder, and gives up when it lasts too long.
 TEST_F(UpdateWholeFileTest, LockHeldTooLongFailsTheWrite) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   const int folder = ::open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(::flock(folder, LOCK_EX), 0);
@@ -266,12 +265,12 @@ TEST_F(UpdateWholeFileTest, LockHeldTooLongFailsTheWrite) {
       m_path,
       [&](std::string_view) {
         edited = true;
-        return std::string(kNew);
+        return std::string(kNewFile);
       },
       steps));
   EXPECT_FALSE(edited) << "read the file without the lock";
   ::close(folder);
-  EXPECT_EQ(ReadBytes(m_path), kOld);
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
   ASSERT_TRUE(Update(steps)) << "the lock outlived its holder";
 }

@@ -17,23 +17,22 @@
 
 #include "base/wide_text.h"
 #include "file_layer_fixtures.h"
+#include "fixture_bytes.h"
 #include "settings/ini_file.h"
 #include "settings/ini_store.h"
-#include "fixture_bytes.h"
 
 namespace {
 
 using radoz::WideFromUtf8;
 using radoz::fixture::InPlaceCase;
 using radoz::fixture::kInPlaceCases;
+using radoz::fixture::kNewFile;
+using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
 namespace ini = radoz::ini;
-
-constexpr const char* kOld = "[Param]\r\nWidth=500\r\n";
-constexpr const char* kNew = "[Param]\r\nWidth=640\r\n";
 
 // The file's identity on its volume: a rename over it gives another, an overwrite keeps it.
 [[nodiscard]] std::uint64_t FileIndex(const std::string& path) {
@@ -54,7 +53,7 @@ class Win32FileLayer : public ::testing::Test {
         m_path,
         [this](std::string_view old) {
           m_seenOld = std::string(old);
-          return std::string(kNew);
+          return std::string(kNewFile);
         },
         steps);
   }
@@ -67,7 +66,7 @@ class Win32FileLayer : public ::testing::Test {
 };
 
 TEST_F(Win32FileLayer, ReplacesByRenameOfAFlushedTemporaryBesideIt) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   const std::uint64_t before = FileIndex(m_path);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   std::string temporaryName;
@@ -76,31 +75,31 @@ TEST_F(Win32FileLayer, ReplacesByRenameOfAFlushedTemporaryBesideIt) {
                                             const std::string& target) {
     temporaryName = temporary;
     committed = ReadBytes(temporary);
-    EXPECT_EQ(ReadBytes(target), kOld) << "the target changed before the rename";
+    EXPECT_EQ(ReadBytes(target), kOldFile) << "the target changed before the rename";
     return rename(temporary, target);
   };
   ASSERT_TRUE(Update(steps));
-  EXPECT_EQ(m_seenOld, kOld);
-  EXPECT_EQ(committed, kNew);
+  EXPECT_EQ(m_seenOld, kOldFile);
+  EXPECT_EQ(committed, kNewFile);
   EXPECT_EQ(temporaryName.size(), m_dir.File(ini::TemporaryPrefix(m_path)).size() + 6);
   EXPECT_TRUE(temporaryName.starts_with(m_dir.File(ini::TemporaryPrefix(m_path)))) << temporaryName;
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_NE(FileIndex(m_path), before);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
 TEST_F(Win32FileLayer, OldFileSurvivesAFailedRename) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   steps.commit = [](const std::string&, const std::string&) { return -1; };
   EXPECT_FALSE(Update(steps));
-  EXPECT_EQ(ReadBytes(m_path), kOld);
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile()) << "a temporary file was left";
 }
 
 // A reader that lets nobody delete or rename the file makes the system's own rename fail.
 TEST_F(Win32FileLayer, FileHeldOpenByAnotherIsNotReplaced) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   const HANDLE holder =
       ::CreateFileW(WideFromUtf8(m_path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -113,12 +112,12 @@ TEST_F(Win32FileLayer, FileHeldOpenByAnotherIsNotReplaced) {
     EXPECT_EQ(failure.Message(), "Unable to write to " + m_path);
   }
   ::CloseHandle(holder);
-  EXPECT_EQ(ReadBytes(m_path), kOld);
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
 TEST_F(Win32FileLayer, ReadOnlyFileIsRefusedEvenThoughRenameWould) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   ASSERT_NE(::SetFileAttributesW(WideFromUtf8(m_path).c_str(), FILE_ATTRIBUTE_READONLY), 0);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool renamed = false;
@@ -129,17 +128,17 @@ TEST_F(Win32FileLayer, ReadOnlyFileIsRefusedEvenThoughRenameWould) {
   EXPECT_FALSE(Update(steps));
   EXPECT_FALSE(renamed);
   ::SetFileAttributesW(WideFromUtf8(m_path).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ReadBytes(m_path), kOld);
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
 // What Windows keeps in attributes rather than permission bits survives the replace.
 TEST_F(Win32FileLayer, HiddenFileStaysHidden) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   const std::wstring wide = WideFromUtf8(m_path);
   ASSERT_NE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
   ASSERT_TRUE(Update());
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_NE(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 
   // A new file is a plain one.
@@ -156,16 +155,16 @@ TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
     return -1;
   };
   // A longer file first, so that the shorter new content must also cut it.
-  WriteBytes(m_path, std::string(kOld) + "; a long tail that must go\r\n");
+  WriteBytes(m_path, std::string(kOldFile) + "; a long tail that must go\r\n");
   const std::uint64_t before = FileIndex(m_path);
   ASSERT_TRUE(Update(steps));
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(FileIndex(m_path), before) << "not written in place";
 
   ASSERT_NE(::DeleteFileW(WideFromUtf8(m_path).c_str()), 0);
   ASSERT_TRUE(Update(steps));
   EXPECT_EQ(m_seenOld, "");
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
@@ -204,7 +203,7 @@ TEST_F(Win32FileLayer, InPlaceStatesHoldWholeLines) {
 
 // What an interrupted write left for this file goes; other files' and other names stay.
 TEST_F(Win32FileLayer, LeftOverTemporariesRemoved) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   // A write that stops after its temporary file was written, as a kill before the rename.
   ini::WriteSteps steps = ini::SystemWriteSteps();
   steps.commit = [](const std::string&, const std::string&) { return 0; };
@@ -214,14 +213,14 @@ TEST_F(Win32FileLayer, LeftOverTemporariesRemoved) {
   std::set<std::string> kept = radoz::fixture::PlantLeftovers(m_dir, m_path);
   kept.insert("Setting.ini");
   ASSERT_TRUE(Update());
-  EXPECT_EQ(ReadBytes(m_path), kNew);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(m_dir.Names(), kept);
 }
 
 // A write waits for another one's lock on the folder, named in any spelling, and gives up
 // when it lasts too long; the lock goes with its write.
 TEST_F(Win32FileLayer, LockHeldTooLongFailsTheWrite) {
-  WriteBytes(m_path, kOld);
+  WriteBytes(m_path, kOldFile);
   std::promise<void> inside;
   std::promise<void> release;
   std::future<bool> holder = std::async(std::launch::async, [&] {
@@ -240,13 +239,13 @@ TEST_F(Win32FileLayer, LockHeldTooLongFailsTheWrite) {
       otherSpelling,
       [&](std::string_view) {
         edited = true;
-        return std::string(kNew);
+        return std::string(kNewFile);
       },
       steps));
   EXPECT_FALSE(edited) << "read the file without the lock";
   release.set_value();
   ASSERT_TRUE(holder.get());
-  EXPECT_EQ(ReadBytes(m_path), std::string(kOld) + "Height=400\r\n");
+  EXPECT_EQ(ReadBytes(m_path), std::string(kOldFile) + "Height=400\r\n");
   ASSERT_TRUE(Update(steps)) << "the lock outlived its holder";
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }

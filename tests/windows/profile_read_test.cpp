@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/wide_text.h"
-#include "settings/ini_file.h"
 #include "fixture_bytes.h"
+#include "settings/ini_file.h"
 
 namespace {
 
