@@ -2,7 +2,8 @@
 # Sourced, not run.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# RADOZ_JOBS caps the build and test parallelism where several builds share one machine.
+JOBS=${RADOZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_packages() {
   local wanted missing=()
