@@ -10,7 +10,7 @@
 #include "chart/line_series.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"
-#include "ui/series_adapter.h"
+#include "ui/qt/series_adapter.h"
 
 namespace {
 

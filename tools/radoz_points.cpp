@@ -19,7 +19,7 @@
 
 #ifdef RADOZ_POINTS_INTO_CHART
 #include "chart/line_series.h"
-#include "ui/series_adapter.h"
+#include "ui/qt/series_adapter.h"
 #else
 #include "tools/plain_series.h"
 #endif

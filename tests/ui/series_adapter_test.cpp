@@ -1,4 +1,4 @@
-#include "ui/series_adapter.h"
+#include "ui/qt/series_adapter.h"
 
 #include <gtest/gtest.h>
 
