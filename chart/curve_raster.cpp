@@ -66,16 +66,18 @@ class Ink final {
 
   [[nodiscard]] const PixelClip& Clip() const noexcept { return m_clip; }
 
-  void Blend(int x, int y, double cover) const noexcept {
-    if (x < m_clip.left || x > m_clip.right || y < m_clip.top || y > m_clip.bottom) {
-      return;
-    }
-    const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(cover, 0.0, 1.0) * 255));
-    if (alpha == 0) {
+  // `alpha` of 255 covers the pixel whole.
+  void Blend(int x, int y, std::uint32_t alpha) const noexcept {
+    if (alpha == 0 || x < m_clip.left || x > m_clip.right || y < m_clip.top || y > m_clip.bottom) {
       return;
     }
     std::uint32_t& pixel = m_raster.At(x, y);
-    pixel = Over(Scaled(m_premultiplied, alpha), pixel);
+    pixel = Over(alpha == kOpaque ? m_premultiplied : Scaled(m_premultiplied, alpha), pixel);
+  }
+  void Blend(int x, int y, double cover) const noexcept { Blend(x, y, AlphaOf(cover)); }
+
+  [[nodiscard]] static std::uint32_t AlphaOf(double cover) noexcept {
+    return static_cast<std::uint32_t>(std::clamp(cover, 0.0, 1.0) * kOpaque + kPixelCentre);
   }
 
  private:
@@ -162,6 +164,46 @@ struct Bounds {
   return true;
 }
 
+// Where the pen's upper edge stands across a segment, with 32 bits of fraction: exact enough
+// for any raster, and no rounding to a whole pixel from step to step.
+constexpr double kFraction = 4294967296.0;
+constexpr unsigned kFractionBits = 32;
+
+// The steps a segment takes along its longer axis, and how far it reaches on that axis.
+struct StepRange {
+  int first;
+  int last;
+  double from;
+  double to;
+};
+
+// Each step's pixel of ink (less at the two ends of the reach) split across at the pen's upper
+// edge, which starts at `edge` and moves by `rise` a step: what lies below the edge goes to the
+// lower of the two pixels. `Major` is the axis stepped along, 0 for x.
+template <int Major>
+void Steps(const Ink& ink, const StepRange& range, std::int64_t edge, std::int64_t rise) noexcept {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << (kFractionBits - 1);
+  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+  for (int step = range.first; step <= range.last; ++step, edge += rise) {
+    std::uint32_t alpha = kOpaque;
+    if (step == range.first || step == range.last) {
+      const double s = step;
+      alpha = Ink::AlphaOf(std::min(s + 1, range.to) - std::max(s, range.from));
+    }
+    const auto row = static_cast<int>(edge >> kFractionBits);
+    const std::uint64_t below = static_cast<std::uint64_t>(edge) & kFractionMask;
+    const auto lower = static_cast<std::uint32_t>((alpha * below + kHalf) >> kFractionBits);
+    const std::uint32_t upper = alpha - lower;
+    if constexpr (Major == 0) {
+      ink.Blend(step, row, upper);
+      ink.Blend(step, row + 1, lower);
+    } else {
+      ink.Blend(row, step, upper);
+      ink.Blend(row + 1, step, lower);
+    }
+  }
+}
+
 // One segment of a polyline: one step per pixel along its longer axis, and in each step one
 // pixel's width of ink spread over the two pixels nearest to the line across.
 void DrawSegment(const Ink& ink, End a, End b, const Bounds& bounds) noexcept {
@@ -197,24 +239,15 @@ void DrawSegment(const Ink& ink, End a, End b, const Bounds& bounds) noexcept {
   if (firstStep > lastStep) {
     return;
   }
-  // The other axis's position at step s is base + s * slope.
-  const double base = Along(low.at, minor) + (kPixelCentre + offset - lowAt) * slope;
+  const double base = Along(low.at, minor) + (kPixelCentre + offset - lowAt) * slope - kHalfPen;
   const int first = static_cast<int>(firstStep);
   const int last = static_cast<int>(lastStep);
-  for (int step = first; step <= last; ++step) {
-    const double s = step;
-    const double cover = std::min(s + 1, to) - std::max(s, from);
-    const double top = base + s * slope - kHalfPen;
-    const double row = std::floor(top);
-    const double upper = row + 1 - top;
-    const auto r = static_cast<int>(row);
-    if (major == 0) {
-      ink.Blend(step, r, cover * upper);
-      ink.Blend(step, r + 1, cover * (1 - upper));
-    } else {
-      ink.Blend(r, step, cover * upper);
-      ink.Blend(r + 1, step, cover * (1 - upper));
-    }
+  auto edge = static_cast<std::int64_t>(std::floor((base + first * slope) * kFraction));
+  const auto rise = static_cast<std::int64_t>(std::floor(slope * kFraction + kPixelCentre));
+  if (major == 0) {
+    Steps<0>(ink, {first, last, from, to}, edge, rise);
+  } else {
+    Steps<1>(ink, {first, last, from, to}, edge, rise);
   }
 }
 
@@ -355,10 +388,14 @@ void DrawWideLine(SpanRaster& raster, PointF from, PointF to, double width, Argb
     }
     const int firstColumn = std::max(static_cast<int>(std::floor(left)), clip.left);
     const int lastColumn = std::min(static_cast<int>(std::ceil(right)) - 1, clip.right);
+    // Each pixel's cover as the difference of the strip's area left of its two edges: one cut
+    // per pixel edge.
+    const auto areaLeftOf = [&strip](double x) { return AreaOf(CutAt(strip, 0, x, false)); };
+    double before = areaLeftOf(firstColumn);
     for (int column = firstColumn; column <= lastColumn; ++column) {
-      const Polygon pixel =
-          CutAt(CutAt(strip, 0, column, true), 0, static_cast<double>(column) + 1, false);
-      ink.Blend(column, row, AreaOf(pixel));
+      const double after = areaLeftOf(static_cast<double>(column) + 1);
+      ink.Blend(column, row, after - before);
+      before = after;
     }
   }
 }
@@ -377,7 +414,7 @@ void BlendLayer(SpanRaster& target, const SpanRaster& layer) noexcept {
     for (int x = left; x < right; ++x, ++source, ++pixel) {
       const std::uint32_t s = *source;
       if (s == 0) {
-        continue;
+        continue;  // most of a curve's layer
       }
       *pixel = (s >> 24U) == kOpaque ? s : Over(s, *pixel);
     }
