@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <string>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"
-#include "ui/qt/series_adapter.h"
+#include "ui/series_adapter.h"
 
 namespace {
 

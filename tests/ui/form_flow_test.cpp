@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"
 #include "ui/qt/form1_window.h"

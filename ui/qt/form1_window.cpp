@@ -12,8 +12,8 @@
 #include <QWindowStateChangeEvent>
 #include <limits>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "ui/layout.h"
 #include "ui/qt/qt_text.h"
 

@@ -8,7 +8,7 @@
 
 #include "ui/form1.h"
 #include "ui/form_view.h"
-#include "ui/qt/series_adapter.h"
+#include "ui/series_adapter.h"
 
 class QLabel;
 class QLineEdit;
