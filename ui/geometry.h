@@ -1,22 +1,11 @@
 #pragma once
 
+#include "chart/geometry.h"
+
 namespace radoz {
 
-// A size in pixels.
-struct Size {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-// A rectangle in pixels: its left and top edges and its size.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  [[nodiscard]] constexpr Size Extent() const noexcept { return {width, height}; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+// The window's sizes and places are pixels as the chart's are.
+using chart::Rect;
+using chart::Size;
 
 }  // namespace radoz
