@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"
 #include "ui/series_adapter.h"
@@ -80,11 +81,13 @@ void BM_Reference(benchmark::State& state) {
 
 }  // namespace
 
+// The run's threads work beside the caller's: wall time is what a user waits.
 BENCHMARK(BM_GenerateKept)
     ->Arg(200)
     ->Arg(100000)
     ->Arg(10000000)
     ->Arg(100000000)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 // One run a repetition, each after its rest: the repetitions show the spread.
 BENCHMARK(BM_GenerateFresh)
@@ -92,5 +95,6 @@ BENCHMARK(BM_GenerateFresh)
     ->Arg(100000000)
     ->Iterations(1)
     ->Repetitions(5)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Arg(200)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);

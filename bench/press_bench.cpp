@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "chart/chart_view.h"
+#include "chart/qt/chart_view.h"
 #include "graph/waveform.h"
 #include "ui/series_adapter.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,14 +20,14 @@ constexpr int kDecimalBase = 10;
 constexpr std::size_t kKeptSlack = std::size_t{1} << 16;
 
 // Whether `label` is `index` in plain decimal, as a point added by AddIndexed is labelled.
-[[nodiscard]] bool IsIndexLabel(const QString& label, std::size_t index) noexcept {
-  qsizetype position = label.size();
+[[nodiscard]] bool IsIndexLabel(std::string_view label, std::size_t index) noexcept {
+  std::size_t position = label.size();
   do {
     if (position == 0) {
       return false;
     }
     --position;
-    const auto digit = static_cast<std::size_t>(label[position].unicode() - u'0');
+    const auto digit = static_cast<std::size_t>(static_cast<unsigned char>(label[position]) - '0');
     if (digit != index % kDecimalBase) {
       return false;
     }
@@ -34,15 +36,15 @@ constexpr std::size_t kKeptSlack = std::size_t{1} << 16;
   return position == 0;
 }
 
-// From `first` on, points have `rgba` as colour, up to the next run's first point.
+// From `first` on, points have `color`, up to the next run's first point.
 struct ColorRun {
   std::size_t first;
-  QRgb rgba;
+  Argb color;
 };
 
 struct LabelEntry {
   std::size_t index;
-  QString text;
+  std::string text;
 };
 
 }  // namespace
@@ -80,9 +82,9 @@ struct LineSeries::Data {
     }
   }
 
-  void AppendColor(std::size_t first, QRgb rgba) {
-    if (colorRuns.empty() || colorRuns.back().rgba != rgba) {
-      colorRuns.push_back({first, rgba});
+  void AppendColor(std::size_t first, Argb color) {
+    if (colorRuns.empty() || colorRuns.back().color != color) {
+      colorRuns.push_back({first, color});
     }
   }
 
@@ -111,25 +113,25 @@ void LineSeries::Clear() {
   d.Changed();
 }
 
-std::size_t LineSeries::Add(double y, const QString& label, const QColor& color) {
+std::size_t LineSeries::Add(double y, std::string_view label, Argb color) {
   Data& d = *m_data;
   d.SettleIndex();
   const std::size_t index = d.ys.Size();
   *d.ys.Grow(1) = y;
-  d.AppendColor(index, color.rgba());
+  d.AppendColor(index, color);
   if (!IsIndexLabel(label, index)) {
-    d.labels.push_back({index, label});
+    d.labels.push_back({index, std::string(label)});
   }
   d.Changed();
   return index;
 }
 
-void LineSeries::AddIndexed(std::span<const double> ys, const QColor& color) {
+void LineSeries::AddIndexed(std::span<const double> ys, Argb color) {
   const std::span<double> added = AppendIndexed(ys.size(), color);
   std::copy(ys.begin(), ys.end(), added.begin());
 }
 
-std::span<double> LineSeries::AppendIndexed(std::size_t count, const QColor& color) {
+std::span<double> LineSeries::AppendIndexed(std::size_t count, Argb color) {
   Data& d = *m_data;
   d.SettleIndex();
   // The points handed out last time and not reported are written by now and still in the
@@ -142,7 +144,7 @@ std::span<double> LineSeries::AppendIndexed(std::size_t count, const QColor& col
   }
   const std::size_t first = d.ys.Size();
   double* added = d.ys.Grow(count);
-  d.AppendColor(first, color.rgba());
+  d.AppendColor(first, color);
   if (first % MinMaxIndex::kFanOut == 0) {
     d.index.BeginBlocks(first + count);
     d.roomIndexing = true;
@@ -208,7 +210,7 @@ double LineSeries::Y(std::size_t index) const noexcept {
   return m_data->ys.Data()[index];
 }
 
-QString LineSeries::Label(std::size_t index) const {
+std::string LineSeries::Label(std::size_t index) const {
   const auto& labels = m_data->labels;
   const auto found = std::lower_bound(
       labels.begin(), labels.end(), index,
@@ -216,11 +218,7 @@ QString LineSeries::Label(std::size_t index) const {
   if (found != labels.end() && found->index == index) {
     return found->text;
   }
-  return QString::number(static_cast<qulonglong>(index));
-}
-
-QColor LineSeries::Color(std::size_t index) const {
-  return QColor::fromRgba(Rgba(index));
+  return std::to_string(index);
 }
 
 double LineSeries::BytesPerIndexedPoint() noexcept {
@@ -235,12 +233,12 @@ std::span<const double> LineSeries::Values() const noexcept {
   return m_data->ys.Values();
 }
 
-QRgb LineSeries::Rgba(std::size_t index) const noexcept {
+Argb LineSeries::Color(std::size_t index) const noexcept {
   const auto& runs = m_data->colorRuns;
   if (runs.size() == 1) {
-    return runs.front().rgba;
+    return runs.front().color;
   }
-  return runs[m_data->RunOf(index)].rgba;
+  return runs[m_data->RunOf(index)].color;
 }
 
 bool LineSeries::IsOneColor(std::size_t first, std::size_t last) const noexcept {
