@@ -3,7 +3,6 @@
 #include "chart/value_store.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,10 @@
 #include <fstream>
 #include <numeric>
 #include <string>
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace chart {
 namespace {
