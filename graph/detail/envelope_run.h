@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // The envelope over many points at once, for the generator's threads: each needs the
 // envelope where its share of the run begins. Private to graph/ and its tests.
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // How many threads the generator may keep busy. Private to graph/ and its tests.
 
 namespace radoz::detail {
