@@ -70,6 +70,7 @@ class FakeSeries final : public SeriesSink {
     m_values.resize(m_values.size() + count);
     return std::span<double>(m_values).last(count);
   }
+  void Written(std::size_t /*first*/, std::size_t /*count*/) noexcept override {}
   void Reserve(std::size_t count) override { m_values.reserve(count); }
   [[nodiscard]] double BytesPerPoint() const override { return sizeof(double); }
   [[nodiscard]] std::size_t Count() const noexcept { return m_values.size(); }
