@@ -39,7 +39,8 @@ struct Curve {
       ys[i] = std::sin(2 * std::numbers::pi * x / kPointsPerPeriod) + 0.1 * std::sin(x);
     }
     series.AddIndexed(ys, kRed);
-    strokes = chart::StrokeCurve(series, chart::ReducedCurve(series, mapping));
+    strokes = chart::StrokeCurve(series, chart::ReducedCurve(series, mapping),
+                                 chart::CurveWidthAt(ratio));
   }
   chart::LineSeries series;
   chart::PlotMapping mapping;

@@ -143,7 +143,7 @@ Scene BuildScene(const SceneInput& in) {
   }
 
   scene.curve = ReducedCurve(*in.series, mapping);
-  scene.strokes = StrokeCurve(*in.series, scene.curve);
+  scene.strokes = StrokeCurve(*in.series, scene.curve, CurveWidthAt(in.ratio));
   return scene;
 }
 
