@@ -14,7 +14,7 @@
 #include "chart/scene.h"
 #include "colors.h"
 #include "default_run.h"
-#include "fixed_measure.h"
+#include "default_scene.h"
 #include "printers.h"
 
 namespace chart {
@@ -22,27 +22,14 @@ namespace {
 
 constexpr Argb kFace{0xfff0f0f0U};
 
-class DisplayListTest : public ::testing::Test {
+class DisplayListTest : public testing::DefaultSceneTest {
  protected:
-  DisplayListTest() {
-    m_series.AddIndexed(testing::DefaultRun(), testing::kRed);
-    m_input.size = Size{400, 425};
-    m_input.text = &m_measure;
-    m_input.title = "Zkušební graf";
-    m_input.bottomTitle = "Perioda";
-    m_input.leftTitle = "Amplituda";
-    m_input.series = &m_series;
-    m_input.bottom = {0, 200};
-    m_input.left = {-2, 2};
-  }
+  DisplayListTest() { m_input.left = {-2, 2}; }
 
   [[nodiscard]] DisplayList ListOf(const Scene& scene) const {
     return BuildDisplayList(scene, m_overlay);
   }
 
-  testing::FixedMeasure m_measure;
-  LineSeries m_series;
-  SceneInput m_input;
   Overlay m_overlay{kFace, std::nullopt, {}, std::nullopt, 7};
 };
 
