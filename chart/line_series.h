@@ -34,12 +34,19 @@ class LineSeries final {
   // Appends one point per value, labelled with its own index in decimal, in `color`.
   void AddIndexed(std::span<const double> ys, Argb color);
   // Appends `count` points as AddIndexed does and returns their Y values, for the caller to
-  // write in place before its next call to the series (the values are not set before). Needs
-  // no copy; within the room made by Reserve it never allocates.
+  // write in place before its next call to the series (the values are not set before), from
+  // as many threads as it likes. Needs no copy; within the room made by Reserve it never
+  // allocates.
   [[nodiscard]] std::span<double> AppendIndexed(std::size_t count, Argb color);
+  // Tells that room[first, first + count) of the last AppendIndexed is written, so that the
+  // index takes those values while they are in the writer's cache: from the writing thread,
+  // at the same time as other writers, once for each range. Ranges begin at multiples of the
+  // index's fan-out from the room's start and are multiples of it long, the one that ends the
+  // room excepted. Values never reported are indexed on first use, as those of Add are.
+  void IndexWritten(std::size_t first, std::size_t count) noexcept;
   // Makes room for `count` points in all, index included; gives back storage far beyond that
-  // (a large run followed by a small one). Large storage is asked of the system in huge pages
-  // where it has them, so that first writes fault far less often. May throw std::bad_alloc.
+  // (a large run followed by a small one). The room is not touched: its pages are found as it
+  // is first written, by the threads that write it. May throw std::bad_alloc.
   void Reserve(std::size_t count);
   // Removes every point and gives all storage back, the index's too.
   void Release() noexcept;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/minmax_index.h"
@@ -128,8 +129,8 @@ TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
   if (!kHeapIsCounted) {
     GTEST_SKIP() << "the heap is not glibc's";
   }
-  // 32 MiB of values: a whole number of huge pages, so that rounding the storage up to them
-  // adds nothing.
+  // 32 MiB of values: a whole number of pages, so that rounding the storage up to them adds
+  // nothing.
   constexpr std::size_t kPoints = std::size_t{1} << 22;
   constexpr std::size_t kBlock = 4096;  // as the generator hands points over
   const std::vector<double> block(kBlock, 1.0);
@@ -223,6 +224,75 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
     for (int k = 0; k < 200; ++k) {
       std::size_t a = random() % c.points;
       std::size_t b = random() % c.points;
+      if (a > b) {
+        std::swap(a, b);
+      }
+      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
+      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
+      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
+      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
+    }
+  }
+}
+
+// One room filled by several threads, each reporting the blocks it wrote, as the generator
+// does: the index then answers as one built afterwards, also where a block went unreported,
+// a report is not aligned to the index's blocks, or the room itself does not start on one.
+TEST(LineSeries, PointsWrittenByThreadsAreIndexedAsReported) {
+  struct Case {
+    const char* name;
+    std::size_t before;   // points added before the room
+    std::size_t skipped;  // a block left unreported, or npos
+    std::size_t shifted;  // reports begin this far into their block
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const Case cases[] = {
+      {"every block reported", 0, kNone, 0},
+      {"a block never reported", 0, 5, 0},
+      {"reports not on the index's blocks", 0, kNone, 3},
+      {"a room that begins inside a block of the index", 3, kNone, 0},
+  };
+  constexpr std::size_t kPoints = 100'000;
+  constexpr std::size_t kBlock = 2048;
+  constexpr std::size_t kThreads = 4;
+  std::mt19937_64 random(17);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> expected(c.before + kPoints);
+    for (double& value : expected) {
+      value = static_cast<double>(random() % 100000) - 50000.0;
+    }
+    LineSeries series;
+    int changes = 0;
+    series.SetChangedCallback([&changes] { ++changes; });
+    series.Reserve(expected.size());
+    series.AddIndexed(std::span(expected).first(c.before), testing::kRed);
+    changes = 0;
+    const std::span<double> room = series.AppendIndexed(kPoints, testing::kRed);
+    EXPECT_EQ(changes, 1);
+    {
+      std::vector<std::jthread> writers;
+      for (std::size_t t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+          for (std::size_t first = t * kBlock; first < kPoints; first += kThreads * kBlock) {
+            const std::size_t count = std::min(kBlock, kPoints - first);
+            std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(c.before + first), count,
+                        room.begin() + static_cast<std::ptrdiff_t>(first));
+            if (first / kBlock != c.skipped) {
+              const std::size_t from = first == 0 ? 0 : first + c.shifted;
+              series.IndexWritten(from, first + count - from);
+            }
+          }
+        });
+      }
+    }
+    ASSERT_TRUE(std::ranges::equal(series.Values(), expected));
+    EXPECT_EQ(series.Index().IndexedCount(), expected.size());
+    MinMaxIndex whole;
+    whole.Extend(expected);
+    for (int k = 0; k < 300; ++k) {
+      std::size_t a = random() % expected.size();
+      std::size_t b = random() % expected.size();
       if (a > b) {
         std::swap(a, b);
       }
