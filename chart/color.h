@@ -9,6 +9,11 @@ namespace chart {
 struct Argb {
   std::uint32_t value = 0;
 
+  [[nodiscard]] static constexpr Argb Opaque(std::uint8_t red, std::uint8_t green,
+                                             std::uint8_t blue) noexcept {
+    return Argb{0xff000000U | std::uint32_t{red} << 16U | std::uint32_t{green} << 8U |
+                std::uint32_t{blue}};
+  }
   [[nodiscard]] constexpr std::uint32_t Alpha() const noexcept { return value >> 24U; }
   [[nodiscard]] constexpr std::uint32_t Red() const noexcept { return (value >> 16U) & 0xffU; }
   [[nodiscard]] constexpr std::uint32_t Green() const noexcept { return (value >> 8U) & 0xffU; }

@@ -25,6 +25,7 @@ TEST(Premultiplied, ScalesEachChannelByAlphaRounded) {
         Case{"one step", 0x01ff00ffU, 0x01010001U}}) {
     EXPECT_EQ(Premultiplied(Argb{c.argb}), c.pixel) << c.name;
   }
+  EXPECT_EQ(Argb::Opaque(0x12, 0x34, 0x56).value, 0xff123456U);
 }
 
 // Pixels of 6 columns and 12 rows, with 2 more unused per row, at device pixel (100, 50).
