@@ -2,6 +2,7 @@
 // scaling rule, and a screenshot.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -70,7 +71,6 @@ void ExpectTheTable(const Form1Window& form) {
       expected.setSize({metrics.horizontalAdvance(text), h});
       EXPECT_EQ(label->text(), text);
       EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-      EXPECT_EQ(label->buddy(), nullptr);
       EXPECT_EQ(label->textFormat(), Qt::PlainText);
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
       EXPECT_EQ(edit->text(), text);
@@ -131,6 +131,34 @@ TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
   ExpectTheTable(form);
   EXPECT_GT(form.Chart1->x(), 208 + 100);
   EXPECT_GT(form.Button1->height(), 25 + 10);
+}
+
+// A screen reader names each field by its label ("Počet period:"), and the label is the
+// field's: labels take no focus and no shortcut all the same.
+TEST(FormAccessibility, EachFieldIsNamedByItsLabel) {
+  RecordingErrorBox box;
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  const Form1Window& form = Window(*made);
+  const std::pair<QLabel*, QLineEdit*> rows[] = {{form.Label2, form.edtPerioda},
+                                                 {form.Label3, form.edtRes},
+                                                 {form.Label4, form.edtMin},
+                                                 {form.Label5, form.edtMax}};
+  for (const auto& [label, field] : rows) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    QAccessibleInterface* const named = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->role(), QAccessible::EditableText);
+    EXPECT_EQ(named->text(QAccessible::Name), label->text());
+    // The field's text is its value, not its name.
+    EXPECT_EQ(named->text(QAccessible::Value), field->text());
+    QAccessibleInterface* const naming = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(naming, nullptr);
+    const auto labelled = naming->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled.front().first->object(), field);
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+  }
 }
 
 TEST(FormFocus, StartsOnTheChartAndTabCyclesInOrder) {

@@ -118,6 +118,11 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
   edtMin = makeEdit("edtMin");
   edtMax = makeEdit("edtMax");
 
+  // Buddies without a mnemonic: the label names its field and gives it no shortcut.
+  for (const LabelFor& row : kFieldLabels) {
+    findChild<QLabel*>(ToQString(row.label), Qt::FindDirectChildrenOnly)
+        ->setBuddy(findChild<QLineEdit*>(ToQString(row.field), Qt::FindDirectChildrenOnly));
+  }
   for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
     setTabOrder(findChild<QWidget*>(ToQString(kTabOrder[i - 1]), Qt::FindDirectChildrenOnly),
                 findChild<QWidget*>(ToQString(kTabOrder[i]), Qt::FindDirectChildrenOnly));
