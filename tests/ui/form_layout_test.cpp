@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 
 #include "chart/line_series.h"
 #include "chart/qt/chart_view.h"
@@ -46,8 +48,10 @@ const char* KindOf(std::string_view name) {
 void ExpectTheTable(const Form1Window& form) {
   const QFontMetrics metrics(form.font());
   const int h = metrics.height();
+  // The layout's client size, as far as the screen holds it.
   const Size client = ScaleSize(kDesignClientSize, h);
-  EXPECT_EQ(form.size(), QSize(client.width, client.height));
+  const QSize free = form.screen()->availableGeometry().size();
+  EXPECT_EQ(form.size(), QSize(client.width, client.height).boundedTo(free));
   QStringList created;
   for (const QObject* child : form.children()) {
     if (child->isWidgetType()) {
@@ -223,12 +227,17 @@ TEST(FormResizing, ChangesTheChartOnly) {
     }
   }
   const QPoint chartAt = form.Chart1->pos();
-  // The window's size, and the chart's: 251 and 97 less, none below the margins.
-  const std::pair<QSize, QSize> sizes[] = {
-      {{900, 700}, {649, 603}}, {{300, 200}, {49, 103}}, {{200, 80}, {0, 0}}};
-  for (const auto& [size, chartSize] : sizes) {
-    form.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }));
+  // The size asked for, the window's and the chart's: 251 and 97 less, none below the
+  // margins. The client area is never larger than the screen's free area (offscreen, 800 x
+  // 800).
+  ASSERT_EQ(form.screen()->availableGeometry().size(), QSize(800, 800));
+  const std::array<QSize, 3> sizes[] = {{{{700, 600}, {700, 600}, {449, 503}}},
+                                        {{{900, 700}, {800, 700}, {549, 603}}},
+                                        {{{300, 200}, {300, 200}, {49, 103}}},
+                                        {{{200, 80}, {200, 80}, {0, 0}}}};
+  for (const auto& [asked, size, chartSize] : sizes) {
+    form.resize(asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; })) << form.width();
     EXPECT_EQ(form.Chart1->pos(), chartAt);
     EXPECT_EQ(form.Chart1->size(), chartSize);
     for (const auto& [child, geometry] : others) {
