@@ -1,0 +1,42 @@
+#pragma once
+
+// What the tests expect of the window at the resolution their Wine prefix is set to: the
+// layout's design pixels (a 96-dpi screen on which the window font measures 13 pixels high)
+// scaled by the font's height there, and sizes in design pixels shown as device pixels.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace radoz::ui_test {
+
+// The prefix's resolution and the window font's height there, as the test run names them.
+struct Screen {
+  int dpi = 96;
+  int textHeight = 13;
+
+  [[nodiscard]] static Screen FromEnvironment() {
+    Screen screen;
+    if (const char* dpi = std::getenv("RADOZ_UI_DPI")) {
+      screen.dpi = std::atoi(dpi);
+    }
+    if (const char* height = std::getenv("RADOZ_UI_TEXT_HEIGHT")) {
+      screen.textHeight = std::atoi(height);
+    }
+    return screen;
+  }
+
+  // A layout length (position or size of a control), scaled by the font: the nearest whole
+  // pixel, halves up.
+  [[nodiscard]] int Layout(int design) const {
+    constexpr int kDesignTextHeight = 13;
+    return (design * textHeight + kDesignTextHeight / 2) / kDesignTextHeight;
+  }
+  // A window or chart size of a 96-dpi screen in this screen's pixels, halves up.
+  [[nodiscard]] int Device(int design) const { return (design * dpi + 48) / 96; }
+  // And back.
+  [[nodiscard]] int Design(int device) const { return (device * 96 + dpi / 2) / dpi; }
+};
+
+}  // namespace radoz::ui_test
