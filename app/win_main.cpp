@@ -1,9 +1,15 @@
-// Radoz.exe: the program's entry on Windows.
+// Radoz.exe: the program's entry on Windows. It takes no arguments and reads no command line.
 #include <commctrl.h>
 #include <windows.h>
 
-#include "ui/win32/main_window.h"
-#include "ui/win32/placeholder_chart.h"
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ui/catch_point.h"
+#include "ui/form1.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/form1_window.h"
 
 namespace {
 
@@ -15,14 +21,40 @@ int RunProgram(HINSTANCE instance, int show) {
   controls.dwICC = ICC_STANDARD_CLASSES;
   ::InitCommonControlsEx(&controls);
 
-  radoz::win32::MainWindow window(instance, &radoz::win32::MakePlaceholderChart);
-  ::ShowWindow(window.Handle(), show);
+  // Fixed once, before the window is made.
+  const std::string title = radoz::win32::ProgramTitle();
+  radoz::win32::MessageErrorBox box;
+  radoz::win32::Form1Window* window = nullptr;
+  std::unique_ptr<radoz::TForm1> form;
+  try {
+    form = radoz::CreateForm(
+        [&](radoz::TForm1& owner) {
+          auto view = std::make_unique<radoz::win32::Form1Window>(owner, instance);
+          window = view.get();
+          box.SetOwner(view->Handle());
+          return view;
+        },
+        box, title);
+  } catch (...) {
+    // Only the window's own making can fail here: say so, as every failure is said, and end,
+    // since there is no window to go on with.
+    radoz::ReportCurrentFailure(box, title);
+    return EXIT_FAILURE;
+  }
+
+  // In the state the launch asks for; the size FormCreate left.
+  ::ShowWindow(window->Handle(), show);
   MSG message{};
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Tab, Enter and Esc among the window's controls as in a dialog.
-    if (::IsDialogMessageW(window.Handle(), &message) == FALSE) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
+    // The event loop's catch point, for what escapes the window's own.
+    try {
+      // Tab, Enter and Esc among the window's controls as in a dialog.
+      if (::IsDialogMessageW(window->Handle(), &message) == FALSE) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+    } catch (...) {
+      form->Failed();
     }
   }
   return static_cast<int>(message.wParam);

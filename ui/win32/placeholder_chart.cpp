@@ -29,7 +29,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-HWND MakePlaceholderChart(HWND parent, int id, HINSTANCE instance) {
+PlaceholderChart::PlaceholderChart(HWND parent, int id, HINSTANCE instance) {
   WNDCLASSEXW known{};
   known.cbSize = sizeof known;
   if (::GetClassInfoExW(instance, kClassName, &known) == FALSE) {
@@ -41,9 +41,9 @@ HWND MakePlaceholderChart(HWND parent, int id, HINSTANCE instance) {
     windowClass.lpszClassName = kClassName;
     ::RegisterClassExW(&windowClass);
   }
-  return ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
-                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                           nullptr);
+  m_window =
+      ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
 }  // namespace radoz::win32

@@ -6,24 +6,16 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <string>
-
 namespace radoz::ui_test {
 
-// The prefix's resolution and the window font's height there, as the test run names them.
+// The screen's resolution and the window font's height there, as the test run expects them
+// (set by the program's arguments; 96 and 13 unless they say otherwise).
 struct Screen {
   int dpi = 96;
   int textHeight = 13;
 
-  [[nodiscard]] static Screen FromEnvironment() {
-    Screen screen;
-    if (const char* dpi = std::getenv("RADOZ_UI_DPI")) {
-      screen.dpi = std::atoi(dpi);
-    }
-    if (const char* height = std::getenv("RADOZ_UI_TEXT_HEIGHT")) {
-      screen.textHeight = std::atoi(height);
-    }
+  [[nodiscard]] static Screen& Expected() {
+    static Screen screen;
     return screen;
   }
 

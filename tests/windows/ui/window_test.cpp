@@ -72,7 +72,7 @@ class MainWindowTest : public testing::Test {
   [[nodiscard]] HWND Control(std::size_t row) const { return m_controls[row]; }
   [[nodiscard]] HWND Focus() const { return FocusOf(m_run.ThreadId()); }
 
-  const Screen m_screen = Screen::FromEnvironment();
+  const Screen m_screen = Screen::Expected();
   RadozRun m_run;
   HWND m_main = nullptr;
   std::vector<HWND> m_controls;

@@ -1,10 +1,11 @@
-#include "ui/win32/main_window.h"
+#include "ui/win32/form1_window.h"
 
 #include <algorithm>
 #include <string_view>
 #include <system_error>
 
 #include "base/wide_text.h"
+#include "ui/form1.h"
 #include "ui/layout.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/window_font.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const wchar_t* kClassName = L"TForm1";
 constexpr const wchar_t* kMainIcon = L"MAINICON";
-constexpr std::string_view kCaption = "Radoz";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // Tab and the arrow keys move among the controls (IsDialogMessageW in the message loop).
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -101,51 +101,53 @@ HWND MakeChild(const wchar_t* className, const std::wstring& text, DWORD style, 
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, ChartMaker makeChart) {
-  RegisterClassOnce(instance, &MainWindow::Procedure);
-  // Created hidden, where the system places a new window; its size follows below.
+Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
+  RegisterClassOnce(instance, &Form1Window::Procedure);
+  // Made hidden, where the system places a new window; its size follows below.
   if (::CreateWindowExW(kExStyle, kClassName, WideFromUtf8(kCaption).c_str(), kStyle, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
                         this) == nullptr) {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateWindowExW");
   }
-  MakeControls(instance, makeChart);
-  m_focus = Chart();
+  MakeControls(instance);
+  m_focus = Control("Chart1");
   ScaleFor(WindowDpi(m_window));
   const RECT client{0, 0, ScaleLength(kDesignClientSize.width, m_font->TextHeight()),
                     ScaleLength(kDesignClientSize.height, m_font->TextHeight())};
   const RECT outer = OuterForClient(client, kStyle, kExStyle, m_dpi);
   ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_reporting = true;
 }
 
-MainWindow::~MainWindow() {
+Form1Window::~Form1Window() {
   if (m_window != nullptr) {
-    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+    m_reporting = false;
     ::DestroyWindow(m_window);
   }
   ::DestroyIcon(m_bigIcon);
   ::DestroyIcon(m_smallIcon);
 }
 
-void MainWindow::MakeControls(HINSTANCE instance, ChartMaker makeChart) {
+void Form1Window::MakeControls(HINSTANCE instance) {
   for (std::size_t index = 0; index < kControls.size(); ++index) {
     const ControlEntry& entry = kControls[index];
     const std::wstring text = WideFromUtf8(entry.text);
     const int id = ControlId(index);
     switch (KindOf(entry.name)) {
       case Kind::Label:
-        // The captions have no keyboard shortcut: an "&" is shown as it is.
+        // The captions have no keyboard shortcut: an "&" would show as it is.
         m_controls[index] =
             MakeChild(L"Static", text, SS_LEFT | SS_NOPREFIX, 0, m_window, id, instance);
         break;
       case Kind::Chart:
-        m_controls[index] = makeChart(m_window, id, instance);
-        if (m_controls[index] == nullptr) {
+        m_chart.emplace(m_window, id, instance);
+        if (m_chart->Window() == nullptr) {
           throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                  "the chart window");
+                                  "the chart's window");
         }
+        m_controls[index] = m_chart->Window();
         break;
       case Kind::Field:
         m_controls[index] = MakeChild(L"Edit", text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
@@ -162,32 +164,29 @@ void MainWindow::MakeControls(HINSTANCE instance, ChartMaker makeChart) {
   }
 }
 
-void MainWindow::ScaleFor(UINT dpi) {
+void Form1Window::ScaleFor(UINT dpi) {
   m_dpi = dpi;
   auto font = std::make_unique<WindowFont>(dpi);
   const int textHeight = font->TextHeight();
   for (std::size_t index = 0; index < kControls.size(); ++index) {
     const ControlEntry& entry = kControls[index];
     const HWND control = m_controls[index];
-    RECT place{ScaleLength(entry.geometry.left, textHeight),
-               ScaleLength(entry.geometry.top, textHeight), 0, 0};
-    int width = ScaleLength(entry.geometry.width, textHeight);
-    int height = ScaleLength(entry.geometry.height, textHeight);
+    Rect place = ScaleRect(entry.geometry, textHeight);
     const Kind kind = KindOf(entry.name);
     if (kind == Kind::Label) {
       // A label is as wide as its caption and as high as a line of the font.
-      width = font->TextWidth(WideFromUtf8(entry.text));
-      height = textHeight;
+      place.width = font->TextWidth(WideFromUtf8(entry.text));
+      place.height = textHeight;
     }
     if (kind == Kind::Chart && m_chartSize.has_value()) {
-      width = DevicePixels(m_chartSize->width, dpi);
-      height = DevicePixels(m_chartSize->height, dpi);
+      place.width = DevicePixels(m_chartSize->width, dpi);
+      place.height = DevicePixels(m_chartSize->height, dpi);
     }
     // The chart draws its texts in a font of its own.
     if (kind != Kind::Chart) {
       ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font->Handle()), FALSE);
     }
-    ::SetWindowPos(control, nullptr, place.left, place.top, width, height,
+    ::SetWindowPos(control, nullptr, place.left, place.top, place.width, place.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }
   // The old font goes only now that no control uses it.
@@ -196,7 +195,7 @@ void MainWindow::ScaleFor(UINT dpi) {
   ::InvalidateRect(m_window, nullptr, TRUE);
 }
 
-void MainWindow::SetIcons() {
+void Form1Window::SetIcons() {
   const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(m_window, GWLP_HINSTANCE));
   const auto load = [&](int widthMetric, int heightMetric) {
     return static_cast<HICON>(::LoadImageW(instance, kMainIcon, IMAGE_ICON,
@@ -213,23 +212,27 @@ void MainWindow::SetIcons() {
   m_smallIcon = small;
 }
 
-HWND MainWindow::FieldWindow(Field field) const {
-  return m_controls[IndexOf(kFieldNames[static_cast<std::size_t>(field)])];
+HWND Form1Window::Control(std::string_view name) const {
+  return m_controls[IndexOf(name)];
 }
 
-std::string MainWindow::FieldText(Field field) const {
-  const HWND edit = FieldWindow(field);
+HWND Form1Window::Edit(Field field) const {
+  return Control(kFieldNames[static_cast<std::size_t>(field)]);
+}
+
+std::string Form1Window::FieldText(Field field) const {
+  const HWND edit = Edit(field);
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
   const int copied = ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return Utf8FromWide(text);
 }
 
-void MainWindow::SetFieldText(Field field, const std::string& text) {
-  ::SetWindowTextW(FieldWindow(field), WideFromUtf8(text).c_str());
+void Form1Window::SetFieldText(Field field, const std::string& text) {
+  ::SetWindowTextW(Edit(field), WideFromUtf8(text).c_str());
 }
 
-DesignSize MainWindow::OuterSize() const {
+Size Form1Window::OuterSize() const {
   RECT outer{};
   if (::IsIconic(m_window) != FALSE) {
     WINDOWPLACEMENT placement{};
@@ -243,48 +246,67 @@ DesignSize MainWindow::OuterSize() const {
           DesignPixels(outer.bottom - outer.top, m_dpi)};
 }
 
-void MainWindow::ApplyOuterSize(DesignSize size) {
+WindowState Form1Window::State() const {
+  if (::IsIconic(m_window) != FALSE) {
+    return WindowState::Minimised;
+  }
+  return ::IsZoomed(m_window) != FALSE ? WindowState::Maximised : WindowState::Normal;
+}
+
+void Form1Window::ApplyOuterSize(Size size) {
   ::SetWindowPos(m_window, nullptr, 0, 0, DevicePixels(size.width, m_dpi),
                  DevicePixels(size.height, m_dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::FitChart(DesignSize size) {
-  m_chartSize = DesignSize{std::max(0, size.width), std::max(0, size.height)};
-  ::SetWindowPos(Chart(), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
+void Form1Window::FitChart(Size size) {
+  m_chartSize = Size{std::max(0, size.width), std::max(0, size.height)};
+  ::SetWindowPos(Control("Chart1"), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
                  DevicePixels(m_chartSize->height, m_dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::Command(WORD id, WORD code) {
-  if (id != ControlId(kButtonIndex)) {
+SeriesSink& Form1Window::Series() {
+  return m_chart->Series();
+}
+
+void Form1Window::BeginBusy() {
+  // Nothing is handled while a draw runs, so the cursor stays as set until it ends.
+  m_idleCursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void Form1Window::EndBusy() noexcept {
+  ::SetCursor(m_idleCursor);
+}
+
+void Form1Window::Command(int id, WORD code) {
+  const HWND button = Control("Button1");
+  if (id != ::GetDlgCtrlID(button)) {
     return;
   }
   switch (code) {
     case BN_CLICKED:
-      if (m_listener != nullptr) {
-        m_listener->ButtonPressed();
-      }
+      m_form.Button1Clicked();
       break;
     // The focused button is the default one, as in a dialog: it looks so, and Enter presses
     // it as Space does.
     case BN_SETFOCUS:
-      ::SendMessageW(Button(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+      ::SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       break;
     case BN_KILLFOCUS:
-      ::SendMessageW(Button(), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+      ::SendMessageW(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
       break;
     default:
       break;
   }
 }
 
-LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
-      if (m_listener != nullptr && wParam <= SIZE_MAXIMIZED) {
-        const bool stateChanged = wParam != m_sizeState;
-        m_sizeState = wParam;
-        m_listener->SizeReported(stateChanged);
+      // Every report goes on: the form runs FormResize only for a size or state it has not
+      // run for.
+      if (m_reporting) {
+        m_form.SizeReported();
       }
       return 0;
     case WM_GETMINMAXINFO: {
@@ -303,9 +325,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Command(LOWORD(wParam), HIWORD(wParam));
       }
       return 0;
-    case DM_GETDEFID:
+    case DM_GETDEFID: {
       // Enter presses the button only while it has the focus.
-      return ::GetFocus() == Button() ? MAKELRESULT(ControlId(kButtonIndex), DC_HASDEFID) : 0;
+      const HWND button = Control("Button1");
+      return ::GetFocus() == button ? MAKELRESULT(::GetDlgCtrlID(button), DC_HASDEFID) : 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         if (const HWND focus = ::GetFocus(); focus != nullptr && ::IsChild(m_window, focus)) {
@@ -329,26 +353,30 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY:
+      m_reporting = false;
       ::PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+      const HWND window = m_window;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       m_window = nullptr;
-      break;
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    }
     default:
       break;
   }
   return ::DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept {
-  MainWindow* self = nullptr;
+LRESULT CALLBACK Form1Window::Procedure(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) noexcept {
+  Form1Window* self = nullptr;
   if (message == WM_NCCREATE) {
-    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->m_window = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   } else {
-    self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   }
   if (self == nullptr) {
     return ::DefWindowProcW(window, message, wParam, lParam);
@@ -358,10 +386,8 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
   try {
     return self->Handle(message, wParam, lParam);
   } catch (...) {
-    if (self->m_listener != nullptr) {
-      self->m_listener->Failed();
-    }
-    return ::DefWindowProcW(window, message, wParam, lParam);
+    self->m_form.Failed();
+    return 0;
   }
 }
 
