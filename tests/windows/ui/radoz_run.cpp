@@ -42,11 +42,22 @@ RadozRun::~RadozRun() {
 }
 
 std::string RadozRun::Settings() const {
-  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(SettingsPath()).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  // Read as another program would that does not stand in the way of the program's own
+  // writes: a file open without FILE_SHARE_DELETE could not be replaced by one.
+  const HANDLE file = ::CreateFileW(WideFromUtf8(SettingsPath()).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
     return {};
   }
-  return fixture::ReadBytes(SettingsPath());
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) != FALSE && read > 0) {
+    bytes.append(buffer, read);
+  }
+  ::CloseHandle(file);
+  return bytes;
 }
 
 void RadozRun::Start() {
@@ -88,15 +99,15 @@ HWND RadozRun::WaitForMainWindow() {
   return shown;
 }
 
-bool RadozRun::BoxIsOpen() const {
-  return !TopLevelWindows(m_process.dwProcessId, kBoxClass).empty();
+HWND RadozRun::OpenBox() const {
+  const auto boxes = TopLevelWindows(m_process.dwProcessId, kBoxClass);
+  return boxes.empty() ? nullptr : boxes.front();
 }
 
 std::optional<Box> RadozRun::WaitForBox() {
   HWND box = nullptr;
   if (!WaitUntil([&] {
-        const auto boxes = TopLevelWindows(m_process.dwProcessId, kBoxClass);
-        box = boxes.empty() ? nullptr : boxes.front();
+        box = OpenBox();
         return box != nullptr;
       })) {
     ADD_FAILURE() << "no box came";

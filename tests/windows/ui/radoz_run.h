@@ -39,7 +39,7 @@ class RadozRun final {
 
   [[nodiscard]] const test::TempDir& Folder() const noexcept { return m_folder; }
   [[nodiscard]] std::string SettingsPath() const { return m_folder.File("Setting.ini"); }
-  // The settings file's bytes; empty when there is none.
+  // The settings file's bytes; empty when there is none (or a folder stands in its place).
   [[nodiscard]] std::string Settings() const;
 
   // Starts the program; fails the test if it cannot be started.
@@ -52,8 +52,9 @@ class RadozRun final {
   [[nodiscard]] HWND FindMainWindow() const;
   // The box the program shows now, once there is one; a test failure if none comes.
   [[nodiscard]] std::optional<Box> WaitForBox();
-  // Whether a box of the program is open.
-  [[nodiscard]] bool BoxIsOpen() const;
+  // A box of the program that is open now; null if none is.
+  [[nodiscard]] HWND OpenBox() const;
+  [[nodiscard]] bool BoxIsOpen() const { return OpenBox() != nullptr; }
   // Clicks the box's OK button and waits for the box to go.
   void PressOk(const Box& box);
 
