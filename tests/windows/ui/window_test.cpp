@@ -92,6 +92,14 @@ TEST_F(MainWindowTest, IsASizeableCaptionedWindowOfTheDefaultSize) {
   EXPECT_EQ(outer.cy, m_screen.Device(400));
 }
 
+TEST_F(MainWindowTest, IsAwareOfTheMonitorsResolution) {
+  // From the manifest: the system does not stretch the window's pixels. (Its icon cannot be
+  // asked for from here: Wine answers WM_GETICON from another process with none.)
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(m_main)),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+  EXPECT_EQ(GetDpiForWindow(m_main), static_cast<UINT>(m_screen.dpi));
+}
+
 TEST_F(MainWindowTest, ControlsStandAtTheLayoutsPlacesWithTheirTexts) {
   for (std::size_t row = 0; row < kControlRows.size(); ++row) {
     const ControlRow& expected = kControlRows[row];
