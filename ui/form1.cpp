@@ -16,8 +16,8 @@
 #include <new>
 #include <string>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "graph/int_text.h"
 #include "graph/waveform.h"
 #include "settings/ini_file.h"

@@ -25,7 +25,11 @@ void ChartSeriesSink::Release() noexcept {
 }
 
 std::span<double> ChartSeriesSink::AppendIndexed(std::size_t count, TColor color) {
-  return m_series.AppendIndexed(count, ToQColor(color));
+  return m_series.AppendIndexed(count, chart::Argb{ToQColor(color).rgba()});
+}
+
+void ChartSeriesSink::Written(std::size_t first, std::size_t count) noexcept {
+  m_series.IndexWritten(first, count);
 }
 
 void ChartSeriesSink::Reserve(std::size_t count) {

@@ -22,6 +22,7 @@ class ChartSeriesSink final : public SeriesSink {
   void Clear() override;
   void Release() noexcept override;
   [[nodiscard]] std::span<double> AppendIndexed(std::size_t count, TColor color) override;
+  void Written(std::size_t first, std::size_t count) noexcept override;
   void Reserve(std::size_t count) override;
   [[nodiscard]] double BytesPerPoint() const override;
 

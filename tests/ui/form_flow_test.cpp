@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"
 

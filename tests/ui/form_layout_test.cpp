@@ -12,8 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"
 #include "ui/layout.h"

@@ -37,7 +37,7 @@ TEST(ChartSeriesSink, RunThatLeavesTheSeriesEmptyGivesItsStorageBack) {
     ChartSeriesSink sink(series);
     GenerateWaveform(large, sink);
     ASSERT_EQ(series.Count(), 1'000'001U);
-    EXPECT_EQ(series.Color(0), QColor(Qt::red));
+    EXPECT_EQ(series.Color(0), chart::Argb{QColor(Qt::red).rgba()});
     if (c.fails) {
       EXPECT_THROW(GenerateWaveform(c.texts, sink, c.budget), Exception);
     } else {
