@@ -1,6 +1,7 @@
 // Radoz.exe: the program's entry on Windows. It takes no arguments and reads no command line.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <memory>
