@@ -1,9 +1,10 @@
 // Radoz.exe on a real display (Wine's X11 driver, under a window manager): what the screen
 // shows. The error box's picture beside its text is the system's stop icon, pixel for pixel,
 // and a picture of the window is kept for the documentation (in RADOZ_SCREENSHOTS).
+#include <windows.h>
+// After windows.h, which GDI+ builds on.
 #include <gdiplus.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
