@@ -204,6 +204,26 @@ INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeyTest, testing::Values(VK_SPACE, VK_RETUR
                                                         : std::string("Enter");
                          });
 
+TEST_F(MainWindowTest, AFieldsContextMenuIsTheSystemsOwn) {
+  PostClick(Control(kMin));
+  ASSERT_TRUE(WaitUntil([&] { return Focus() == Control(kMin); }));
+  RECT field{};
+  GetWindowRect(Control(kMin), &field);
+  PostMessageW(Control(kMin), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Control(kMin)),
+               MAKELPARAM(field.left + 5, field.top + 5));
+  DWORD process = 0;
+  GetWindowThreadProcessId(m_main, &process);
+  // The menu the system's field opens: Undo, Cut, Copy, Paste, Delete, Select All.
+  std::vector<HWND> menus;
+  ASSERT_TRUE(WaitUntil([&] {
+    menus = TopLevelWindows(process, L"#32768");
+    return !menus.empty();
+  })) << "no context menu";
+  PostKey(menus.front(), VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return TopLevelWindows(process, L"#32768").empty(); }));
+  EXPECT_EQ(TextOf(Control(kMin)), "1");
+}
+
 TEST_F(MainWindowTest, AClickOnAFieldOrTheChartGivesItTheFocus) {
   for (const std::size_t row : {kMax, kChart, kPerioda}) {
     PostClick(Control(row));
