@@ -1,10 +1,14 @@
 // The main window as a user finds it: its frame, its controls with their texts and places,
 // the focus and the tab order, and what Enter, Esc, Space and Tab do.
+#include <windows.h>
+// After windows.h, which it builds on.
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <array>
 #include <string>
 
+#include "base/wide_text.h"
 #include "desktop.h"
 #include "expected.h"
 #include "radoz_run.h"
@@ -98,6 +102,38 @@ TEST_F(MainWindowTest, IsAwareOfTheMonitorsResolution) {
   EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(m_main)),
             DPI_AWARENESS_PER_MONITOR_AWARE);
   EXPECT_EQ(GetDpiForWindow(m_main), static_cast<UINT>(m_screen.dpi));
+}
+
+TEST_F(MainWindowTest, ItsControlsAreVersionSixOfTheCommonControls) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(m_main, &process);
+  const HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process);
+  ASSERT_NE(handle, nullptr);
+  std::vector<HMODULE> modules(1024);
+  DWORD bytes = 0;
+  ASSERT_NE(EnumProcessModulesEx(handle, modules.data(),
+                                 static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes,
+                                 LIST_MODULES_ALL),
+            FALSE);
+  modules.resize(bytes / sizeof(HMODULE));
+  // The library of the side-by-side assembly that the manifest names, not the system's
+  // older one.
+  std::vector<std::wstring> controls;
+  for (const HMODULE module : modules) {
+    wchar_t name[MAX_PATH] = {};
+    GetModuleFileNameExW(handle, module, name, MAX_PATH);
+    std::wstring lower(name);
+    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    if (lower.ends_with(L"\\comctl32.dll")) {
+      controls.push_back(lower);
+    }
+  }
+  CloseHandle(handle);
+  ASSERT_EQ(controls.size(), 1U);
+  EXPECT_NE(controls.front().find(L"\\winsxs\\"), std::wstring::npos);
+  EXPECT_NE(controls.front().find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
+            std::wstring::npos)
+      << Utf8FromWide(controls.front());
 }
 
 TEST_F(MainWindowTest, ControlsStandAtTheLayoutsPlacesWithTheirTexts) {
