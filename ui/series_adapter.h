@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QColor>
-
+#include "chart/color.h"
 #include "graph/series_sink.h"
 
 namespace chart {
@@ -10,8 +9,8 @@ class LineSeries;
 
 namespace radoz {
 
-// A platform colour (0x00BBGGRR) as a QColor.
-[[nodiscard]] QColor ToQColor(TColor color) noexcept;
+// A platform colour (0x00BBGGRR) as the chart's opaque ARGB colour.
+[[nodiscard]] chart::Argb ToArgb(TColor color) noexcept;
 
 // The generator's series sink over the chart's line series. Like the series itself it never
 // paints: the chart repaints after the running handler returns.
