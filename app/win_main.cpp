@@ -64,5 +64,10 @@ int RunProgram(HINSTANCE instance, int show) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  return RunProgram(instance, show);
+  // Nothing but a want of memory can get this far: there is no window to go on with.
+  try {
+    return RunProgram(instance, show);
+  } catch (...) {
+    return EXIT_FAILURE;
+  }
 }

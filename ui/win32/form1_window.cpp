@@ -110,9 +110,17 @@ Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateWindowExW");
   }
-  MakeControls(instance);
-  m_focus = Control("Chart1");
-  ScaleFor(WindowDpi(m_window));
+  try {
+    MakeControls(instance);
+    m_focus = Control("Chart1");
+    ScaleFor(WindowDpi(m_window));
+  } catch (...) {
+    // No destructor runs for a window that was not made whole: the native window goes here,
+    // and hears nothing more of this object.
+    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+    ::DestroyWindow(m_window);
+    throw;
+  }
   const RECT client{0, 0, ScaleLength(kDesignClientSize.width, m_font->TextHeight()),
                     ScaleLength(kDesignClientSize.height, m_font->TextHeight())};
   const RECT outer = OuterForClient(client, kStyle, kExStyle, m_dpi);
