@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "base/wide_text.h"
+#include "chart/chart_state.h"
+#include "chart/win32/chart_window.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
 #include "ui/win32/dpi.h"
@@ -149,14 +151,22 @@ void Form1Window::MakeControls(HINSTANCE instance) {
         m_controls[index] =
             MakeChild(L"Static", text, SS_LEFT | SS_NOPREFIX, 0, m_window, id, instance);
         break;
-      case Kind::Chart:
-        m_chart.emplace(m_window, id, instance);
-        if (m_chart->Window() == nullptr) {
+      case Kind::Chart: {
+        const HWND chart = chart::win32::CreateChartWindow(m_window, id, instance);
+        chart::ChartState* state = chart::win32::ChartStateOf(chart);
+        if (state == nullptr) {
           throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                                   "the chart's window");
         }
-        m_controls[index] = m_chart->Window();
+        m_controls[index] = chart;
+        state->SetTitle(kChartTitle);
+        state->SetBottomAxisTitle(kBottomAxisTitle);
+        state->SetLeftAxisTitle(kLeftAxisTitle);
+        m_series.emplace(state->Series());
+        // A failure in the chart's own handling of a message goes where the window's go.
+        chart::win32::SetChartFailureHandler(chart, [this] { m_form.Failed(); });
         break;
+      }
       case Kind::Field:
         m_controls[index] = MakeChild(L"Edit", text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
                                       WS_EX_CLIENTEDGE, m_window, id, instance);
@@ -274,7 +284,7 @@ void Form1Window::FitChart(Size size) {
 }
 
 SeriesSink& Form1Window::Series() {
-  return m_chart->Series();
+  return *m_series;
 }
 
 void Form1Window::BeginBusy() {
@@ -360,6 +370,11 @@ LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_SETTINGCHANGE:
+      // A child window hears of no change of the locale settings itself: the chart's labels
+      // follow them.
+      ::SendMessageW(Control("Chart1"), WM_SETTINGCHANGE, wParam, lParam);
+      break;
     case WM_DESTROY:
       m_reporting = false;
       ::PostQuitMessage(0);

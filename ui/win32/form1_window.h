@@ -18,7 +18,7 @@
 #include <string>
 
 #include "ui/form_view.h"
-#include "ui/win32/placeholder_chart.h"
+#include "ui/series_adapter.h"
 
 namespace radoz {
 class TForm1;
@@ -70,7 +70,8 @@ class Form1Window final : public FormView {
   TForm1& m_form;
   HWND m_window = nullptr;
   std::array<HWND, kControlCount> m_controls{};
-  std::optional<PlaceholderChart> m_chart;
+  // The generator's sink over the chart's series, once the chart is made.
+  std::optional<ChartSeriesSink> m_series;
   UINT m_dpi = 0;
   std::unique_ptr<WindowFont> m_font;
   HICON m_bigIcon = nullptr;

@@ -20,7 +20,7 @@ namespace {
 // the stacking order Windows keeps).
 struct ControlRow {
   const char* name;
-  const wchar_t* windowClass;  // empty: the chart's own class
+  const wchar_t* windowClass;
   int left, top, width, height;
   const char* text;  // after the start, with no settings file: the defaults
 };
@@ -30,7 +30,7 @@ constexpr std::array<ControlRow, 10> kControlRows{{
     {"Label3", L"Static", 24, 75, 45, 13, "Rozlišení:"},
     {"Label4", L"Static", 24, 115, 44, 13, "Minimum:"},
     {"Label5", L"Static", 24, 153, 48, 13, "Maximum:"},
-    {"Chart1", L"", 208, 32, 0, 0, ""},
+    {"Chart1", L"RadozChart", 208, 32, 0, 0, ""},
     {"edtPerioda", L"Edit", 104, 32, 73, 21, "2"},
     {"edtRes", L"Edit", 104, 72, 73, 21, "100"},
     {"Button1", L"Button", 102, 203, 75, 25, "Vykresli"},
@@ -141,9 +141,7 @@ TEST_F(MainWindowTest, ControlsStandAtTheLayoutsPlacesWithTheirTexts) {
     const ControlRow& expected = kControlRows[row];
     SCOPED_TRACE(expected.name);
     const HWND control = Control(row);
-    if (*expected.windowClass != L'\0') {
-      EXPECT_EQ(ClassOf(control), expected.windowClass);
-    }
+    EXPECT_EQ(ClassOf(control), expected.windowClass);
     EXPECT_EQ(TextOf(control), expected.text);
     const RECT place = PlaceOf(control);
     EXPECT_EQ(place.left, m_screen.Layout(expected.left));
