@@ -175,7 +175,7 @@ TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotN
   EXPECT_LT(HeapInUse() - before, full / 100);
   EXPECT_EQ(series.Count(), small.size());
   // The index was let go with the storage and describes the new points alone.
-  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size()).greatest, 7u);
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size() - 1).greatest, 7u);
 }
 
 // Whether the series' index finds, over random ranges, the extremes that an index built over
