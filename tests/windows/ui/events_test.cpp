@@ -19,14 +19,6 @@
 namespace radoz::ui_test {
 namespace {
 
-constexpr std::size_t kChart = 4;
-constexpr std::size_t kPerioda = 5;
-constexpr std::size_t kRes = 6;
-constexpr std::size_t kButton = 7;
-constexpr std::size_t kMin = 8;
-constexpr std::size_t kMax = 9;
-constexpr std::size_t kControlCount = 10;
-
 constexpr int kChartWidthMargin = 251;
 constexpr int kChartHeightMargin = 97;
 
@@ -143,6 +135,21 @@ class EventsTest : public testing::Test {
     EXPECT_TRUE(Settle(fence)) << "the program did not settle";
     return run.Settings();
   }
+
+  // Starts `run` with no settings file and waits for its window, which has stored its size
+  // by then; false (and a test failure) if it does not get so far.
+  [[nodiscard]] bool StartedAsNew(RadozRun& run, std::vector<HWND>& controls) {
+    run.Start();
+    if (Shown(run, controls) == nullptr) {
+      return false;
+    }
+    const std::string stored = SettledSettings(run, controls[kButton]);
+    EXPECT_EQ(stored, kNewFile);
+    return stored == kNewFile;
+  }
+
+  // The settings file of a first start: the size, and nothing else.
+  const std::string kNewFile = Ini({"Width=500", "Height=400"});
 };
 
 // ---- The start, from the settings file as it stands ----
@@ -305,12 +312,9 @@ class PressTest : public EventsTest, public testing::WithParamInterface<PressCas
 TEST_P(PressTest, DrawsAndStoresOrShowsTheFailure) {
   const PressCase& row = GetParam();
   RadozRun run;
-  run.Start();
   std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  const std::string started = Ini({"Width=500", "Height=400"});
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), started);
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
 
   const std::array<std::size_t, 4> fields{kPerioda, kRes, kMin, kMax};
   std::array<std::string, 4> texts{"2", "100", "1", "2"};
@@ -335,9 +339,9 @@ TEST_P(PressTest, DrawsAndStoresOrShowsTheFailure) {
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
     // The click had given the button the focus; it has it again.
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.ThreadId()) == controls[kButton]; }));
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), started);
+    EXPECT_EQ(SettledSettings(run, controls[kButton]), kNewFile);
   } else {
-    const std::string stored = started + "Period=" + texts[0] + "\r\nResolution=" + texts[1] +
+    const std::string stored = kNewFile + "Period=" + texts[0] + "\r\nResolution=" + texts[1] +
                                "\r\nMin=" + texts[2] + "\r\nMax=" + texts[3] + "\r\n";
     EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
     ASSERT_TRUE(Settle(controls[kButton]));
@@ -378,10 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EventsTest, EveryResizeFitsTheChartAndStoresTheSize) {
   RadozRun run;
-  run.Start();
   std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
   for (const Design size : {Design{640, 480}, Design{300, 120}, Design{200, 90}}) {
     SCOPED_TRACE(size.width);
     Resize(main, size);
@@ -433,11 +436,8 @@ TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
 
 TEST_F(EventsTest, ClosingWritesNothing) {
   RadozRun run;
-  run.Start();
   std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), Ini({"Width=500", "Height=400"}));
+  ASSERT_TRUE(StartedAsNew(run, controls));
   // Typed, not drawn: lost at close.
   Type(run.ThreadId(), controls[kPerioda], "9");
   const std::string handEdited = Ini({"Width=500", "Height=400", "; edited meanwhile"});
@@ -463,12 +463,9 @@ class UnwritableLaterTest : public EventsTest, public testing::WithParamInterfac
 
 TEST_P(UnwritableLaterTest, AResizeShowsTheFailureAndTheChartIsFittedAllTheSame) {
   RadozRun run;
-  run.Start();
   std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  const std::string started = Ini({"Width=500", "Height=400"});
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), started);
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
   MakeUnwritable(run);
   Resize(main, {610, 410});
   const auto box = run.WaitForBox();
@@ -477,25 +474,23 @@ TEST_P(UnwritableLaterTest, AResizeShowsTheFailureAndTheChartIsFittedAllTheSame)
   EXPECT_FALSE(IsWindowEnabled(main));
   ExpectChartFitted(controls[kChart], {610, 410});
   run.PressOk(*box);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : started);
+  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : kNewFile);
 }
 
 TEST_P(UnwritableLaterTest, APressDrawsThenShowsTheFailure) {
   RadozRun run;
-  run.Start();
   std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  const std::string started = Ini({"Width=500", "Height=400"});
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), started);
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
   MakeUnwritable(run);
   Type(run.ThreadId(), controls[kPerioda], "3");
   PostClick(controls[kButton]);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, WriteFailure(run));
+  EXPECT_EQ(box->owner, main);
   run.PressOk(*box);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : started);
+  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : kNewFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnwritableLaterTest, testing::Values(false, true),
@@ -505,11 +500,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnwritableLaterTest, testing::Values(false, t
 
 TEST_F(EventsTest, SizeChangesReachTheProgramWhileABoxIsOpen) {
   RadozRun run;
-  run.Start();
   std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), Ini({"Width=500", "Height=400"}));
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
   Type(run.ThreadId(), controls[kRes], "x");
   PostClick(controls[kButton]);
   const auto box = run.WaitForBox();

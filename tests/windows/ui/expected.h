@@ -6,7 +6,19 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 namespace radoz::ui_test {
+
+// The main window's children in the order they are made (the layout's), which is the order
+// Windows keeps them in.
+inline constexpr std::size_t kControlCount = 10;
+inline constexpr std::size_t kChart = 4;
+inline constexpr std::size_t kPerioda = 5;
+inline constexpr std::size_t kRes = 6;
+inline constexpr std::size_t kButton = 7;
+inline constexpr std::size_t kMin = 8;
+inline constexpr std::size_t kMax = 9;
 
 // The screen's resolution and the window font's height there, as the test run expects them
 // (set by the program's arguments; 96 and 13 unless they say otherwise).

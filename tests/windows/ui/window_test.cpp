@@ -25,7 +25,7 @@ struct ControlRow {
   const char* text;  // after the start, with no settings file: the defaults
 };
 
-constexpr std::array<ControlRow, 10> kControlRows{{
+constexpr std::array<ControlRow, kControlCount> kControlRows{{
     {"Label2", L"Static", 24, 35, 64, 13, "Počet period:"},
     {"Label3", L"Static", 24, 75, 45, 13, "Rozlišení:"},
     {"Label4", L"Static", 24, 115, 44, 13, "Minimum:"},
@@ -37,12 +37,6 @@ constexpr std::array<ControlRow, 10> kControlRows{{
     {"edtMin", L"Edit", 102, 112, 75, 21, "1"},
     {"edtMax", L"Edit", 102, 150, 75, 21, "2"},
 }};
-constexpr std::size_t kChart = 4;
-constexpr std::size_t kPerioda = 5;
-constexpr std::size_t kRes = 6;
-constexpr std::size_t kButton = 7;
-constexpr std::size_t kMin = 8;
-constexpr std::size_t kMax = 9;
 
 // How wide `text` stands in 8-point Tahoma at `dpi`: the labels take their widths from it.
 int TahomaWidth(const std::wstring& text, int dpi) {
