@@ -102,7 +102,7 @@ struct End {
   bool cap;
 };
 
-// The region segments are cut to, in raster pixels: the clip grown by the margin.
+// The region segments are cut to, in raster pixels: the raster grown by the margin.
 struct Bounds {
   double low[2];
   double high[2];
@@ -273,17 +273,6 @@ void DrawSegment(const Ink& ink, End a, End b, const Bounds& bounds) noexcept {
   }
 }
 
-// The device pixels whose centres lie inside a rectangle of logical pixels.
-[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept {
-  const auto edge = [ratio](int at) {
-    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
-  };
-  const int left = edge(logical.left);
-  const int top = edge(logical.top);
-  return {left, top, edge(logical.left + logical.width) - left,
-          edge(logical.top + logical.height) - top};
-}
-
 [[nodiscard]] PointF Taken(PointF p, Point origin) noexcept {
   return {std::trunc((p.x - origin.x) * kSubpixel) / kSubpixel,
           std::trunc((p.y - origin.y) * kSubpixel) / kSubpixel};
@@ -336,6 +325,16 @@ struct Polygon {
 
 }  // namespace
 
+Rect DeviceRect(const Rect& logical, double ratio) noexcept {
+  const auto edge = [ratio](int at) {
+    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
+  };
+  const int left = edge(logical.left);
+  const int top = edge(logical.top);
+  return {left, top, edge(logical.left + logical.width) - left,
+          edge(logical.top + logical.height) - top};
+}
+
 void DrawPolyline(SpanRaster& raster, std::span<const PointF> points, Argb color,
                   const Rect& deviceClip) noexcept {
   const PixelClip clip = ClipOf(raster, deviceClip);
@@ -376,14 +375,26 @@ void DrawWideLine(SpanRaster& raster, PointF from, PointF to, double width, Argb
   const PixelClip clip = ClipOf(raster, deviceClip);
   const Point origin = raster.Origin();
   const PointF shift{static_cast<double>(origin.x), static_cast<double>(origin.y)};
-  const PointF a = from - shift;
-  const PointF b = to - shift;
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  if (clip.IsEmpty() || !(length > 0) || !std::isfinite(length) || !(width > 0)) {
+  End start{from - shift, false};
+  End end{to - shift, false};
+  const double length = std::hypot(end.at.x - start.at.x, end.at.y - start.at.y);
+  if (clip.IsEmpty() || !(length > 0) || !std::isfinite(length) || !(width > 0) ||
+      !std::isfinite(width)) {
     return;
   }
+  // Cut where it lies well outside the clip: what a far end adds is not seen, and its size
+  // would only cost the area's precision.
+  const double reach = width + kClipMargin;
+  const Bounds bounds{{clip.left - reach, clip.top - reach},
+                      {clip.right + 1 + reach, clip.bottom + 1 + reach}};
+  const PointF direction = (1 / length) * (end.at - start.at);
+  if (!Cut(start, end, bounds)) {
+    return;
+  }
+  const PointF a = start.at;
+  const PointF b = end.at;
   const double half = width / 2;
-  const PointF along = (half / length) * (b - a);
+  const PointF along = half * direction;
   const PointF across{-along.y, along.x};
   Polygon line;
   line.count = 4;

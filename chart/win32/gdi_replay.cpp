@@ -47,14 +47,10 @@ constexpr std::array<int, 2> kDashPattern{4, 2};
 class Device final {
  public:
   explicit Device(double ratio) noexcept : m_ratio(ratio) {}
-  // Filled, the logical pixel x covers the device pixels from Edge(x) to Edge(x + 1) - 1,
-  // those whose middles lie in it.
-  [[nodiscard]] int Edge(int logical) const noexcept {
-    return static_cast<int>(std::ceil(logical * m_ratio - kMiddle));
-  }
+  // Filled, logical pixels cover the device pixels whose middles lie in them.
   [[nodiscard]] RECT Of(const Rect& logical) const noexcept {
-    return {Edge(logical.left), Edge(logical.top), Edge(logical.left + logical.width),
-            Edge(logical.top + logical.height)};
+    const Rect device = DeviceRect(logical, m_ratio);
+    return {device.left, device.top, device.left + device.width, device.top + device.height};
   }
   // A hairline through the logical position v runs in the device pixel it falls in.
   [[nodiscard]] int Hairline(double logical) const noexcept {
@@ -207,9 +203,9 @@ class Painter final {
     const int start = across ? r.left : r.top;
     const int end = across ? r.right : r.bottom;
     if ((across ? r.bottom - r.top : r.right - r.left) == 1 && penWidth == 1) {
-      // A dotted hairline, written into the pixels: a grid line of hundreds of dots would cost
-      // a call each, and GDI's own styled pens measure their dashes in units that differ
-      // between Wine and Windows.
+      // A dotted or dashed hairline, written into the pixels: a grid line of hundreds of dots
+      // would cost a call each, and GDI's styled cosmetic pens draw their dashes three times
+      // as long under Wine as the style asks.
       ::GdiFlush();
       const Size extent = m_frame.Extent();
       const std::uint32_t pixel = Premultiplied(color.WithAlpha(0xff));
@@ -254,10 +250,6 @@ class Painter final {
   const Device& m_device;
   HGDIOBJ m_brush;
 };
-
-}  // namespace
-
-namespace {
 
 void Delete(HFONT level, HFONT upwards) noexcept {
   for (const HFONT font : {level, upwards}) {
