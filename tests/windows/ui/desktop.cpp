@@ -128,6 +128,10 @@ void PostClick(HWND window) {
   ::PostMessageW(window, WM_LBUTTONUP, 0, middle);
 }
 
+void PostPress(HWND button) {
+  ::PostMessageW(button, BM_CLICK, 0, 0);
+}
+
 bool Settle(HWND fence) {
   ::PostMessageW(fence, BM_SETSTATE, TRUE, 0);
   const bool settled =

@@ -15,8 +15,8 @@
 namespace radoz::ui_test {
 
 // How long a step may take before the test gives up on it: a start under Wine is the
-// slowest step, below a second when Wine is warm.
-inline constexpr std::chrono::milliseconds kPatience{10000};
+// slowest step, below a second when Wine is warm, but seconds on a loaded machine.
+inline constexpr std::chrono::milliseconds kPatience{30000};
 
 // Polls `done` until it holds or `patience` has passed; whether it held.
 [[nodiscard]] bool WaitUntil(const std::function<bool()>& done,
@@ -43,6 +43,11 @@ inline constexpr std::chrono::milliseconds kPatience{10000};
 void PostKey(HWND window, UINT virtualKey);
 void PostText(HWND window, const std::wstring& text);
 void PostClick(HWND window);
+// A press of the button `button` as a click makes it, in one message (BM_CLICK) that the
+// button's thread turns into the mouse's down and up at once: nothing that happens between
+// two posted mouse messages (another window taking the activation, and the capture with it)
+// can lose it.
+void PostPress(HWND button);
 
 // Waits until the thread of the button `fence` has handled every message posted to its
 // windows before this call (one queue, first in, first out): a posted message sets the

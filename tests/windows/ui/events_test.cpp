@@ -324,7 +324,7 @@ TEST_P(PressTest, DrawsAndStoresOrShowsTheFailure) {
       texts[i] = row.typed[i];
     }
   }
-  PostClick(controls[kButton]);
+  PostPress(controls[kButton]);
   if (row.box.has_value()) {
     const auto box = run.WaitForBox();
     ASSERT_TRUE(box.has_value());
@@ -484,7 +484,7 @@ TEST_P(UnwritableLaterTest, APressDrawsThenShowsTheFailure) {
   const HWND main = run.FindMainWindow();
   MakeUnwritable(run);
   Type(run.ThreadId(), controls[kPerioda], "3");
-  PostClick(controls[kButton]);
+  PostPress(controls[kButton]);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, WriteFailure(run));
@@ -504,7 +504,7 @@ TEST_F(EventsTest, SizeChangesReachTheProgramWhileABoxIsOpen) {
   ASSERT_TRUE(StartedAsNew(run, controls));
   const HWND main = run.FindMainWindow();
   Type(run.ThreadId(), controls[kRes], "x");
-  PostClick(controls[kButton]);
+  PostPress(controls[kButton]);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());
   // The system imposes a size meanwhile: FormResize runs inside the box's loop.

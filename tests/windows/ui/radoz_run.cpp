@@ -117,7 +117,7 @@ std::optional<Box> RadozRun::WaitForBox() {
 }
 
 void RadozRun::PressOk(const Box& box) {
-  PostClick(box.ok);
+  PostPress(box.ok);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(box.window) == FALSE; }))
       << "the box stayed after OK";
 }

@@ -55,7 +55,7 @@ class RadozRun final {
   // A box of the program that is open now; null if none is.
   [[nodiscard]] HWND OpenBox() const;
   [[nodiscard]] bool BoxIsOpen() const { return OpenBox() != nullptr; }
-  // Clicks the box's OK button and waits for the box to go.
+  // Presses the box's OK button and waits for the box to go.
   void PressOk(const Box& box);
 
   // Closes the main window as its close button does and waits for the program to end; its

@@ -143,7 +143,7 @@ TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
   DeleteObject(shot.bitmap);
 
   SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
-  PostClick(button);
+  PostPress(button);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());
   ASSERT_NE(box->icon, nullptr);
