@@ -1,7 +1,6 @@
 #include "settings/ini_lines.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace radoz::ini {
@@ -162,8 +161,10 @@ class Classifier final {
                                       const Unit* first, const Unit* last) {
     const auto count = static_cast<std::size_t>(last - first);
     if (kept.size() < keep) {
-      const std::size_t taken = std::min(keep - kept.size(), count);
-      std::transform(first, first + taken, std::back_inserter(kept),
+      const std::size_t had = kept.size();
+      const std::size_t taken = std::min(keep - had, count);
+      kept.resize(had + taken);
+      std::transform(first, first + taken, kept.begin() + static_cast<std::ptrdiff_t>(had),
                      [](Unit unit) { return Code(unit); });
     }
     std::optional<char16_t> back;

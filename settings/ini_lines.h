@@ -90,6 +90,9 @@ class LineScanner final {
   // Throws ReadFailure when the source fails.
   [[nodiscard]] bool Next(ScannedLine& line);
 
+  // How much of the lines from the next one on is kept.
+  void Keep(KeptUnits kept) noexcept { m_kept = kept; }
+
   [[nodiscard]] Encoding GetEncoding() const noexcept { return m_encoding; }
   // Where the text ends: before the odd last byte of a UTF-16 file, which is half a unit
   // and belongs to no line; the file's size otherwise.

@@ -403,6 +403,9 @@ void RemoveOnClose(Descriptor& temporary) {
   }
   if (!Unchanged(path, target))
     return remove(Outcome::Changed);
+  // Wine replaces no file that is open at all, whatever it shares: the old file is let go
+  // just before the rename.
+  target.fd.Reset();
   if (steps.commit(temporary, path) != 0)
     return remove(Outcome::Failed);
   return Outcome::Written;

@@ -123,7 +123,9 @@ constexpr std::size_t kKeptValue =
 
 std::optional<std::string> LookUp(const ByteSource& file, std::string_view section,
                                   std::string_view key) {
-  LineScanner scanner(file, KeptFor(section, key, kKeptValue));
+  // Outside the section only section names count, and no value.
+  const KeptUnits outside = KeptFor(section, {}, 0);
+  LineScanner scanner(file, outside);
   const Encoding encoding = scanner.GetEncoding();
   const std::optional<std::u16string> sectionUnits = ToUnits(encoding, section);
   const std::optional<std::u16string> keyUnits = ToUnits(encoding, key);
@@ -136,6 +138,7 @@ std::optional<std::string> LookUp(const ByteSource& file, std::string_view secti
       if (inSection)
         break;
       inSection = NameIs(line, *sectionUnits);
+      scanner.Keep(inSection ? KeptFor(section, key, kKeptValue) : outside);
     } else if (inSection && line.kind == LineKind::Key && NameIs(line, *keyUnits)) {
       return ReadValue(encoding, line);
     }

@@ -67,18 +67,24 @@ TEST_F(Win32FileLayer, ReplacesByRenameOfAFlushedTemporaryBesideIt) {
   const std::uint64_t before = FileIndex(m_path);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   std::string temporaryName;
-  std::string committed;
+  bool othersCouldOpen = true;
   steps.commit = [&, rename = steps.commit](const std::string& temporary,
                                             const std::string& target) {
     temporaryName = temporary;
-    committed = ReadBytes(temporary);
+    // The temporary file is the write's turn: no one else can open it meanwhile.
+    const HANDLE other = ::CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    othersCouldOpen = other != INVALID_HANDLE_VALUE;
+    if (othersCouldOpen)
+      ::CloseHandle(other);
     EXPECT_EQ(ReadBytes(target), kOldFile) << "the target changed before the rename";
     return rename(temporary, target);
   };
   ASSERT_TRUE(Update(steps));
   EXPECT_EQ(m_seenOld, kOldFile);
-  EXPECT_EQ(committed, kNewFile);
   EXPECT_EQ(temporaryName, m_dir.File(ini::TemporaryName(m_path)));
+  EXPECT_FALSE(othersCouldOpen);
   EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_NE(FileIndex(m_path), before);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
