@@ -101,40 +101,34 @@ std::string LargeFile() {
   return file;
 }
 
-// A read of the last key: the whole file streamed through a fixed buffer.
-void BM_IniReadLarge(benchmark::State& state) {
+// Reads of the key "Width" from a settings file of `content` (kLargeFileBytes of it counted):
+// the time, and the memory a read adds at its peak.
+void MeasureReads(benchmark::State& state, const std::string& content) {
   const radoz::fixture::TempDir folder;
   const std::string path = (folder.Path() / "Setting.ini").string();
-  radoz::fixture::WriteBytes(path, LargeFile());
+  radoz::fixture::WriteBytes(path, content);
   const radoz::TIniFile ini(path);
   double peak = 0;
   for (auto _ : state) {
     peak = std::max(peak, PeakAddedBytes([&] {
-      benchmark::DoNotOptimize(ini.ReadString("Param", "Width", "0"));
-    }));
+                      benchmark::DoNotOptimize(ini.ReadString("Param", "Width", "0"));
+                    }));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(kLargeFileBytes));
   state.counters["peak_added_MiB"] = peak / kBytesPerMiB;
+}
+
+// A read of the last key: the whole file streamed through a fixed buffer.
+void BM_IniReadLarge(benchmark::State& state) {
+  MeasureReads(state, LargeFile());
 }
 BENCHMARK(BM_IniReadLarge)->Unit(benchmark::kMillisecond);
 
 // A read of a file that is one 100 MB key line: the line is streamed too, and of it only what
 // the answer needs is kept.
 void BM_IniReadLongLine(benchmark::State& state) {
-  const radoz::fixture::TempDir folder;
-  const std::string path = (folder.Path() / "Setting.ini").string();
-  radoz::fixture::WriteBytes(path, "[Param]\r\nWidth=" + std::string(kLargeFileBytes, '5') + "\r\n");
-  const radoz::TIniFile ini(path);
-  double peak = 0;
-  for (auto _ : state) {
-    peak = std::max(peak, PeakAddedBytes([&] {
-      benchmark::DoNotOptimize(ini.ReadString("Param", "Width", "0"));
-    }));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(kLargeFileBytes));
-  state.counters["peak_added_MiB"] = peak / kBytesPerMiB;
+  MeasureReads(state, "[Param]\r\nWidth=" + std::string(kLargeFileBytes, '5') + "\r\n");
 }
 BENCHMARK(BM_IniReadLongLine)->Unit(benchmark::kMillisecond);
 
@@ -150,8 +144,8 @@ void BM_IniWriteLarge(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     peak = std::max(peak, PeakAddedBytes([&] {
-      ini.WriteString("Param", "Width", widths[turn++ % widths.size()]);
-    }));
+                      ini.WriteString("Param", "Width", widths[turn++ % widths.size()]);
+                    }));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(kLargeFileBytes));

@@ -128,6 +128,41 @@ ByteSource CountingSource::Source() {
   };
 }
 
+std::optional<Splice> PlanFrom(const EditPlanner& plan, ReadAt readAt, int fd, bool existed,
+                               std::uint64_t size, bool& changed) {
+  changed = false;
+  if (!existed)
+    return plan(SourceOf(std::string_view()));
+  CountingSource counting{readAt, fd};
+  std::optional<Splice> splice = plan(counting.Source());
+  if ((counting.ended && counting.given != size) || (splice && splice->to > size))
+    changed = true;
+  return splice;
+}
+
+std::optional<Outcome> ReadForInPlace(const EditPlanner& plan, ReadAt readAt, int fd,
+                                      std::uint64_t size, InPlaceRead& read) {
+  bool changed = false;
+  read.splice = PlanFrom(plan, readAt, fd, true, size, changed);
+  if (changed)
+    return Outcome::Changed;
+  if (!read.splice)
+    return Outcome::Failed;
+  constexpr std::uint64_t kLongestMark = 3;
+  std::string start;
+  std::string atSplice;
+  if (!ReadExactly(readAt, fd, 0, static_cast<std::size_t>(std::min(kLongestMark, size)), start) ||
+      !ReadExactly(readAt, fd, static_cast<FileOffset>(read.splice->from),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(read.splice->insert.size(),
+                                                                    size - read.splice->from)),
+                   atSplice)) {
+    return Outcome::Changed;
+  }
+  read.encoding = EncodingOf(start);
+  read.plan = PlanInPlace(size, read.encoding, *read.splice, atSplice);
+  return std::nullopt;
+}
+
 bool RunInPlace(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
                 const WriteSteps& steps, ReadAt readAt, int (*flush)(int fd)) {
   const std::string blanks = plan.blanks > 0 ? BlankBuffer(encoding) : std::string();

@@ -23,6 +23,7 @@ namespace {
 using detail::Descriptor;
 using detail::FilePlace;
 using Clock = std::chrono::steady_clock;
+using detail::Outcome;
 
 constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kOthersWriteBits = 0022;
@@ -49,8 +50,6 @@ struct Seen {
 [[nodiscard]] Seen SeenOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
-
-enum class Outcome { Written, Failed, Changed };
 
 [[nodiscard]] std::ptrdiff_t ReadAt(int fd, char* buffer, std::size_t size, FileOffset offset) {
   for (;;) {
@@ -313,22 +312,6 @@ void FlushFolder(int folder, int file) {
     static_cast<void>(::syncfs(file));
 }
 
-// The splice that `plan` makes of the target's bytes, read from its start: nothing when it
-// refuses; `changed` when the file came to its end before the size it had.
-[[nodiscard]] std::optional<Splice> PlanFrom(const Target& target, const EditPlanner& plan,
-                                             bool& changed) {
-  changed = false;
-  if (!target.existed)
-    return plan(SourceOf(std::string_view()));
-  detail::CountingSource counting{ReadAt, target.fd.Get()};
-  std::optional<Splice> splice = plan(counting.Source());
-  if (counting.ended && counting.given != static_cast<std::uint64_t>(target.status.st_size))
-    changed = true;
-  if (splice && splice->to > static_cast<std::uint64_t>(target.status.st_size))
-    changed = true;
-  return splice;
-}
-
 // Whether the target is still the file that the write read.
 [[nodiscard]] bool Unchanged(const FilePlace& place, const Target& target) {
   if (!target.existed) {
@@ -349,38 +332,24 @@ void FlushFolder(int folder, int file) {
   if (!target.existed || !LockTarget(place, steps, target, F_WRLCK, deadline) || !target.existed)
     return Outcome::Failed;
   const int fd = target.fd.Get();
-  bool changed = false;
-  const std::optional<Splice> splice = PlanFrom(target, plan, changed);
-  if (changed)
-    return Outcome::Changed;
-  if (!splice)
-    return Outcome::Failed;
   const auto oldSize = static_cast<std::uint64_t>(target.status.st_size);
-  std::string start;
-  std::string atSplice;
-  constexpr std::size_t kLongestMark = 3;
-  if (!detail::ReadExactly(ReadAt, fd, 0, std::min<std::size_t>(kLongestMark, oldSize), start) ||
-      !detail::ReadExactly(ReadAt, fd, static_cast<FileOffset>(splice->from),
-                           std::min<std::size_t>(splice->insert.size(), oldSize - splice->from),
-                           atSplice)) {
-    return Outcome::Changed;
-  }
-  const Encoding encoding = EncodingOf(start);
-  const detail::InPlaceWrite inPlace = detail::PlanInPlace(oldSize, encoding, *splice, atSplice);
+  detail::InPlaceRead read;
+  if (const std::optional<Outcome> ended = detail::ReadForInPlace(plan, ReadAt, fd, oldSize, read))
+    return *ended;
   // Asked before the space is reserved, which counts as a change of the file.
   if (!Unchanged(place, target))
     return Outcome::Changed;
 #ifdef __linux__
   // Reserved without changing the size, so that a full disk fails here, before any change.
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(detail::LongestState(inPlace))) !=
-          0 &&
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                  static_cast<off_t>(detail::LongestState(read.plan))) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     return Outcome::Failed;
   }
 #endif
   if ((target.status.st_mode & ~kPermissionBits & 07777) != 0)
     static_cast<void>(::fchmod(fd, target.status.st_mode & kPermissionBits));
-  return detail::RunInPlace(fd, inPlace, oldSize, encoding, steps, ReadAt, ::fsync) &&
+  return detail::RunInPlace(fd, read.plan, oldSize, read.encoding, steps, ReadAt, ::fsync) &&
                  target.fd.Close()
              ? Outcome::Written
              : Outcome::Failed;
@@ -444,7 +413,9 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   if (!LockTarget(place, steps, target, F_RDLCK, deadline))
     return remove(Outcome::Failed);
   bool changed = false;
-  const std::optional<Splice> splice = PlanFrom(target, plan, changed);
+  const std::optional<Splice> splice =
+      detail::PlanFrom(plan, ReadAt, target.fd.Get(), target.existed,
+                       static_cast<std::uint64_t>(target.status.st_size), changed);
   if (changed)
     return remove(Outcome::Changed);
   if (!splice)

@@ -19,6 +19,7 @@ namespace radoz::ini {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using detail::Outcome;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The old file while a write by rename has its turn: others may read it, and the rename may
@@ -190,8 +191,6 @@ struct Seen {
   return same;
 }
 
-enum class Outcome { Written, Failed, Changed };
-
 // The file being written, as it stood when it was opened.
 struct Target {
   Descriptor fd;
@@ -283,22 +282,6 @@ void RemoveOnClose(Descriptor& temporary) {
   return true;
 }
 
-// The splice that `plan` makes of the target's bytes: nothing when it refuses; `changed` when
-// the file came to its end before the size it had.
-[[nodiscard]] std::optional<Splice> PlanFrom(const Target& target, const EditPlanner& plan,
-                                             bool& changed) {
-  changed = false;
-  if (!target.existed)
-    return plan(SourceOf(std::string_view()));
-  detail::CountingSource counting{ReadAt, target.fd.Get()};
-  std::optional<Splice> splice = plan(counting.Source());
-  if ((counting.ended && counting.given != target.seen.size) ||
-      (splice && splice->to > target.seen.size)) {
-    changed = true;
-  }
-  return splice;
-}
-
 // Whether the target is still the file that the write read.
 [[nodiscard]] bool Unchanged(const std::string& path, const Target& target) {
   if (!target.existed)
@@ -327,36 +310,22 @@ void RemoveOnClose(Descriptor& temporary) {
       !target.existed) {
     return Outcome::Failed;
   }
-  bool changed = false;
-  const std::optional<Splice> splice = PlanFrom(target, plan, changed);
-  if (changed)
-    return Outcome::Changed;
-  if (!splice)
-    return Outcome::Failed;
-  const std::uint64_t oldSize = target.seen.size;
-  std::string start;
-  std::string atSplice;
-  constexpr std::size_t kLongestMark = 3;
   const int fd = target.fd.Get();
-  if (!detail::ReadExactly(ReadAt, fd, 0, std::min<std::uint64_t>(kLongestMark, oldSize), start) ||
-      !detail::ReadExactly(ReadAt, fd, static_cast<FileOffset>(splice->from),
-                           std::min<std::uint64_t>(splice->insert.size(), oldSize - splice->from),
-                           atSplice)) {
-    return Outcome::Changed;
-  }
-  const Encoding encoding = EncodingOf(start);
-  const detail::InPlaceWrite inPlace = detail::PlanInPlace(oldSize, encoding, *splice, atSplice);
+  const std::uint64_t oldSize = target.seen.size;
+  detail::InPlaceRead read;
+  if (const std::optional<Outcome> ended = detail::ReadForInPlace(plan, ReadAt, fd, oldSize, read))
+    return *ended;
   if (!Unchanged(path, target))
     return Outcome::Changed;
   // Allocated without changing the size, so that a full disk fails here, before any change.
   FILE_ALLOCATION_INFO space{};
-  space.AllocationSize.QuadPart = static_cast<LONGLONG>(detail::LongestState(inPlace));
+  space.AllocationSize.QuadPart = static_cast<LONGLONG>(detail::LongestState(read.plan));
   if (::SetFileInformationByHandle(target.fd.Native(), FileAllocationInfo, &space, sizeof(space)) ==
           0 &&
       ErrnoOf(::GetLastError()) == ENOSPC) {
     return Outcome::Failed;
   }
-  return detail::RunInPlace(fd, inPlace, oldSize, encoding, steps, ReadAt, Flush) &&
+  return detail::RunInPlace(fd, read.plan, oldSize, read.encoding, steps, ReadAt, Flush) &&
                  target.fd.Close()
              ? Outcome::Written
              : Outcome::Failed;
@@ -383,7 +352,9 @@ void RemoveOnClose(Descriptor& temporary) {
   if (!OpenTarget(path, steps, GENERIC_READ, kShareWhileRenaming, deadline, target))
     return remove(Outcome::Failed);
   bool changed = false;
-  const std::optional<Splice> splice = PlanFrom(target, plan, changed);
+  const std::optional<Splice> splice =
+      detail::PlanFrom(plan, ReadAt, target.fd.Get(), target.existed,
+                       target.existed ? target.seen.size : 0, changed);
   if (changed)
     return remove(Outcome::Changed);
   if (!splice)

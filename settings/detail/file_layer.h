@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,29 @@ struct CountingSource {
   bool ended = false;
   [[nodiscard]] ByteSource Source();
 };
+
+// The splice that `plan` makes of the bytes of the file `fd` (none when it does not exist),
+// read from its start: nothing when it refuses. `changed` when the file came to its end before
+// `size`, the size it had, or the splice reaches past it.
+[[nodiscard]] std::optional<Splice> PlanFrom(const EditPlanner& plan, ReadAt readAt, int fd,
+                                             bool existed, std::uint64_t size, bool& changed);
+
+// What a write in place reads before it writes: its splice, the encoding that the file's
+// first bytes mark, and the plan (which views the splice's insert, so this is never copied).
+struct InPlaceRead {
+  std::optional<Splice> splice;
+  Encoding encoding = Encoding::Bytes;
+  InPlaceWrite plan;
+};
+
+// How one try of a write ended: written, failed, or the file changed under it (which makes
+// the write start again once).
+enum class Outcome { Written, Failed, Changed };
+
+// Fills `read` for the file `fd` of `size` bytes; nothing when the write may go on, else how it
+// ends: Failed when `plan` refuses, Changed when the file ends before the bytes it reads.
+[[nodiscard]] std::optional<Outcome> ReadForInPlace(const EditPlanner& plan, ReadAt readAt, int fd,
+                                                    std::uint64_t size, InPlaceRead& read);
 
 // Runs `plan` on `fd`, a file of `oldSize` bytes in `encoding`, through `steps` and then
 // `flush`. Where what the write covers is small enough to be held, it is one call of
