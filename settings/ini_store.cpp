@@ -153,8 +153,8 @@ std::optional<Outcome> ReadForInPlace(const EditPlanner& plan, ReadAt readAt, in
   std::string atSplice;
   if (!ReadExactly(readAt, fd, 0, static_cast<std::size_t>(std::min(kLongestMark, size)), start) ||
       !ReadExactly(readAt, fd, static_cast<FileOffset>(read.splice->from),
-                   static_cast<std::size_t>(std::min<std::uint64_t>(read.splice->insert.size(),
-                                                                    size - read.splice->from)),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(
+                       {read.splice->insert.size(), size - read.splice->from, kInPlaceBuffer})),
                    atSplice)) {
     return Outcome::Changed;
   }

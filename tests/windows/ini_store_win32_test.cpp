@@ -257,6 +257,27 @@ TEST_F(Win32FileLayer, TurnHeldTooLongFailsTheWrite) {
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
+// While a write has its turn, the old file is shared for reading only: an editor cannot save
+// it in place under the write, and readers go on reading.
+TEST_F(Win32FileLayer, NoOneWritesTheFileDuringAWrite) {
+  WriteBytes(m_path, kOldFile);
+  bool editorOpened = true;
+  bool readerOpened = false;
+  ASSERT_TRUE(ini::UpdateWholeFile(m_path, [&](const ini::ByteSource& old) {
+    const HANDLE editor = ::CreateFileW(WideFromUtf8(m_path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    editorOpened = editor != INVALID_HANDLE_VALUE;
+    if (editorOpened)
+      ::CloseHandle(editor);
+    readerOpened = ReadBytes(m_path) == kOldFile;
+    return ini::PlanEdit(old, "Param", "Width", "640");
+  }));
+  EXPECT_FALSE(editorOpened);
+  EXPECT_TRUE(readerOpened);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
+}
+
 // Two writers of different keys at the same moment: every key of both is in the file.
 TEST_F(Win32FileLayer, TwoWritersLoseNoKey) {
   constexpr int kRounds = 100;
