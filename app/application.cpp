@@ -5,14 +5,19 @@
 #include <cstdlib>
 
 #include "app/icon.h"
-#include "ui/form1.h"
+#include "ui/catch_point.h"
+#include "ui/message_rules.h"
+#include "ui/qt/form1_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace radoz {
 
-RadozApplication::RadozApplication(int& argc, char** argv) : QApplication(argc, argv) {
+RadozApplication::RadozApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      m_title(ApplicationTitle(applicationFilePath().toStdString(), &LowerCaseQt)) {
   // The name, not the display name: on X11 Qt adds the display name to every window's
   // caption, and the main window's caption is "Radoz" whatever the executable is called.
-  setApplicationName(ApplicationTitle(applicationFilePath()));
+  setApplicationName(ToQString(m_title));
   if (LoadToolkitTexts(m_toolkitTexts, QLocale())) {
     installTranslator(&m_toolkitTexts);
   }
@@ -22,7 +27,7 @@ bool RadozApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ReportCurrentFailure(*m_errorBox);
+    ReportCurrentFailure(*m_errorBox, m_title);
     return false;
   }
 }
@@ -30,6 +35,20 @@ bool RadozApplication::notify(QObject* receiver, QEvent* event) {
 bool LoadToolkitTexts(QTranslator& translator, const QLocale& locale) {
   return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+int RunMainWindow(RadozApplication& application, const ViewMaker& makeView, IniFactory settings) {
+  std::unique_ptr<TForm1> form;
+  try {
+    form = CreateForm(makeView, application.Errors(), application.Title(), std::move(settings));
+  } catch (...) {
+    // Only the window's own construction can fail here (out of memory): say so, as every
+    // failure is said, and end, since there is no window to go on with.
+    ReportCurrentFailure(application.Errors(), application.Title());
+    return EXIT_FAILURE;
+  }
+  Window(*form).show();
+  return RadozApplication::exec();
 }
 
 int RunProgram(int& argc, char** argv) {
@@ -41,17 +60,7 @@ int RunProgram(int& argc, char** argv) {
   RadozApplication application(qtArgc, qtArgv);
   // The window owns its taskbar button and shows the main icon there and in its caption.
   RadozApplication::setWindowIcon(MainIcon());
-  std::unique_ptr<TForm1> form;
-  try {
-    form = CreateForm(application.Errors());
-  } catch (...) {
-    // Only the window's own construction can fail here (out of memory): say so, as every
-    // failure is said, and end, since there is no window to go on with.
-    ReportCurrentFailure(application.Errors());
-    return EXIT_FAILURE;
-  }
-  form->show();
-  return RadozApplication::exec();
+  return RunMainWindow(application, QtWindowMaker());
 }
 
 }  // namespace radoz

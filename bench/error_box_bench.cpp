@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <string>
 
-#include "ui/error_box.h"
+#include "ui/qt/box_lines.h"
+#include "ui/qt/message_box.h"
 
 namespace {
 
@@ -20,8 +22,9 @@ QString Message(qsizetype length) {
 }
 
 // From Show to its return: the box is built, shown, and closed by the event loop's first turn.
+// The text comes in UTF-8, as every catch point hands it over.
 void BM_ErrorBoxShowAndClose(benchmark::State& state) {
-  const QString text = Message(state.range(0));
+  const std::string text = Message(state.range(0)).toStdString();
   radoz::MessageErrorBox box;
   for (auto _ : state) {
     QTimer::singleShot(0, [] {
@@ -29,7 +32,7 @@ void BM_ErrorBoxShowAndClose(benchmark::State& state) {
         shown->accept();
       }
     });
-    box.Show(QStringLiteral("Radoz"), text);
+    box.Show("Radoz", text);
   }
 }
 BENCHMARK(BM_ErrorBoxShowAndClose)

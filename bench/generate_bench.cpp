@@ -1,18 +1,27 @@
 // The generator, into the chart's series as the window fills it, against the plain yardstick;
-// time per point. Then what a press of "Vykresli" costs until the chart is painted again.
+// time per point. Kept storage: the series keeps its room from one run to the next, as between
+// two presses of "Vykresli" for the same run. Fresh storage: the room is taken from the system
+// for each run, after a rest, as at a user's first press.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
+#include <chrono>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"
 #include "ui/series_adapter.h"
 
 namespace {
+
+// Long enough after a free that a virtual machine has handed the freed memory back to its
+// host (Linux reports free pages two seconds after they are freed): a first press finds
+// memory in that state.
+constexpr std::chrono::seconds kRest{3};
 
 // One period of N points: R = N, P = 1, so the run makes N + 1 points.
 radoz::ParameterTexts OnePeriod(std::int64_t points) {
@@ -25,20 +34,27 @@ void SetTimePerPoint(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Runs after the first: the series keeps its storage, as it does between two presses.
-void BM_Generate(benchmark::State& state) {
+// Every repetition, the first iteration of each included, runs on storage kept from a run
+// before, so that none times the taking of memory.
+void BM_GenerateKept(benchmark::State& state) {
+  static std::map<std::int64_t, std::unique_ptr<chart::LineSeries>> kept;
   const radoz::ParameterTexts texts = OnePeriod(state.range(0));
-  chart::LineSeries series;
-  radoz::ChartSeriesSink sink(series);
+  std::unique_ptr<chart::LineSeries>& series = kept[state.range(0)];
+  if (!series) {
+    series = std::make_unique<chart::LineSeries>();
+  }
+  radoz::ChartSeriesSink sink(*series);
+  if (series->Count() == 0) {
+    radoz::GenerateWaveform(texts, sink);
+  }
   for (auto _ : state) {
     radoz::GenerateWaveform(texts, sink);
-    benchmark::DoNotOptimize(series.Values().data());
+    benchmark::DoNotOptimize(series->Values().data());
   }
   SetTimePerPoint(state);
 }
 
-// Each run on fresh storage, as after a run that failed (say "Out of memory") or made no
-// points gave it back: what the next large run then pays for faulting its pages in.
+// Each run on storage taken afresh, given back by the run before and left to rest first.
 void BM_GenerateFresh(benchmark::State& state) {
   const radoz::ParameterTexts texts = OnePeriod(state.range(0));
   chart::LineSeries series;
@@ -46,6 +62,7 @@ void BM_GenerateFresh(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     series.Release();
+    std::this_thread::sleep_for(kRest);
     state.ResumeTiming();
     radoz::GenerateWaveform(texts, sink);
     benchmark::DoNotOptimize(series.Values().data());
@@ -62,33 +79,22 @@ void BM_Reference(benchmark::State& state) {
   SetTimePerPoint(state);
 }
 
-// A press of "Vykresli" for R = 10^6, P = 100 (10^8 points): the run, then the chart's first
-// paint of it (which brings the series' index up to date). Arg 1: the storage is fresh, as
-// after a failed run or at the first press; arg 0: it is kept from the press before.
-void BM_PressAndPaint(benchmark::State& state) {
-  const bool fresh = state.range(0) != 0;
-  const radoz::ParameterTexts texts{"100", "1000000", "1", "2"};
-  chart::ChartView chart;
-  chart.resize(1000, 600);
-  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-  radoz::ChartSeriesSink sink(chart.Series());
-  radoz::GenerateWaveform(texts, sink);
-  for (auto _ : state) {
-    if (fresh) {
-      state.PauseTiming();
-      chart.Series().Release();
-      state.ResumeTiming();
-    }
-    radoz::GenerateWaveform(texts, sink);
-    QPainter painter(&image);
-    chart.Paint(painter);
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
-
 }  // namespace
 
-BENCHMARK(BM_Generate)->Arg(200)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GenerateFresh)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+// The run's threads work beside the caller's: wall time is what a user waits.
+BENCHMARK(BM_GenerateKept)
+    ->Arg(200)
+    ->Arg(100000)
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// One run a repetition, each after its rest: the repetitions show the spread.
+BENCHMARK(BM_GenerateFresh)
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Arg(200)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PressAndPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -15,13 +15,14 @@
 #include <numbers>
 #include <vector>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
+#include "chart/qt/chart_view.h"
 
 namespace {
 
 constexpr QSize kChartSize{1000, 600};
+constexpr chart::Argb kRed{0xffff0000U};
 constexpr std::size_t kBlock = 2048;  // points written per AppendIndexed, as the generator does
 constexpr double kPointsPerPeriod = 1e6;
 // The dense run: R 100 points per period under the generator's envelope from Min 1 to Max 2,
@@ -41,7 +42,7 @@ void Fill(chart::LineSeries& series, std::size_t count, Shape shape) {
   const double half = static_cast<double>(count) / 2;
   for (std::size_t first = 0; first < count; first += kBlock) {
     const std::size_t size = std::min(kBlock, count - first);
-    const std::span<double> block = series.AppendIndexed(size, Qt::red);
+    const std::span<double> block = series.AppendIndexed(size, kRed);
     for (std::size_t k = 0; k < size; ++k) {
       const auto i = static_cast<double>(first + k);
       if (shape == Shape::kRipple) {

@@ -12,7 +12,6 @@ namespace {
 constexpr double kFlatScale = 1.0;
 // Ticks a hair outside the range still count as inside, against rounding in the division.
 constexpr double kTickTolerance = 1e-9;
-constexpr int kLabelDecimals = 3;
 // The largest column worth telling apart; beyond it every value is simply far outside.
 constexpr double kFarColumn = 1e15;
 constexpr double kCentre = 0.5;
@@ -138,30 +137,6 @@ std::vector<double> TickValues(AxisRange range, int pixels, double minSpacing) {
     ticks.push_back(RoundestValue(range));
   }
   return ticks;
-}
-
-QString FormatAxisValue(double value, const QLocale& locale) {
-  // The pattern groups thousands wherever the locale has a separator for them, also in the
-  // C locale, which leaves grouping out by default.
-  QLocale grouped = locale;
-  grouped.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-  QString text = grouped.toString(value, 'f', kLabelDecimals);
-  const QString point = grouped.decimalPoint();
-  const QString zero = grouped.zeroDigit();
-  if (text.contains(point)) {
-    while (text.endsWith(zero)) {
-      text.chop(zero.size());
-    }
-    if (text.endsWith(point)) {
-      text.chop(point.size());
-    }
-  }
-  // A value that rounds to nothing reads "0", never "-0".
-  const QString zeroText = grouped.toString(0);
-  if (text == grouped.negativeSign() + zeroText) {
-    return zeroText;
-  }
-  return text;
 }
 
 std::vector<std::size_t> ChooseBottomLabels(const AxisMap& map, std::size_t first, std::size_t last,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QLocale>
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,10 +68,6 @@ inline constexpr double kFinestStep = 0.001;
 [[nodiscard]] bool IsUsable(AxisRange range) noexcept;
 // The range with its ends in order, where it is usable; none where it is not.
 [[nodiscard]] std::optional<AxisRange> UsableRange(AxisRange range) noexcept;
-
-// A value in the pattern "#,##0.###" of `locale`: grouped thousands, at most three decimals
-// with trailing zeros dropped, the locale's decimal separator and minus sign.
-[[nodiscard]] QString FormatAxisValue(double value, const QLocale& locale);
 
 // The points to label on the bottom axis among the indices first..last (inclusive), each label
 // centred on its point's pixel (map.Column of the index) and `widthOf(index)` wide. The first is

@@ -28,9 +28,9 @@ struct Span {
 
 [[nodiscard]] Span DrawnSpan(const PlotMapping& mapping, std::size_t count) noexcept {
   const AxisMap& bottom = mapping.DeviceBottom();
-  const QRect& area = mapping.DeviceArea();
-  const std::size_t firstInside = bottom.FirstIndexAtColumn(area.left(), count);
-  const std::size_t firstAfter = bottom.FirstIndexAtColumn(area.left() + area.width(), count);
+  const Rect& area = mapping.DeviceArea();
+  const std::size_t firstInside = bottom.FirstIndexAtColumn(area.left, count);
+  const std::size_t firstAfter = bottom.FirstIndexAtColumn(area.left + area.width, count);
   return {firstInside > 0 ? firstInside - 1 : 0, std::min(firstAfter, count - 1)};
 }
 
@@ -123,12 +123,12 @@ struct Run {
   std::vector<Run> runs;
   for (std::size_t first = 0; first < curve.size();) {
     std::size_t last = first;
-    double top = curve[first].position.y();
+    double top = curve[first].position.y;
     double bottom = top;
     bool finite = std::isfinite(top);
-    while (last + 1 < curve.size() && curve[last + 1].position.x() == curve[first].position.x()) {
+    while (last + 1 < curve.size() && curve[last + 1].position.x == curve[first].position.x) {
       ++last;
-      const double y = curve[last].position.y();
+      const double y = curve[last].position.y;
       finite = finite && std::isfinite(y);
       top = std::min(top, y);
       bottom = std::max(bottom, y);
@@ -147,9 +147,9 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
   CurveStrokes strokes;
   const std::vector<Run> runs = FindRuns(series, curve);
   bool open = false;  // whether the last polyline ends at the next segment's start
-  const auto line = [&](QPointF a, QPointF b, QRgb rgba) {
-    if (!open || strokes.polylines.back().rgba != rgba || strokes.points.back() != a) {
-      strokes.polylines.push_back({strokes.points.size(), 1, rgba});
+  const auto line = [&](PointF a, PointF b, Argb color) {
+    if (!open || strokes.polylines.back().color != color || strokes.points.back() != a) {
+      strokes.polylines.push_back({strokes.points.size(), 1, color});
       strokes.points.push_back(a);
     }
     strokes.points.push_back(b);
@@ -157,13 +157,13 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
     open = true;
   };
   const auto segment = [&](std::size_t from, std::size_t to, bool drawn) {
-    const QPointF a = curve[from].position;
-    const QPointF b = curve[to].position;
-    if (!drawn || !std::isfinite(a.y()) || !std::isfinite(b.y())) {
+    const PointF a = curve[from].position;
+    const PointF b = curve[to].position;
+    if (!drawn || !std::isfinite(a.y) || !std::isfinite(b.y)) {
       open = false;
       return;
     }
-    line(a, b, series.Rgba(curve[to].index));
+    line(a, b, series.Color(curve[to].index));
   };
 
   for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -171,39 +171,39 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
     if (r > 0) {
       // The segment from the last run into this one; hidden where both spans fill its rows.
       const Run& before = runs[r - 1];
-      const double ya = curve[before.last].position.y();
-      const double yb = curve[run.first].position.y();
+      const double ya = curve[before.last].position.y;
+      const double yb = curve[run.first].position.y;
       const double top = std::min(ya, yb);
       const double bottom = std::max(ya, yb);
       const bool adjacent =
-          std::abs(curve[run.first].position.x() - curve[before.last].position.x()) <= 1;
+          std::abs(curve[run.first].position.x - curve[before.last].position.x) <= 1;
       segment(before.last, run.first,
               !(adjacent && Hides(before, top, bottom) && Hides(run, top, bottom)));
     }
     if (run.span) {
-      strokes.spans.push_back({static_cast<std::int64_t>(std::floor(curve[run.first].position.x())),
-                               run.top, run.bottom, series.Rgba(curve[run.last].index)});
+      strokes.spans.push_back({static_cast<std::int64_t>(std::floor(curve[run.first].position.x)),
+                               run.top, run.bottom, series.Color(curve[run.last].index)});
       // The span stands for the column's points and for the way from its first to its last,
       // which lies inside it. Where that way starts or ends outside the span's solid rows, a
       // stub of it is drawn there, so that the span's end pixel is covered as the whole way
       // would cover it; the polyline leaves off and takes up inside the solid rows.
-      const QPointF a = curve[run.first].position;
-      const QPointF b = curve[run.last].position;
-      const double along = b.y() > a.y() ? kStub : -kStub;
-      const QPointF stubA(a.x(), a.y() + along);
-      const QPointF stubB(b.x(), b.y() - along);
-      const bool apart = std::abs(b.y() - a.y()) > 2 * kStub;
-      if (!apart || !Hides(run, std::min(a.y(), b.y()), std::max(a.y(), b.y()))) {
-        const QRgb rgba = series.Rgba(curve[run.last].index);
+      const PointF a = curve[run.first].position;
+      const PointF b = curve[run.last].position;
+      const double along = b.y > a.y ? kStub : -kStub;
+      const PointF stubA{a.x, a.y + along};
+      const PointF stubB{b.x, b.y - along};
+      const bool apart = std::abs(b.y - a.y) > 2 * kStub;
+      if (!apart || !Hides(run, std::min(a.y, b.y), std::max(a.y, b.y))) {
+        const Argb color = series.Color(curve[run.last].index);
         if (!apart) {
-          line(a, b, rgba);
+          line(a, b, color);
         } else {
-          if (!Hides(run, std::min(a.y(), stubA.y()), std::max(a.y(), stubA.y()))) {
-            line(a, stubA, rgba);
+          if (!Hides(run, std::min(a.y, stubA.y), std::max(a.y, stubA.y))) {
+            line(a, stubA, color);
           }
           open = false;
-          if (!Hides(run, std::min(b.y(), stubB.y()), std::max(b.y(), stubB.y()))) {
-            line(stubB, b, rgba);
+          if (!Hides(run, std::min(b.y, stubB.y), std::max(b.y, stubB.y))) {
+            line(stubB, b, color);
           }
         }
       }
@@ -217,18 +217,17 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
   return strokes;
 }
 
-std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, QPointF at,
+std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, PointF at,
                                        double radius) noexcept {
   std::optional<std::size_t> nearest;
   double best = radius * radius;
   for (std::size_t end = 1; end < points.size(); ++end) {
-    const QPointF a = points[end - 1].position;
-    const QPointF ab = points[end].position - a;
-    const double length = QPointF::dotProduct(ab, ab);
-    const double along =
-        length > 0 ? std::clamp(QPointF::dotProduct(at - a, ab) / length, 0.0, 1.0) : 0.0;
-    const QPointF off = at - (a + along * ab);
-    const double distance = QPointF::dotProduct(off, off);
+    const PointF a = points[end - 1].position;
+    const PointF ab = points[end].position - a;
+    const double length = Dot(ab, ab);
+    const double along = length > 0 ? std::clamp(Dot(at - a, ab) / length, 0.0, 1.0) : 0.0;
+    const PointF off = at - (a + along * ab);
+    const double distance = Dot(off, off);
     if (distance <= best) {
       best = distance;
       nearest = end;

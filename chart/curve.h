@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QPointF>
-#include <QRgb>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "chart/color.h"
+#include "chart/geometry.h"
 #include "chart/plot_mapping.h"
 
 namespace chart {
@@ -18,7 +18,7 @@ class LineSeries;
 // pixels (PlotMapping's device positions).
 struct CurvePoint {
   std::size_t index;
-  QPointF position;
+  PointF position;
   friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
 };
 
@@ -50,15 +50,15 @@ struct CurveStrokes {
   struct Polyline {
     std::size_t first;  // into points
     std::size_t count;
-    QRgb rgba;
+    Argb color;
   };
   struct Span {
     std::int64_t column;
     double top;
     double bottom;
-    QRgb rgba;
+    Argb color;
   };
-  std::vector<QPointF> points;
+  std::vector<PointF> points;
   std::vector<Polyline> polylines;
   std::vector<Span> spans;
 };
@@ -69,7 +69,7 @@ struct CurveStrokes {
 
 // The segment of `points` nearest to `at` and no farther than `radius`, as the index in `points`
 // of its end point; none when no segment is that near.
-[[nodiscard]] std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, QPointF at,
+[[nodiscard]] std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, PointF at,
                                                      double radius) noexcept;
 
 }  // namespace chart

@@ -25,15 +25,15 @@ constexpr double kWheelShare = 0.1;
 
 }  // namespace
 
-Interaction::Outcome Interaction::Press(const Scene& scene, Qt::MouseButton button, QPointF at) {
+Interaction::Outcome Interaction::Press(const Scene& scene, MouseButton button, PointF at) {
   Outcome outcome;
   outcome.repaint = ForgetHover();
-  if (button != Qt::LeftButton && button != Qt::RightButton) {
+  if (button != MouseButton::kLeft && button != MouseButton::kRight) {
     return outcome;
   }
   outcome.handled = true;
-  m_pressedAt = m_dragAt = at.toPoint();
-  if (button == Qt::LeftButton) {
+  m_pressedAt = m_dragAt = Rounded(at);
+  if (button == MouseButton::kLeft) {
     m_drag = Drag::kZoom;
   } else {
     m_drag = Drag::kScroll;
@@ -42,10 +42,10 @@ Interaction::Outcome Interaction::Press(const Scene& scene, Qt::MouseButton butt
   return outcome;
 }
 
-Interaction::Outcome Interaction::Move(const Scene& scene, QPointF position) {
+Interaction::Outcome Interaction::Move(const Scene& scene, PointF position) {
   Outcome outcome;
   outcome.handled = true;
-  const QPoint at = position.toPoint();
+  const Point at = Rounded(position);
   switch (m_drag) {
     case Drag::kZoom:
       outcome.repaint = at != m_dragAt;
@@ -57,18 +57,18 @@ Interaction::Outcome Interaction::Move(const Scene& scene, QPointF position) {
         const PlotMapping& from = *m_scrollFrom;
         // The point under the pointer at the press stays under it: the content follows.
         outcome.bottom = Shifted(from.BottomRange(),
-                                 from.BottomValueAt(m_pressedAt.x()) - from.BottomValueAt(at.x()));
+                                 from.BottomValueAt(m_pressedAt.x) - from.BottomValueAt(at.x));
         outcome.left =
-            Shifted(from.LeftRange(), from.LeftValueAt(m_pressedAt.y()) - from.LeftValueAt(at.y()));
+            Shifted(from.LeftRange(), from.LeftValueAt(m_pressedAt.y) - from.LeftValueAt(at.y));
         outcome.repaint = outcome.bottom || outcome.left;
       }
       break;
     case Drag::kNone: {
       std::optional<std::size_t> hovered;
-      if (scene.Area().contains(at)) {
+      if (scene.Area().Contains(at)) {
         const double ratio = scene.mapping.Ratio();
-        const QPointF centre(at.x() + kPixelCentre, at.y() + kPixelCentre);
-        hovered = SegmentNear(scene.curve, centre * ratio, kHoverRadius * ratio);
+        const PointF centre{at.x + kPixelCentre, at.y + kPixelCentre};
+        hovered = SegmentNear(scene.curve, ratio * centre, kHoverRadius * ratio);
       }
       outcome.repaint = hovered != m_hovered;
       m_hovered = hovered;
@@ -78,12 +78,11 @@ Interaction::Outcome Interaction::Move(const Scene& scene, QPointF position) {
   return outcome;
 }
 
-Interaction::Outcome Interaction::Release(const Scene& scene, Qt::MouseButton button,
-                                          QPointF position) {
+Interaction::Outcome Interaction::Release(const Scene& scene, MouseButton button, PointF position) {
   Outcome outcome;
   const Drag drag = m_drag;
-  outcome.handled = (drag == Drag::kZoom && button == Qt::LeftButton) ||
-                    (drag == Drag::kScroll && button == Qt::RightButton);
+  outcome.handled = (drag == Drag::kZoom && button == MouseButton::kLeft) ||
+                    (drag == Drag::kScroll && button == MouseButton::kRight);
   if (!outcome.handled) {
     return outcome;
   }
@@ -93,19 +92,19 @@ Interaction::Outcome Interaction::Release(const Scene& scene, Qt::MouseButton bu
   if (drag != Drag::kZoom) {
     return outcome;
   }
-  const QPoint at = position.toPoint();
-  const int dx = at.x() - m_pressedAt.x();
-  const int dy = at.y() - m_pressedAt.y();
+  const Point at = Rounded(position);
+  const int dx = at.x - m_pressedAt.x;
+  const int dy = at.y - m_pressedAt.y;
   if (dx >= kMinDrag && dy >= kMinDrag) {
     const PlotMapping& mapping = scene.mapping;
     // An axis of zero width has nothing to zoom into, and keeps fitting the points.
     if (IsUsable(mapping.BottomRange())) {
-      outcome.bottom = UsableRange({mapping.BottomValueAt(m_pressedAt.x() + kPixelCentre),
-                                    mapping.BottomValueAt(at.x() + kPixelCentre)});
+      outcome.bottom = UsableRange({mapping.BottomValueAt(m_pressedAt.x + kPixelCentre),
+                                    mapping.BottomValueAt(at.x + kPixelCentre)});
     }
     if (IsUsable(mapping.LeftRange())) {
-      outcome.left = UsableRange({mapping.LeftValueAt(at.y() + kPixelCentre),
-                                  mapping.LeftValueAt(m_pressedAt.y() + kPixelCentre)});
+      outcome.left = UsableRange({mapping.LeftValueAt(at.y + kPixelCentre),
+                                  mapping.LeftValueAt(m_pressedAt.y + kPixelCentre)});
     }
   } else if (dx <= -kMinDrag || dy <= -kMinDrag) {
     // Toward the left or up undoes the zoom; a drag right or down too flat for a rectangle
@@ -122,9 +121,9 @@ Interaction::Outcome Interaction::Wheel(const Scene& scene, double notches) {
   }
   outcome.handled = true;
   const PlotMapping& mapping = scene.mapping;
-  const QRect& area = scene.Area();
-  const double middle = area.center().y();
-  const double by = mapping.LeftValueAt(middle - notches * kWheelShare * area.height()) -
+  const Rect& area = scene.Area();
+  const double middle = area.Centre().y;
+  const double by = mapping.LeftValueAt(middle - notches * kWheelShare * area.height) -
                     mapping.LeftValueAt(middle);
   outcome.left = Shifted(mapping.LeftRange(), by);
   outcome.repaint = ForgetHover() || outcome.left;
@@ -143,11 +142,11 @@ bool Interaction::ForgetHover() noexcept {
   return had;
 }
 
-std::optional<QRect> Interaction::RubberBand() const {
+std::optional<Rect> Interaction::RubberBand() const {
   if (m_drag != Drag::kZoom || m_dragAt == m_pressedAt) {
     return std::nullopt;
   }
-  return QRect(m_pressedAt, m_dragAt).normalized();
+  return Rect::Spanning(m_pressedAt, m_dragAt);
 }
 
 }  // namespace chart

@@ -1,18 +1,15 @@
 #include "chart/line_series.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <atomic>
 #include <iterator>
-#include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chart/minmax_index.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "chart/value_store.h"
 
 namespace chart {
 
@@ -23,14 +20,14 @@ constexpr int kDecimalBase = 10;
 constexpr std::size_t kKeptSlack = std::size_t{1} << 16;
 
 // Whether `label` is `index` in plain decimal, as a point added by AddIndexed is labelled.
-[[nodiscard]] bool IsIndexLabel(const QString& label, std::size_t index) noexcept {
-  qsizetype position = label.size();
+[[nodiscard]] bool IsIndexLabel(std::string_view label, std::size_t index) noexcept {
+  std::size_t position = label.size();
   do {
     if (position == 0) {
       return false;
     }
     --position;
-    const auto digit = static_cast<std::size_t>(label[position].unicode() - u'0');
+    const auto digit = static_cast<std::size_t>(static_cast<unsigned char>(label[position]) - '0');
     if (digit != index % kDecimalBase) {
       return false;
     }
@@ -39,128 +36,15 @@ constexpr std::size_t kKeptSlack = std::size_t{1} << 16;
   return position == 0;
 }
 
-// From `first` on, points have `rgba` as colour, up to the next run's first point.
+// From `first` on, points have `color`, up to the next run's first point.
 struct ColorRun {
   std::size_t first;
-  QRgb rgba;
+  Argb color;
 };
 
 struct LabelEntry {
   std::size_t index;
-  QString text;
-};
-
-// The Y values: one block of memory that grows by Reserve, or by doubling when appends outrun
-// it. Unlike a vector it can hand out room that is not yet written, and it takes large blocks
-// in huge pages where the system offers them.
-class ValueStore final {
- public:
-  ValueStore() = default;
-  ValueStore(const ValueStore&) = delete;
-  ValueStore& operator=(const ValueStore&) = delete;
-  ~ValueStore() { Free(); }
-
-  [[nodiscard]] double* Data() const noexcept { return m_data; }
-  [[nodiscard]] std::size_t Size() const noexcept { return m_size; }
-  [[nodiscard]] std::size_t Capacity() const noexcept { return m_capacity; }
-  [[nodiscard]] std::span<const double> Values() const noexcept { return {m_data, m_size}; }
-
-  void Clear() noexcept { m_size = 0; }
-
-  // Gives every byte back.
-  void Release() noexcept {
-    Free();
-    m_data = nullptr;
-    m_size = m_capacity = 0;
-    m_mapped = 0;
-  }
-
-  // Exactly `capacity` values of room (at least Size()), keeping the values.
-  void Resize(std::size_t capacity) {
-    ValueStore fresh;
-    fresh.Allocate(capacity);
-    if (m_size > 0) {
-      std::memcpy(fresh.m_data, m_data, m_size * sizeof(double));
-    }
-    fresh.m_size = m_size;
-    Swap(fresh);
-  }
-
-  // `count` more values, not yet written.
-  [[nodiscard]] double* Grow(std::size_t count) {
-    if (m_capacity - m_size < count) {
-      Resize(std::max(m_size + count, 2 * m_capacity));
-    }
-    double* added = m_data + m_size;
-    m_size += count;
-    return added;
-  }
-
- private:
-  // Huge pages are 2 MiB on x86-64 and most arm64 systems; storage below a few of them gains
-  // nothing from them.
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static constexpr std::size_t kHugeFrom = 4 * kHugePage;
-
-  void Allocate(std::size_t capacity) {
-    if (capacity > SIZE_MAX / sizeof(double)) {
-      throw std::bad_alloc();
-    }
-    const std::size_t bytes = capacity * sizeof(double);
-    m_capacity = capacity;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugeFrom) {
-      // Map one huge page more than needed, cut it to a 2 MiB boundary, and ask for huge
-      // pages: the kernel then backs it with 2 MiB pages as it is first written.
-      const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-      void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (raw == MAP_FAILED) {
-        throw std::bad_alloc();
-      }
-      const auto address = reinterpret_cast<std::uintptr_t>(raw);
-      const std::uintptr_t aligned = (address + kHugePage - 1) / kHugePage * kHugePage;
-      if (aligned > address) {
-        munmap(raw, aligned - address);
-      }
-      const std::size_t after = address + rounded + kHugePage - (aligned + rounded);
-      if (after > 0) {
-        munmap(reinterpret_cast<void*>(aligned + rounded), after);
-      }
-      m_data = reinterpret_cast<double*>(aligned);
-      m_mapped = rounded;
-      madvise(m_data, rounded, MADV_HUGEPAGE);  // advice only: a refusal leaves small pages
-      return;
-    }
-#endif
-    m_data = capacity == 0 ? nullptr : static_cast<double*>(::operator new(bytes));
-    m_mapped = 0;
-  }
-
-  void Free() noexcept {
-    if (m_data == nullptr) {
-      return;
-    }
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (m_mapped != 0) {
-      munmap(m_data, m_mapped);
-      return;
-    }
-#endif
-    ::operator delete(m_data);
-  }
-
-  void Swap(ValueStore& other) noexcept {
-    std::swap(m_data, other.m_data);
-    std::swap(m_size, other.m_size);
-    std::swap(m_capacity, other.m_capacity);
-    std::swap(m_mapped, other.m_mapped);
-  }
-
-  double* m_data = nullptr;
-  std::size_t m_size = 0;
-  std::size_t m_capacity = 0;
-  std::size_t m_mapped = 0;  // bytes mapped when the block came from mmap, else 0
+  std::string text;
 };
 
 }  // namespace
@@ -173,6 +57,24 @@ struct LineSeries::Data {
   std::vector<LabelEntry> labels;
   MinMaxIndex index;
   std::function<void()> changed;
+  // The room the last AppendIndexed handed out, while its writers index it (IndexWritten):
+  // where it begins, how many points it has, how many of them are indexed so far.
+  bool roomIndexing = false;
+  std::size_t roomFirst = 0;
+  std::size_t roomSize = 0;
+  std::atomic<std::size_t> roomIndexed{0};
+
+  // Ends the indexing of the last room: complete once every block was reported, else the
+  // points not indexed are left to the next Extend.
+  void SettleIndex() {
+    if (!roomIndexing) {
+      return;
+    }
+    roomIndexing = false;
+    if (roomIndexed.load(std::memory_order_acquire) == roomSize) {
+      index.EndBlocks(ys.Values().first(roomFirst + roomSize));
+    }
+  }
 
   void Changed() const {
     if (changed) {
@@ -180,9 +82,9 @@ struct LineSeries::Data {
     }
   }
 
-  void AppendColor(std::size_t first, QRgb rgba) {
-    if (colorRuns.empty() || colorRuns.back().rgba != rgba) {
-      colorRuns.push_back({first, rgba});
+  void AppendColor(std::size_t first, Argb color) {
+    if (colorRuns.empty() || colorRuns.back().color != color) {
+      colorRuns.push_back({first, color});
     }
   }
 
@@ -200,6 +102,7 @@ LineSeries::~LineSeries() = default;
 
 void LineSeries::Clear() {
   Data& d = *m_data;
+  d.roomIndexing = false;
   // The storage stays for the next run, which mostly has the same size: taking fresh pages
   // from the system costs as much as making the points. Reserve gives back what a smaller
   // run does not need.
@@ -210,41 +113,63 @@ void LineSeries::Clear() {
   d.Changed();
 }
 
-std::size_t LineSeries::Add(double y, const QString& label, const QColor& color) {
+std::size_t LineSeries::Add(double y, std::string_view label, Argb color) {
   Data& d = *m_data;
+  d.SettleIndex();
   const std::size_t index = d.ys.Size();
   *d.ys.Grow(1) = y;
-  d.AppendColor(index, color.rgba());
+  d.AppendColor(index, color);
   if (!IsIndexLabel(label, index)) {
-    d.labels.push_back({index, label});
+    d.labels.push_back({index, std::string(label)});
   }
   d.Changed();
   return index;
 }
 
-void LineSeries::AddIndexed(std::span<const double> ys, const QColor& color) {
+void LineSeries::AddIndexed(std::span<const double> ys, Argb color) {
   const std::span<double> added = AppendIndexed(ys.size(), color);
   std::copy(ys.begin(), ys.end(), added.begin());
 }
 
-std::span<double> LineSeries::AppendIndexed(std::size_t count, const QColor& color) {
+std::span<double> LineSeries::AppendIndexed(std::size_t count, Argb color) {
   Data& d = *m_data;
-  // The points handed out last time are written by now and still in the cache: indexing them
-  // here spares the first paint a pass over every value.
+  d.SettleIndex();
+  // The points handed out last time and not reported are written by now and still in the
+  // cache: indexing them here spares the first paint a pass over every value.
   if (d.index.IndexedCount() < d.ys.Size()) {
     d.index.Extend(d.ys.Values());
   }
   if (count == 0) {
     return {};
   }
+  const std::size_t first = d.ys.Size();
   double* added = d.ys.Grow(count);
-  d.AppendColor(d.ys.Size() - count, color.rgba());
+  d.AppendColor(first, color);
+  if (first % MinMaxIndex::kFanOut == 0) {
+    d.index.BeginBlocks(first + count);
+    d.roomIndexing = true;
+    d.roomFirst = first;
+    d.roomSize = count;
+    d.roomIndexed.store(0, std::memory_order_relaxed);
+  }
   d.Changed();
   return {added, count};
 }
 
+void LineSeries::IndexWritten(std::size_t first, std::size_t count) noexcept {
+  Data& d = *m_data;
+  const bool aligned = first % MinMaxIndex::kFanOut == 0 &&
+                       (count % MinMaxIndex::kFanOut == 0 || first + count == d.roomSize);
+  if (!d.roomIndexing || !aligned || first + count > d.roomSize) {
+    return;  // left to the next Extend
+  }
+  d.index.IndexBlocks(d.ys.Values(), d.roomFirst + first, count);
+  d.roomIndexed.fetch_add(count, std::memory_order_release);
+}
+
 void LineSeries::Reserve(std::size_t count) {
   Data& d = *m_data;
+  d.SettleIndex();
   const std::size_t wanted = std::max(count, d.ys.Size());
   if (d.ys.Capacity() > 2 * wanted + kKeptSlack) {
     d.ys.Resize(wanted);
@@ -261,6 +186,7 @@ void LineSeries::Reserve(std::size_t count) {
 
 void LineSeries::Release() noexcept {
   Data& d = *m_data;
+  d.roomIndexing = false;
   d.ys.Release();
   d.colorRuns = {};
   d.labels = {};
@@ -284,7 +210,7 @@ double LineSeries::Y(std::size_t index) const noexcept {
   return m_data->ys.Data()[index];
 }
 
-QString LineSeries::Label(std::size_t index) const {
+std::string LineSeries::Label(std::size_t index) const {
   const auto& labels = m_data->labels;
   const auto found = std::lower_bound(
       labels.begin(), labels.end(), index,
@@ -292,11 +218,7 @@ QString LineSeries::Label(std::size_t index) const {
   if (found != labels.end() && found->index == index) {
     return found->text;
   }
-  return QString::number(static_cast<qulonglong>(index));
-}
-
-QColor LineSeries::Color(std::size_t index) const {
-  return QColor::fromRgba(Rgba(index));
+  return std::to_string(index);
 }
 
 double LineSeries::BytesPerIndexedPoint() noexcept {
@@ -311,12 +233,12 @@ std::span<const double> LineSeries::Values() const noexcept {
   return m_data->ys.Values();
 }
 
-QRgb LineSeries::Rgba(std::size_t index) const noexcept {
+Argb LineSeries::Color(std::size_t index) const noexcept {
   const auto& runs = m_data->colorRuns;
   if (runs.size() == 1) {
-    return runs.front().rgba;
+    return runs.front().color;
   }
-  return runs[m_data->RunOf(index)].rgba;
+  return runs[m_data->RunOf(index)].color;
 }
 
 bool LineSeries::IsOneColor(std::size_t first, std::size_t last) const noexcept {
@@ -330,6 +252,7 @@ bool LineSeries::IsOneColor(std::size_t first, std::size_t last) const noexcept 
 
 const MinMaxIndex& LineSeries::Index() const {
   Data& d = *m_data;
+  d.SettleIndex();
   if (d.index.IndexedCount() != d.ys.Size()) {
     d.index.Extend(d.ys.Values());
   }

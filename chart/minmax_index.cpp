@@ -96,16 +96,42 @@ void MinMaxIndex::Extend(std::span<const double> values) {
     m_levels.emplace_back();
   }
   std::vector<Block>& base = m_levels[0];
-  std::size_t changed = oldCount / kFanOut;
+  const std::size_t changed = oldCount / kFanOut;
   base.resize(BlocksFor(m_count));
-  for (std::size_t block = changed; block < base.size(); ++block) {
-    const std::size_t first = block * kFanOut;
-    const std::size_t count = std::min(kFanOut, m_count - first);
-    const Range range = count == kFanOut ? FullBlock(values.data() + first)
-                                         : PartBlock(values.data() + first, count);
-    base[block] = {range.least, range.greatest};
-  }
+  IndexBlocks(values, changed * kFanOut, m_count - changed * kFanOut);
+  ExtendLevels(changed);
+}
 
+void MinMaxIndex::BeginBlocks(std::size_t count) {
+  if (m_levels.empty()) {
+    m_levels.emplace_back();
+  }
+  m_levels[0].resize(BlocksFor(count));
+}
+
+void MinMaxIndex::IndexBlocks(std::span<const double> values, std::size_t first,
+                              std::size_t size) noexcept {
+  Block* base = m_levels[0].data();
+  const std::size_t end = first + size;
+  for (std::size_t at = first; at < end; at += kFanOut) {
+    const std::size_t count = std::min(kFanOut, end - at);
+    const Range range =
+        count == kFanOut ? FullBlock(values.data() + at) : PartBlock(values.data() + at, count);
+    base[at / kFanOut] = {range.least, range.greatest};
+  }
+}
+
+void MinMaxIndex::EndBlocks(std::span<const double> values) {
+  const std::size_t changed = m_count / kFanOut;
+  m_count = values.size();
+  if (m_count == 0) {
+    Clear();
+    return;
+  }
+  ExtendLevels(changed);
+}
+
+void MinMaxIndex::ExtendLevels(std::size_t changed) {
   // Each higher level from the one below, while the level below is too long to scan.
   std::size_t level = 0;
   for (; m_levels[level].size() > kFanOut; ++level) {

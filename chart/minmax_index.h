@@ -34,6 +34,16 @@ class MinMaxIndex final {
   void Extend(std::span<const double> values);
   [[nodiscard]] std::size_t IndexedCount() const noexcept { return m_count; }
 
+  // For points written by several threads at once: BeginBlocks makes room for `count` points
+  // in all (IndexedCount() of them indexed before, a multiple of kFanOut); IndexBlocks then
+  // indexes values[first, first + size) from any thread, for ranges that share no block of
+  // kFanOut points (first a multiple of kFanOut, and size too unless the range ends at
+  // `count`); EndBlocks, once every one of them is indexed, completes the index over all
+  // `count` values.
+  void BeginBlocks(std::size_t count);
+  void IndexBlocks(std::span<const double> values, std::size_t first, std::size_t size) noexcept;
+  void EndBlocks(std::span<const double> values);
+
   // The extremes of values[first..last], both inclusive, last < IndexedCount(). Among equal
   // extremes any one may be reported.
   [[nodiscard]] Extremes Find(std::span<const double> values, std::size_t first,
@@ -44,6 +54,8 @@ class MinMaxIndex final {
     double least;
     double greatest;
   };
+  // The levels above level 0, from its block `changed` on.
+  void ExtendLevels(std::size_t changed);
   std::vector<std::vector<Block>> m_levels;
   std::size_t m_count = 0;
 };

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QPointF>
-#include <QRect>
 #include <cstddef>
 #include <cstdint>
 
 #include "chart/axis_range.h"
 #include "chart/axis_scale.h"
+#include "chart/geometry.h"
 
 namespace chart {
 
@@ -20,11 +19,11 @@ inline constexpr double kPixelCentre = 0.5;
 // every ratio. The area's device pixels are those whose centres lie inside the logical area.
 class PlotMapping final {
  public:
-  PlotMapping(QRect area, AxisRange bottom, AxisRange left, double ratio = 1) noexcept;
+  PlotMapping(Rect area, AxisRange bottom, AxisRange left, double ratio = 1) noexcept;
 
   [[nodiscard]] const AxisMap& Bottom() const noexcept { return m_bottom; }
   [[nodiscard]] const AxisMap& Left() const noexcept { return m_left; }
-  [[nodiscard]] const QRect& Area() const noexcept { return m_area; }
+  [[nodiscard]] const Rect& Area() const noexcept { return m_area; }
   [[nodiscard]] AxisRange BottomRange() const noexcept { return m_bottomRange; }
   [[nodiscard]] AxisRange LeftRange() const noexcept { return m_leftRange; }
 
@@ -44,7 +43,7 @@ class PlotMapping final {
   // counted from the device's left edge.
   [[nodiscard]] const AxisMap& DeviceBottom() const noexcept { return m_deviceBottom; }
   // The area's device pixels.
-  [[nodiscard]] const QRect& DeviceArea() const noexcept { return m_deviceArea; }
+  [[nodiscard]] const Rect& DeviceArea() const noexcept { return m_deviceArea; }
   [[nodiscard]] double DeviceXOf(double value) const noexcept { return m_ratio * XOfValue(value); }
   [[nodiscard]] double DeviceYOf(double value) const noexcept { return m_ratio * YOf(value); }
   // The centre of a device column.
@@ -53,14 +52,14 @@ class PlotMapping final {
   }
 
  private:
-  QRect m_area;
+  Rect m_area;
   AxisRange m_bottomRange;
   AxisRange m_leftRange;
   AxisMap m_bottom;
   AxisMap m_left;
   double m_ratio;
   AxisMap m_deviceBottom;
-  QRect m_deviceArea;
+  Rect m_deviceArea;
 };
 
 }  // namespace chart

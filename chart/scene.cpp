@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "chart/axis_scale.h"
 #include "chart/line_series.h"
@@ -20,9 +22,9 @@ struct Frame {
 };
 
 [[nodiscard]] Frame VerticalFrame(const SceneInput& in, int text) {
-  const int top = kMargin + (in.title.isEmpty() ? 0 : text + kTextGap) + kFrameWidth;
+  const int top = kMargin + (in.title.empty() ? 0 : text + kTextGap) + kFrameWidth;
   const int bottom = kFrameWidth + kTickLength + kTextGap + text +
-                     (in.bottomTitle.isEmpty() ? 0 : kTextGap + text) + kMargin;
+                     (in.bottomTitle.empty() ? 0 : kTextGap + text) + kMargin;
   return {top, bottom};
 }
 
@@ -35,7 +37,7 @@ struct Frame {
     const double end = std::floor(in.bottom.max);
     lastShown = !(end > 0) ? 0 : std::min(static_cast<std::size_t>(std::min(end, 1e18)), count - 1);
   }
-  const QString lastLabel = count > 0 ? in.series->Label(lastShown) : QStringLiteral("0");
+  const std::string lastLabel = count > 0 ? in.series->Label(lastShown) : std::string("0");
   return kMargin + (in.text->Width(lastLabel) + 1) / 2 + kFrameWidth;
 }
 
@@ -43,21 +45,21 @@ struct Frame {
                                                        const PlotMapping& mapping, int labelTop,
                                                        int text) {
   std::vector<BottomTick> ticks;
-  const QRect& area = mapping.Area();
+  const Rect& area = mapping.Area();
   const AxisMap& bottom = mapping.Bottom();
   const LineSeries& series = *in.series;
-  const auto add = [&](std::size_t index, std::int64_t column, const QString& label) {
-    const int x = area.left() + static_cast<int>(column);
+  const auto add = [&](std::size_t index, std::int64_t column, std::string label) {
+    const int x = area.left + static_cast<int>(column);
     const int half = in.text->Width(label) / 2 + 1;
     ticks.push_back({index,
                      x,
-                     {QRect(x - half, labelTop, 2 * half + 1, text), label},
-                     column > 0 && column < area.width() - 1});
+                     {Rect{x - half, labelTop, 2 * half + 1, text}, std::move(label)},
+                     column > 0 && column < area.width - 1});
   };
   const std::size_t count = series.Count();
   if (count == 0) {
     // With no points the axis still shows its one value.
-    add(0, bottom.Column(0), QStringLiteral("0"));
+    add(0, bottom.Column(0), "0");
     return ticks;
   }
   const std::size_t first = bottom.FirstIndexAtColumn(0, count);
@@ -80,64 +82,64 @@ struct Frame {
 Scene BuildScene(const SceneInput& in) {
   const int text = in.text->Height();
   const Frame frame = VerticalFrame(in, text);
-  const int height = std::max(in.size.height() - frame.top - frame.bottom, 1);
+  const int height = std::max(in.size.height - frame.top - frame.bottom, 1);
 
   const std::vector<double> values = TickValues(in.left, height, text + kLeftLabelGap);
-  std::vector<QString> texts;
+  std::vector<std::string> texts;
   std::vector<int> widths;
   int labelWidth = 0;
   for (const double value : values) {
-    texts.push_back(FormatAxisValue(value, in.locale));
+    texts.push_back(FormatAxisValue(value, in.numbers));
     widths.push_back(in.text->Width(texts.back()));
     labelWidth = std::max(labelWidth, widths.back());
   }
-  const int left = kMargin + (in.leftTitle.isEmpty() ? 0 : text + kTextGap) + labelWidth +
-                   kTextGap + kTickLength + kFrameWidth;
-  const int width = std::max(in.size.width() - left - RightRoom(in), 1);
-  const QRect area(left, frame.top, width, height);
+  const int left = kMargin + (in.leftTitle.empty() ? 0 : text + kTextGap) + labelWidth + kTextGap +
+                   kTickLength + kFrameWidth;
+  const int width = std::max(in.size.width - left - RightRoom(in), 1);
+  const Rect area{left, frame.top, width, height};
 
   Scene scene(in.size, PlotMapping(area, in.bottom, in.left, in.ratio), text);
   const PlotMapping& mapping = scene.mapping;
 
-  const int axisY = area.bottom() + kFrameWidth;
+  const int axisY = area.Bottom() + kFrameWidth;
   const int labelTop = axisY + kTickLength + kTextGap;
   scene.bottomTicks = PlaceBottomTicks(in, mapping, labelTop, text);
-  if (!in.title.isEmpty()) {
+  if (!in.title.empty()) {
     const int titleWidth = in.text->Width(in.title);
     scene.title =
-        TextBox{QRect((in.size.width() - titleWidth) / 2, kMargin, titleWidth, text), in.title};
+        TextBox{Rect{(in.size.width - titleWidth) / 2, kMargin, titleWidth, text}, in.title};
   }
-  if (!in.bottomTitle.isEmpty()) {
+  if (!in.bottomTitle.empty()) {
     scene.bottomTitle =
-        TextBox{QRect(area.left(), labelTop + text + kTextGap, area.width(), text), in.bottomTitle};
+        TextBox{Rect{area.left, labelTop + text + kTextGap, area.width, text}, in.bottomTitle};
   }
-  if (!in.leftTitle.isEmpty()) {
-    scene.leftTitle = TextBox{QRect(kMargin, area.top(), text, area.height()), in.leftTitle};
+  if (!in.leftTitle.empty()) {
+    scene.leftTitle = TextBox{Rect{kMargin, area.top, text, area.height}, in.leftTitle};
   }
 
   // A left label stands at its tick's row inside the area, and only where it touches no other
   // text: in a small chart the labels give way to the titles and the bottom labels.
-  const int labelRight = area.left() - kFrameWidth - kTickLength - kTextGap;
-  const auto touchesOtherText = [&](const QRect& box) {
-    if ((scene.title && box.intersects(scene.title->box)) ||
-        (scene.bottomTitle && box.intersects(scene.bottomTitle->box))) {
+  const int labelRight = area.left - kFrameWidth - kTickLength - kTextGap;
+  const auto touchesOtherText = [&](const Rect& box) {
+    if ((scene.title && box.Intersects(scene.title->box)) ||
+        (scene.bottomTitle && box.Intersects(scene.bottomTitle->box))) {
       return true;
     }
     return std::any_of(scene.bottomTicks.begin(), scene.bottomTicks.end(),
-                       [&](const BottomTick& tick) { return box.intersects(tick.label.box); });
+                       [&](const BottomTick& tick) { return box.Intersects(tick.label.box); });
   };
   for (std::size_t k = 0; k < values.size(); ++k) {
     const double y = std::floor(mapping.YOf(values[k]));
-    if (!(y >= area.top() && y <= area.bottom())) {
+    if (!(y >= area.top && y <= area.Bottom())) {
       continue;
     }
     const int row = static_cast<int>(y);
-    const QRect box(labelRight - widths[k], row - text / 2, widths[k], text);
+    const Rect box{labelRight - widths[k], row - text / 2, widths[k], text};
     if (touchesOtherText(box)) {
       continue;
     }
     scene.leftTicks.push_back(
-        {values[k], row, {box, texts[k]}, row > area.top() && row < area.bottom()});
+        {values[k], row, {box, std::move(texts[k])}, row > area.top && row < area.Bottom()});
   }
 
   scene.curve = ReducedCurve(*in.series, mapping);

@@ -1,47 +1,39 @@
 #pragma once
 
-#include <QLocale>
-#include <QRect>
-#include <QSize>
-#include <QString>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "chart/axis_range.h"
 #include "chart/curve.h"
+#include "chart/geometry.h"
+#include "chart/number_format.h"
 #include "chart/plot_mapping.h"
+#include "chart/text_measure.h"
 
 namespace chart {
 
 class LineSeries;
 
-// How wide and high the chart's texts are, in logical pixels.
-class TextMeasure {
- public:
-  virtual ~TextMeasure() = default;
-  [[nodiscard]] virtual int Height() const = 0;
-  [[nodiscard]] virtual int Width(const QString& text) const = 0;
-};
-
 // Everything a frame of the chart depends on but the pointer.
 struct SceneInput {
-  QSize size;
+  Size size;
   double ratio = 1;  // device pixels per logical pixel of the device painted on
   const TextMeasure* text = nullptr;
-  QString title;
-  QString bottomTitle;
-  QString leftTitle;
+  std::string title;  // UTF-8, as every text of the chart
+  std::string bottomTitle;
+  std::string leftTitle;
   const LineSeries* series = nullptr;
   AxisRange bottom;
   AxisRange left;
-  QLocale locale;
+  NumberFormat numbers;  // how the left axis's labels write their values
 };
 
 // A text and the box it stands centred in, in logical pixels.
 struct TextBox {
-  QRect box;
-  QString text;
+  Rect box;
+  std::string text;
 };
 
 // A left-axis label at a value, the row of its tick, and whether a grid line crosses the area
@@ -65,10 +57,10 @@ struct BottomTick {
 // the axes' ticks and labels, and the curve reduced to the device's pixels. No two texts'
 // boxes overlap: a left label that would touch another text is left out.
 struct Scene {
-  Scene(QSize frameSize, const PlotMapping& plotMapping, int lineHeight)
+  Scene(Size frameSize, const PlotMapping& plotMapping, int lineHeight)
       : size(frameSize), mapping(plotMapping), textHeight(lineHeight) {}
 
-  QSize size;
+  Size size;
   PlotMapping mapping;
   int textHeight;
   std::optional<TextBox> title;
@@ -79,13 +71,13 @@ struct Scene {
   std::vector<CurvePoint> curve;  // the reduced curve, in device pixels
   CurveStrokes strokes;
 
-  [[nodiscard]] const QRect& Area() const noexcept { return mapping.Area(); }
+  [[nodiscard]] const Rect& Area() const noexcept { return mapping.Area(); }
 };
 
 // Lays the frame out. Costs a pass over the area's device columns, not over the points.
 [[nodiscard]] Scene BuildScene(const SceneInput& input);
 
-// The layout's fixed measures, in logical pixels, for the painter and the tests.
+// The layout's fixed measures, in logical pixels, for the display list and the tests.
 inline constexpr int kFrameWidth = 1;
 inline constexpr int kTickLength = 4;
 inline constexpr int kMargin = 4;

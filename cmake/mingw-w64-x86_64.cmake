@@ -21,8 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest and the test discovery run the executables under Wine, in a Wine prefix of the
-# build tree's own, without a display and without Wine's debug chatter.
+# build tree's own (scripts/test-windows sets it up), without a display and without Wine's
+# debug chatter.
 find_program(RADOZ_WINE NAMES wine64 wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-        DISPLAY= ${RADOZ_WINE})
+    sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${RADOZ_WINE} ${CMAKE_BINARY_DIR}/wine)

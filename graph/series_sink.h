@@ -10,6 +10,9 @@ namespace radoz {
 using TColor = std::uint32_t;
 inline constexpr TColor clRed = 0x0000FF;
 
+// The points of one report to SeriesSink::Written.
+inline constexpr std::size_t kWrittenBlock = 2048;
+
 // What the generator needs of the series it fills. A point's X is the number of points the
 // series held before it was appended. Implementations mark their chart for repainting and
 // never paint from these calls.
@@ -24,9 +27,17 @@ class SeriesSink {
   virtual void Release() noexcept = 0;
 
   // Appends `count` points, each labelled with its own X in decimal and coloured `color`, and
-  // returns their Y values for the caller to write, in place, before the next call to the
-  // series: the same as one Add per value, without a label text or a copy per point.
+  // returns their Y values for the caller to write in place before its next call to the
+  // series, from as many threads as it likes: the same as one Add per value, without a label
+  // text or a copy per point. Marks the chart for repainting once.
   [[nodiscard]] virtual std::span<double> AppendIndexed(std::size_t count, TColor color) = 0;
+
+  // Tells that room[first, first + count) of the last AppendIndexed is written: from the
+  // thread that wrote it, possibly at the same time as other writers, once for each range,
+  // so that the series can take what it needs of the values while they are in that thread's
+  // cache. The generator reports blocks of kWrittenBlock points from the room's start (the
+  // last one shorter).
+  virtual void Written(std::size_t first, std::size_t count) noexcept = 0;
 
   // Makes room for `count` points in all; may throw std::bad_alloc.
   virtual void Reserve(std::size_t count) = 0;

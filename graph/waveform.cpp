@@ -1,10 +1,17 @@
 #include "graph/waveform.h"
 
+#include <algorithm>
+#include <atomic>
 #include <new>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "graph/detail/envelope_run.h"
 #include "graph/detail/extended.h"
 #include "graph/detail/sine.h"
+#include "graph/detail/usable_cores.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
 
@@ -27,7 +34,55 @@ std::int32_t WrapSub(std::int32_t a, std::int32_t b) noexcept {
 
 // Points are made and written into the series a block at a time: small enough that a block
 // stays in the first-level cache until the series' index reads it.
-constexpr std::size_t kBlock = 2048;
+constexpr std::size_t kBlock = kWrittenBlock;
+// A thread takes the run's points a share at a time (about half a millisecond of work), so
+// that a thread the system holds back leaves its work to the others. A run of fewer than two
+// shares stays on the calling thread: starting a thread would cost more than it saves.
+constexpr std::size_t kShare = 64 * kBlock;
+
+// Fills `values`, the run's points, on up to `threads` threads, the caller's among them; every
+// thread has ended when it returns. Each share begins at the envelope that the steps before it
+// leave, worked out first, so any number of threads gives the same points to the bit.
+void FillRun(const WaveformRun& run, std::span<double> values, SeriesSink& series,
+             unsigned threads) {
+  const std::size_t points = values.size();
+  const std::size_t shares = (points + kShare - 1) / kShare;
+  std::vector<double> starts(shares);
+  double start = run.start;
+  for (std::size_t share = 0; share < shares; ++share) {
+    starts[share] = start;
+    const auto first = static_cast<std::int64_t>(share * kShare);
+    const auto end = static_cast<std::int64_t>(std::min(points, (share + 1) * kShare));
+    start = detail::EnvelopeAfter(start, first, end, run.peak, run.inkrement);
+  }
+
+  std::atomic<std::size_t> nextShare{0};
+  const auto work = [&] {
+    for (std::size_t share; (share = nextShare.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+      double envelope = starts[share];
+      const std::size_t end = std::min(points, (share + 1) * kShare);
+      for (std::size_t first = share * kShare; first < end; first += kBlock) {
+        const std::size_t count = std::min(kBlock, end - first);
+        detail::SineWaveBlock(run.dilek, run.inkrement, run.peak, envelope,
+                              static_cast<std::int64_t>(first), values.data() + first, count);
+        series.Written(first, count);
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const unsigned wanted = std::min<std::size_t>(threads, shares < 2 ? 1 : shares);
+    helpers.reserve(wanted - 1);
+    try {
+      while (helpers.size() + 1 < wanted) {
+        helpers.emplace_back(work);
+      }
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones there are, the caller's too, do the rest.
+    }
+    work();
+  }
+}
 
 }  // namespace
 
@@ -60,7 +115,7 @@ std::optional<WaveformRun> PrepareRun(const ParameterTexts& texts) {
 }
 
 void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
-                      std::optional<std::uint64_t> memoryBudget) {
+                      std::optional<std::uint64_t> memoryBudget, unsigned threads) {
   series.Clear();
   std::optional<WaveformRun> prepared;
   std::uint64_t points = 0;
@@ -87,15 +142,14 @@ void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
     throw;
   }
 
-  const WaveformRun& run = *prepared;
-  double start = run.start;
-  for (std::uint64_t first = 0; first < points; first += kBlock) {
-    const std::size_t count =
-        static_cast<std::size_t>(points - first < kBlock ? points - first : kBlock);
-    const std::span<double> values = series.AppendIndexed(count, clRed);
-    detail::SineWaveBlock(run.dilek, run.inkrement, run.peak, start,
-                          static_cast<std::int64_t>(first), values.data(), count);
+  // Asking the system for its cores costs more than a small run takes.
+  if (points < 2 * kShare) {
+    threads = 1;
+  } else if (threads == 0) {
+    threads = detail::UsableCores();
   }
+  FillRun(*prepared, series.AppendIndexed(static_cast<std::size_t>(points), clRed), series,
+          threads);
 }
 
 }  // namespace radoz

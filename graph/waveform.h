@@ -44,7 +44,13 @@ inline constexpr std::uint64_t kAdmittedWithoutBudget = std::uint64_t{16} << 20;
 // `memoryBudget` bytes fails with EOutOfMemory, as does one whose storage is refused. Without
 // a budget given, DefaultMemoryBudget() is asked only for runs larger than
 // kAdmittedWithoutBudget.
+//
+// The points are made on up to `threads` threads (0: one for each core the process may use),
+// the caller's among them, and every one has ended when it returns; runs below a few hundred
+// thousand points stay on the calling thread. The points are the same to the bit for any
+// number of threads. The series hears every call on the calling thread, Written excepted.
 void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
-                      std::optional<std::uint64_t> memoryBudget = std::nullopt);
+                      std::optional<std::uint64_t> memoryBudget = std::nullopt,
+                      unsigned threads = 0);
 
 }  // namespace radoz

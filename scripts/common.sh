@@ -1,13 +1,23 @@
-# Shared by scripts/run and scripts/test: install what is missing, then configure and build.
-# Sourced, not run.
+# Shared by scripts/run, scripts/test and the stages it runs: install what is missing, then
+# configure and build. Sourced, not run.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # RADOZ_JOBS caps the build and test parallelism where several builds share one machine.
 JOBS=${RADOZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# install_packages [run|test]: installs what is missing from scripts/packages-run.txt, and for
+# test (the default) from scripts/packages-test.txt as well.
 install_packages() {
-  local wanted missing=()
-  wanted=$(grep -v '^[[:space:]]*\(#\|$\)' "$ROOT/scripts/packages.txt")
+  local lists=("$ROOT/scripts/packages-run.txt") wanted missing=()
+  case ${1:-test} in
+    run) ;;
+    test) lists+=("$ROOT/scripts/packages-test.txt") ;;
+    *)
+      echo "install_packages: no package list '$1'" >&2
+      return 2
+      ;;
+  esac
+  wanted=$(grep -hv '^[[:space:]]*\(#\|$\)' "${lists[@]}")
   for pkg in $wanted; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
@@ -19,10 +29,15 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build_tree DIR [extra cmake arguments...]
-build_tree() {
+# configure_tree DIR [extra cmake arguments...]
+configure_tree() {
   local dir=$1
   shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
-  cmake --build "$dir" --parallel "$JOBS"
+}
+
+# build_tree DIR [extra cmake arguments...]: configures DIR and builds everything in it.
+build_tree() {
+  configure_tree "$@"
+  cmake --build "$1" --parallel "$JOBS"
 }

@@ -19,6 +19,7 @@ class PlainSeries final : public SeriesSink {
     m_values.resize(m_values.size() + count);
     return std::span<double>(m_values).last(count);
   }
+  void Written(std::size_t, std::size_t) noexcept override {}
   void Reserve(std::size_t count) override { m_values.reserve(count); }
   [[nodiscard]] double BytesPerPoint() const override { return sizeof(double); }
 

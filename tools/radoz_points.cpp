@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     PrintPoints(y, indexLabel);
   } else {
 #ifdef RADOZ_POINTS_INTO_CHART
-    PrintPoints(y, [&series](std::size_t i) { return series.Label(i).toStdString(); });
+    PrintPoints(y, [&series](std::size_t i) { return series.Label(i); });
 #else
     // The plain series keeps no labels: each is its point's index, as the generator makes it.
     PrintPoints(y, indexLabel);

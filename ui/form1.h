@@ -1,24 +1,17 @@
 #pragma once
 
-#include <QSize>
-#include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
-class QFont;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace chart {
-class ChartView;
-class LineSeries;
-}  // namespace chart
+#include "ui/form_view.h"
+#include "ui/geometry.h"
 
 namespace radoz {
 
 class ErrorBox;
 class TCustomIniFile;
+class TForm1;
 
 // Makes a settings-file object; each operation that touches the settings makes its own.
 using IniFactory = std::function<std::unique_ptr<TCustomIniFile>()>;
@@ -26,38 +19,24 @@ using IniFactory = std::function<std::unique_ptr<TCustomIniFile>()>;
 // The program's settings: a new TIniFile on SettingsPath() at every call.
 [[nodiscard]] IniFactory SettingsFileFactory();
 
-// The main window: four labelled fields, the "Vykresli" button and the chart.
-//
-// Its size, as read, applied, fitted and stored, is the outer size where the platform knows
-// the frame of the hidden native window (Windows), and the client size elsewhere (X11 before
-// mapping, Wayland, offscreen). The frame is taken once, at creation, so that one measure
-// serves all three and a start, close and start again gives the same window.
-//
-// Every handler runs at a catch point: a failure that escapes it is shown in the error box
-// and goes no further.
-class TForm1 final : public QWidget {
-  Q_OBJECT
+// Makes the window on screen for `form`: loads the layout, with the native window hidden.
+// It reports nothing to `form` while it is being made.
+using ViewMaker = std::function<std::unique_ptr<FormView>(TForm1& form)>;
 
+// The main window: its handlers and the order in which they run, over a view that a front
+// end makes. Every event it is given runs its handler at a catch point: a failure that
+// escapes is shown in the error box and goes no further.
+class TForm1 final {
  public:
-  // `windowFont` stands in for the window font (tests use it to check the scaling rule).
-  TForm1(ErrorBox& errorBox, IniFactory settings);
-  TForm1(ErrorBox& errorBox, IniFactory settings, const QFont& windowFont);
-  ~TForm1() override;
+  // Form1 refers to the window first; then `makeView` makes the view. No handler runs.
+  // Throws what `makeView` throws (Form1 is then null again). `box` and the settings serve
+  // every handler; `title` captions the box.
+  TForm1(const ViewMaker& makeView, ErrorBox& box, std::string title, IniFactory settings);
+  ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  // The controls, owned by the window; the designer's names.
-  chart::ChartView* Chart1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLineEdit* edtPerioda = nullptr;
-  QLabel* Label3 = nullptr;
-  QLineEdit* edtRes = nullptr;
-  QPushButton* Button1 = nullptr;
-  chart::LineSeries* Series1 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLineEdit* edtMin = nullptr;
-  QLineEdit* edtMax = nullptr;
+  [[nodiscard]] FormView& View() noexcept { return *m_view; }
 
   // Once, after construction and before the window is first shown: the stored parameters
   // into the fields, the stored size applied (each dimension that changes fits the chart and
@@ -71,38 +50,43 @@ class TForm1 final : public QWidget {
   void GetParam();
   // The four field texts into the settings, as typed. Throws EIniFileException.
   void SetParam();
-  // Redraws Series1 from the four fields; a failure leaves the series empty.
+  // Redraws the series from the four fields; a failure leaves the series empty.
   void VykresliGraf();
 
-  // The size the handlers work with (see the class comment): the normal-state size while
-  // minimised, the maximised size while maximised.
-  [[nodiscard]] QSize OuterSize() const;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  // The windowing system reports the window's size or state. FormResize runs at its catch
+  // point unless both are those it last ran for (or, before it has run, those the window was
+  // made with): a front end may pass on every report it gets, and a size that its own
+  // ApplyOuterSize reported at once is not run for again.
+  void SizeReported() noexcept;
+  // Button1 was pressed, by the mouse or from the keyboard: Button1Click at its catch point.
+  void Button1Clicked() noexcept;
+  // A failure escaped any other event handling of the view (call only inside a catch block):
+  // it is shown in the error box.
+  void Failed() noexcept;
 
  private:
   void SetOuterWidth(int width);
   void SetOuterHeight(int height);
-  void ApplyOuterSize(const QSize& size);
-  // The delivery of a size change: FormResize at its catch point.
-  void DeliverResize();
 
-  ErrorBox& m_errorBox;
+  std::unique_ptr<FormView> m_view;
+  ErrorBox& m_box;
+  std::string m_title;
   IniFactory m_settings;
-  QSize m_frame{0, 0};    // what the frame adds to the client size; fixed at creation
-  QSize m_deliveredSize;  // the size FormResize last ran for, so a repeated report runs nothing
+  // The size and state FormResize last ran for, so that a repeated report runs nothing.
+  Size m_deliveredSize;
+  WindowState m_deliveredState = WindowState::Normal;
 };
 
-// The main window; set before the window's construction begins, so inside every handler it
-// is the window whose event is handled.
+// The main window; set before the window's view is made, so inside every handler it is the
+// window whose event is handled.
 extern TForm1* Form1;
 
-// Creates the main window as the program starts it: Form1 refers to it before its
-// constructor runs, then FormCreate runs at its catch point (a failure is shown in the error
-// box and the window is created all the same). The window is still hidden.
-[[nodiscard]] std::unique_ptr<TForm1> CreateForm(ErrorBox& errorBox,
+// Creates the main window as the program starts it: the window is made (Form1 refers to it
+// before its view is made), then FormCreate runs at its catch point (a failure is shown in
+// the error box and the window is created all the same). The window is still hidden.
+// Throws what the window's construction throws.
+[[nodiscard]] std::unique_ptr<TForm1> CreateForm(const ViewMaker& makeView, ErrorBox& box,
+                                                 std::string title,
                                                  IniFactory settings = SettingsFileFactory());
 
 }  // namespace radoz

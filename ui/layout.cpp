@@ -1,38 +1,52 @@
 #include "ui/layout.h"
 
-#include <QString>
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace radoz {
 
 namespace {
-constexpr double kPointsPerInch = 72.0;
-}
 
-int ScaleLength(int length, int textHeight) noexcept {
-  // MulDiv(length, textHeight, kDesignTextHeight): the exact quotient, halves away from zero.
-  const std::int64_t product = static_cast<std::int64_t>(length) * textHeight;
-  const std::int64_t half = kDesignTextHeight / 2;
+constexpr int kPointsPerInch = 72;
+
+// MulDiv(value, numerator, denominator) for a positive denominator: the exact quotient,
+// halves away from zero.
+int MulDiv(int value, int numerator, int denominator) noexcept {
+  const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+  const std::int64_t half = denominator / 2;
   const std::int64_t rounded =
-      product >= 0 ? (product + half) / kDesignTextHeight : (product - half) / kDesignTextHeight;
+      product >= 0 ? (product + half) / denominator : (product - half) / denominator;
   return static_cast<int>(rounded);
 }
 
-QRect ScaleRect(const QRect& rect, int textHeight) noexcept {
-  return {ScaleLength(rect.left(), textHeight), ScaleLength(rect.top(), textHeight),
-          ScaleLength(rect.width(), textHeight), ScaleLength(rect.height(), textHeight)};
+}  // namespace
+
+const ControlEntry& Control(std::string_view name) {
+  const auto* row = std::find_if(kControls.begin(), kControls.end(),
+                                 [name](const ControlEntry& entry) { return entry.name == name; });
+  if (row == kControls.end()) {
+    throw std::out_of_range("no control " + std::string(name));
+  }
+  return *row;
 }
 
-QSize ScaleSize(const QSize& size, int textHeight) noexcept {
-  return {ScaleLength(size.width(), textHeight), ScaleLength(size.height(), textHeight)};
+int ScaleLength(int length, int textHeight) noexcept {
+  return MulDiv(length, textHeight, kDesignTextHeight);
 }
 
-QFont WindowFont(int logicalDpi) {
-  QFont font(QString::fromUtf8(kWindowFontFamily.data(), kWindowFontFamily.size()));
-  font.setPixelSize(static_cast<int>(std::lround(kWindowFontPoints * logicalDpi / kPointsPerInch)));
-  font.setStyleHint(QFont::SansSerif);
-  return font;
+Rect ScaleRect(const Rect& rect, int textHeight) noexcept {
+  return {ScaleLength(rect.left, textHeight), ScaleLength(rect.top, textHeight),
+          ScaleLength(rect.width, textHeight), ScaleLength(rect.height, textHeight)};
+}
+
+Size ScaleSize(const Size& size, int textHeight) noexcept {
+  return {ScaleLength(size.width, textHeight), ScaleLength(size.height, textHeight)};
+}
+
+int WindowFontPixels(int logicalDpi) noexcept {
+  return MulDiv(kWindowFontPoints, logicalDpi, kPointsPerInch);
 }
 
 }  // namespace radoz

@@ -1,23 +1,28 @@
 #pragma once
 
-#include <QFont>
-#include <QRect>
-#include <QSize>
 #include <array>
 #include <string_view>
+
+#include "ui/geometry.h"
 
 namespace radoz {
 
 // The main window as designed: a screen of 96 pixels per inch on which the window font
-// measures kDesignTextHeight pixels high. Positions are in the client area.
+// measures kDesignTextHeight pixels high. Positions are in the client area. Texts are UTF-8.
 inline constexpr int kDesignTextHeight = 13;
-inline constexpr QSize kDesignClientSize{635, 484};
+inline constexpr int kDesignDpi = 96;
+inline constexpr Size kDesignClientSize{635, 484};
 inline constexpr int kWindowFontPoints = 8;
 inline constexpr std::string_view kWindowFontFamily = "Tahoma";
 
+inline constexpr std::string_view kCaption = "Radoz";
+inline constexpr std::string_view kChartTitle = "Zkušební graf";
+inline constexpr std::string_view kBottomAxisTitle = "Perioda";
+inline constexpr std::string_view kLeftAxisTitle = "Amplituda";
+
 // The smallest window the program allows, as the windowing systems it was made for do: a
 // stored size of zero or less would otherwise open a window that is never mapped.
-inline constexpr QSize kMinimumWindowSize{120, 30};
+inline constexpr Size kMinimumWindowSize{120, 30};
 
 // The chart follows the window: its size is the window's less these (its left and top stay).
 inline constexpr int kChartWidthMargin = 251;
@@ -27,8 +32,8 @@ inline constexpr int kChartHeightMargin = 97;
 // font; the ones given here are those of the caption in the designed font.
 struct ControlEntry {
   std::string_view name;
-  QRect geometry;
-  std::string_view text;  // UTF-8; the field's text at creation, the label's or button's caption
+  Rect geometry;
+  std::string_view text;  // the field's text at creation, the label's or button's caption
 };
 
 // In the order the window creates them, which is also the stacking order.
@@ -50,15 +55,17 @@ inline constexpr std::array<ControlEntry, 10> kControls{{
 inline constexpr std::array<std::string_view, 6> kTabOrder{"Chart1",  "edtPerioda", "edtRes",
                                                            "Button1", "edtMin",     "edtMax"};
 
+// The table's row for the control `name`. Throws std::out_of_range for a name it lacks.
+[[nodiscard]] const ControlEntry& Control(std::string_view name);
+
 // A design length scaled for a window font that measures `textHeight` pixels high, rounded
 // half away from zero like the platform's MulDiv.
 [[nodiscard]] int ScaleLength(int length, int textHeight) noexcept;
-[[nodiscard]] QRect ScaleRect(const QRect& rect, int textHeight) noexcept;
-[[nodiscard]] QSize ScaleSize(const QSize& size, int textHeight) noexcept;
+[[nodiscard]] Rect ScaleRect(const Rect& rect, int textHeight) noexcept;
+[[nodiscard]] Size ScaleSize(const Size& size, int textHeight) noexcept;
 
-// The window font for a screen of `logicalDpi` dots per inch: 8-point Tahoma (11 pixels at 96
-// dpi), or the nearest font the system has. Its height is in whole pixels so that it measures
-// the same wherever it is used.
-[[nodiscard]] QFont WindowFont(int logicalDpi);
+// The window font's height in whole pixels on a screen of `logicalDpi` dots per inch: 8
+// points, 11 pixels at 96 dpi, rounded half away from zero.
+[[nodiscard]] int WindowFontPixels(int logicalDpi) noexcept;
 
 }  // namespace radoz

@@ -1,5 +1,7 @@
 #include "ui/series_adapter.h"
 
+#include <cstdint>
+
 #include "chart/line_series.h"
 
 namespace radoz {
@@ -9,11 +11,11 @@ constexpr unsigned kChannelBits = 8;
 constexpr TColor kChannelMask = 0xFF;
 }  // namespace
 
-QColor ToQColor(TColor color) noexcept {
+chart::Argb ToArgb(TColor color) noexcept {
   const auto channel = [color](unsigned index) {
-    return static_cast<int>((color >> (index * kChannelBits)) & kChannelMask);
+    return static_cast<std::uint8_t>((color >> (index * kChannelBits)) & kChannelMask);
   };
-  return QColor(channel(0), channel(1), channel(2));
+  return chart::Argb::Opaque(channel(0), channel(1), channel(2));
 }
 
 void ChartSeriesSink::Clear() {
@@ -25,7 +27,11 @@ void ChartSeriesSink::Release() noexcept {
 }
 
 std::span<double> ChartSeriesSink::AppendIndexed(std::size_t count, TColor color) {
-  return m_series.AppendIndexed(count, ToQColor(color));
+  return m_series.AppendIndexed(count, ToArgb(color));
+}
+
+void ChartSeriesSink::Written(std::size_t first, std::size_t count) noexcept {
+  m_series.IndexWritten(first, count);
 }
 
 void ChartSeriesSink::Reserve(std::size_t count) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QColor>
-
+#include "chart/color.h"
 #include "graph/series_sink.h"
 
 namespace chart {
@@ -10,8 +9,8 @@ class LineSeries;
 
 namespace radoz {
 
-// A platform colour (0x00BBGGRR) as a QColor.
-[[nodiscard]] QColor ToQColor(TColor color) noexcept;
+// A platform colour (0x00BBGGRR) as the chart's opaque ARGB colour.
+[[nodiscard]] chart::Argb ToArgb(TColor color) noexcept;
 
 // The generator's series sink over the chart's line series. Like the series itself it never
 // paints: the chart repaints after the running handler returns.
@@ -22,6 +21,7 @@ class ChartSeriesSink final : public SeriesSink {
   void Clear() override;
   void Release() noexcept override;
   [[nodiscard]] std::span<double> AppendIndexed(std::size_t count, TColor color) override;
+  void Written(std::size_t first, std::size_t count) noexcept override;
   void Reserve(std::size_t count) override;
   [[nodiscard]] double BytesPerPoint() const override;
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // The portable path's fused multiply-add, a * b + c rounded once. The sine and the phase are
 // exact only if it is, and the AVX2 path's instruction always is. Private to graph/ and its
 // tests; internal linkage, so the copy compiled for AVX2 (where std::fma is the instruction)

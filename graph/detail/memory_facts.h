@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // How DefaultMemoryBudget comes to its figure, in steps that tests can feed. Private to graph/
 // and its tests.
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // The generator's inner loop: the extended phase of each point, its sine and the envelope.
 // Private to graph/ and its tests.
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // The sine's arithmetic, written once for the portable path (Lane = double) and the AVX2 path
 // (Lane = four doubles), so the two give the same results to the bit. Lane needs +, -, *, a
 // constructor from double, and Fma(a, b, c) = a * b + c, Fms(a, b, c) = a * b - c and

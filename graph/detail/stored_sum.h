@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RADOZ_GRAPH_DETAIL
+#error "graph/detail/ is private to graph/ and its tests (they link graph_detail)"
+#endif
+
 // The envelope's one arithmetic step, shared by the portable code and the AVX2 file. It has
 // internal linkage and calls only C library functions, so the copy compiled for AVX2 can
 // never stand in for the portable one.

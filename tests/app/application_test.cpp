@@ -11,12 +11,18 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "graph/failures.h"
 #include "tests/support/qt_application.h"
-#include "tests/support/recording_error_box.h"
+#include "tests/ui/logged_settings.h"
+#include "tests/ui/recording_error_box.h"
+#include "ui/form1.h"
 
 namespace radoz {
 namespace {
@@ -54,6 +60,7 @@ class Throwing final : public QObject {
 TEST(RadozApplication, TitleIsTheExecutablesNameFixedAtCreation) {
   ASSERT_TRUE(kUsesProgramApplication);
   // This test program's file is AppTests.bin.
+  EXPECT_EQ(App().Title(), "Apptests");
   EXPECT_EQ(QCoreApplication::applicationName(), "Apptests");
 }
 
@@ -94,6 +101,29 @@ TEST(RadozApplication, OwnBoxIsBackAfterAReplacement) {
   QEvent direct(QEvent::User);
   QCoreApplication::sendEvent(&target, &direct);
   EXPECT_TRUE(opened);
+}
+
+// The main window cannot be made at all (its construction runs out of memory): the failure is
+// shown in the error box, nothing of the settings is touched, Form1 refers to nothing, and
+// the program ends with a failure status instead of running the event loop.
+TEST_F(WithRecordingBox, AMainWindowThatCannotBeMadeEndsTheProgram) {
+  test::LoggedSettings settings;
+  int made = 0;
+  const ViewMaker failing = [&made](TForm1&) -> std::unique_ptr<FormView> {
+    ++made;
+    throw std::bad_alloc();
+  };
+  // Were the event loop to run, this would end it with another status.
+  QTimer loopGuard;
+  loopGuard.setSingleShot(true);
+  QObject::connect(&loopGuard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  loopGuard.start(0);
+  EXPECT_EQ(RunMainWindow(App(), failing, settings.Factory()), EXIT_FAILURE);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(m_box.Texts(), std::vector<std::string>{"Out of memory."});
+  EXPECT_EQ(m_box.shown[0].caption, "Apptests");
+  EXPECT_TRUE(settings.log.empty());
 }
 
 // The texts of a field's context menu, without their shortcuts.

@@ -36,14 +36,17 @@ expected=$(printf 'VALUE "FileVersion", "%s"\nVALUE "ProductVersion", "%s"' "$ve
 [ "$(grep -c 'VALUE "Translation"' <<<"$text")" -eq 1 ] || fail "not one translation"
 grep -q 'VALUE "Translation", 0x409, 1252$' <<<"$text" || fail "translation is not 0409 with 1252"
 
-# The manifest: resource type 24, id 1, with what it asks for and nothing about dpi or systems.
+# The manifest: resource type 24, id 1, as compiled, with what it asks for: common controls
+# 6, the invoker's rights, per-monitor awareness of the screen's resolution (the second
+# version, then the first, then the older element's form) and no list of systems.
 grep -q '^1 24 ' <<<"$text" || fail "no manifest resource 1 of type 24"
-manifest=$(dirname "$rc")/radoz.manifest
-grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$manifest" ||
+manifest=$(strings "$work/radoz.res" | tr -d '\r')
+grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" ||
   fail "manifest asks for no common controls 6"
-grep -q 'level="asInvoker" uiAccess="false"' "$manifest" || fail "execution level"
-! grep -qi -e dpiAware -e supportedOS "$manifest" || fail "manifest declares dpi or systems"
-# The compiled manifest is the file, byte for byte: its first line shows in the dump.
-grep -q 'Microsoft.Windows.Common-Controls' < <(strings "$work/radoz.res") ||
-  fail "manifest text not in the compiled resources"
+grep -q 'level="asInvoker" uiAccess="false"' <<<"$manifest" || fail "execution level"
+grep -q '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+  <<<"$manifest" || fail "manifest declares no per-monitor awareness"
+grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' \
+  <<<"$manifest" || fail "manifest has no per-monitor awareness for older systems"
+! grep -qi supportedOS <<<"$manifest" || fail "manifest lists systems"
 echo "Windows resources: icon, manifest and version $version as intended"

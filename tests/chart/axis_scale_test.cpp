@@ -1,10 +1,11 @@
-// The axis arithmetic: mapping, tick steps, the label format, which bottom labels show.
+// The axis arithmetic: mapping, tick steps, which bottom labels show.
 #include "chart/axis_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace chart {
@@ -123,43 +124,9 @@ TEST(AxisRange, IsUsableOnlyWhenFiniteAndWide) {
   EXPECT_FALSE(UsableRange({1, nan}));
 }
 
-struct FormatCase {
-  double value;
-  const char* c;
-  const char* enUS;
-  const char* csCZ;
-  const char* deDE;
-};
-
-TEST(FormatAxisValue, FollowsTheLocale) {
-  // Czech groups with a no-break space.
-  const std::vector<FormatCase> cases{
-      {0, "0", "0", "0", "0"},
-      {1.5, "1.5", "1.5", "1,5", "1,5"},
-      {-1.5, "-1.5", "-1.5", "-1,5", "-1,5"},
-      {1234.5, "1,234.5", "1,234.5", "1\u00a0234,5", "1.234,5"},
-      {-1234567, "-1,234,567", "-1,234,567", "-1\u00a0234\u00a0567", "-1.234.567"},
-      {0.1 + 0.2, "0.3", "0.3", "0,3", "0,3"},
-      {1.23456, "1.235", "1.235", "1,235", "1,235"},
-      {2.000001, "2", "2", "2", "2"},
-      {-0.0004, "0", "0", "0", "0"},
-      {999.9996, "1,000", "1,000", "1\u00a0000", "1.000"},
-  };
-  const QLocale c = QLocale::c();
-  const QLocale enUS(QLocale::English, QLocale::UnitedStates);
-  const QLocale csCZ(QLocale::Czech, QLocale::CzechRepublic);
-  const QLocale deDE(QLocale::German, QLocale::Germany);
-  for (const FormatCase& row : cases) {
-    EXPECT_EQ(FormatAxisValue(row.value, c), QString::fromUtf8(row.c)) << row.value;
-    EXPECT_EQ(FormatAxisValue(row.value, enUS), QString::fromUtf8(row.enUS)) << row.value;
-    EXPECT_EQ(FormatAxisValue(row.value, csCZ), QString::fromUtf8(row.csCZ)) << row.value;
-    EXPECT_EQ(FormatAxisValue(row.value, deDE), QString::fromUtf8(row.deDE)) << row.value;
-  }
-}
-
 // Labels as wide as 6 pixels per digit of their index.
 [[nodiscard]] double DigitWidth(std::size_t index) {
-  return 6.0 * static_cast<double>(QString::number(static_cast<qulonglong>(index)).size());
+  return 6.0 * static_cast<double>(std::to_string(index).size());
 }
 
 // The plain rule, trying every index in turn.

@@ -1,5 +1,5 @@
 // The chart widget: what it shows, painted offscreen into images, and what the mouse does.
-#include "chart/chart_view.h"
+#include "chart/qt/chart_view.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chart/line_series.h"
+#include "colors.h"
 #include "default_run.h"
 
 namespace chart {
@@ -45,7 +46,7 @@ class ChartViewTest : public ::testing::Test {
 
   void DrawDefaultRun() {
     m_view.Series().Clear();
-    m_view.Series().AddIndexed(DefaultRun(), Qt::red);
+    m_view.Series().AddIndexed(DefaultRun(), testing::kRed);
   }
 
   [[nodiscard]] QImage Render(double ratio = 1) {
@@ -202,7 +203,7 @@ TEST_F(ChartViewTest, EmptyChartShowsOneGridLineAtTheMiddleOfEachAxis) {
 
 TEST_F(ChartViewTest, EqualValuesDrawAFlatLineAcrossTheMiddle) {
   const std::vector<double> zeros(kDefaultPoints, 0.0);
-  m_view.Series().AddIndexed(zeros, Qt::red);
+  m_view.Series().AddIndexed(zeros, testing::kRed);
   EXPECT_EQ(m_view.LeftRange(), (AxisRange{0, 0}));
   const QImage image = Render();
   const QRect area = m_view.PlotArea();
@@ -222,7 +223,7 @@ TEST_F(ChartViewTest, EqualValuesDrawAFlatLineAcrossTheMiddle) {
 }
 
 TEST_F(ChartViewTest, ASinglePointShowsNothing) {
-  m_view.Series().Add(3, QStringLiteral("0"), Qt::red);
+  m_view.Series().Add(3, "0", testing::kRed);
   const QImage image = Render();
   for (int y = 0; y < image.height(); ++y) {
     ASSERT_FALSE(AnyInRow(image, y, 0, image.width() - 1, IsRed));
@@ -231,9 +232,9 @@ TEST_F(ChartViewTest, ASinglePointShowsNothing) {
 
 TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {
   // A rise in red, then a fall whose end point is blue: the fall is blue, the rise red.
-  m_view.Series().Add(0, QStringLiteral("0"), Qt::red);
-  m_view.Series().Add(1, QStringLiteral("1"), Qt::red);
-  m_view.Series().Add(0, QStringLiteral("2"), Qt::blue);
+  m_view.Series().Add(0, "0", testing::kRed);
+  m_view.Series().Add(1, "1", testing::kRed);
+  m_view.Series().Add(0, "2", testing::kBlue);
   const QImage image = Render();
   const QRect area = m_view.PlotArea();
   const int middle = area.top() + area.height() / 2;
@@ -246,7 +247,7 @@ TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {
 // The scene kept from the last frame goes with the locale: the labels are written anew in the
 // new one's separators.
 TEST_F(ChartViewTest, ALocaleChangeRelabelsTheAxes) {
-  m_view.Series().AddIndexed(std::vector<double>{1000.5, 2000.5}, Qt::red);
+  m_view.Series().AddIndexed(std::vector<double>{1000.5, 2000.5}, testing::kRed);
   const QImage english = Render();
   m_view.setLocale(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_NE(Render(), english);
@@ -471,7 +472,7 @@ TEST_F(ChartMouseTest, ZoomedRangesSurviveARedrawUntilUndone) {
     y *= 3;
   }
   m_view.Series().Clear();
-  m_view.Series().AddIndexed(larger, Qt::red);
+  m_view.Series().AddIndexed(larger, testing::kRed);
   EXPECT_EQ(m_view.BottomRange(), bottom);
   EXPECT_EQ(m_view.LeftRange(), left);
   Drag(Qt::LeftButton, area.center(), area.topLeft());
@@ -498,7 +499,7 @@ TEST_F(ChartMouseTest, WheelAndScrollOnAnEmptyOrFlatChartLeaveNoTrap) {
     m_view.UndoZoom();
     m_view.Series().Clear();
     if (flat) {
-      m_view.Series().AddIndexed(std::vector<double>(kDefaultPoints, 0.0), Qt::red);
+      m_view.Series().AddIndexed(std::vector<double>(kDefaultPoints, 0.0), testing::kRed);
     }
     m_view.setFocus();
     const QRect area = m_view.PlotArea();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include <string_view>
 
-#include "chart/scene.h"
+#include "chart/text_measure.h"
 
 namespace chart::testing {
 
@@ -11,8 +11,13 @@ namespace chart::testing {
 class FixedMeasure final : public TextMeasure {
  public:
   [[nodiscard]] int Height() const override { return 13; }
-  [[nodiscard]] int Width(const QString& text) const override {
-    return 6 * static_cast<int>(text.size());
+  [[nodiscard]] int Width(std::string_view text) const override {
+    int characters = 0;
+    for (const char c : text) {
+      // A UTF-8 character has one byte that does not continue another.
+      characters += (static_cast<unsigned char>(c) & 0xc0U) != 0x80U ? 1 : 0;
+    }
+    return 6 * characters;
   }
 };
 

@@ -5,112 +5,143 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "chart/axis_scale.h"
+#include "chart/curve.h"
 #include "chart/line_series.h"
 #include "chart/scene.h"
-#include "fixed_measure.h"
+#include "colors.h"
+#include "printers.h"
 
 namespace chart {
 namespace {
 
-// A scene of `ys` on the given ranges, 400 x 425.
+// A plotting area of 101 x 51 pixels at (20, 10): on the bottom axis 0..100 a value v stands at
+// x = 20.5 + v, on the left axis 0..10 at y = 60.5 - 5 v.
+constexpr Rect kArea{20, 10, 101, 51};
+constexpr AxisRange kBottom{0, 100};
+constexpr AxisRange kLeft{0, 10};
+
 class InteractionTest : public ::testing::Test {
  protected:
-  [[nodiscard]] const Scene& SceneOf(std::vector<double> ys, AxisRange bottom, AxisRange left) {
+  // A scene of `ys` over the area, with the curve the chart would draw.
+  [[nodiscard]] const Scene& SceneOf(const std::vector<double>& ys, AxisRange bottom,
+                                     AxisRange left) {
     m_series.Clear();
-    m_series.AddIndexed(ys, Qt::red);
-    SceneInput input;
-    input.size = QSize(400, 425);
-    input.text = &m_measure;
-    input.series = &m_series;
-    input.bottom = bottom;
-    input.left = left;
-    m_scene.emplace(BuildScene(input));
+    m_series.AddIndexed(ys, testing::kRed);
+    m_scene.emplace(Size{400, 425}, PlotMapping(kArea, bottom, left), 13);
+    m_scene->curve = ReducedCurve(m_series, m_scene->mapping);
     return *m_scene;
   }
+  // Point i at i / 10: a straight line from the lower left corner to the upper right.
   [[nodiscard]] const Scene& Ramp() {
     std::vector<double> ys;
     for (int i = 0; i <= 100; ++i) {
       ys.push_back(i / 10.0);
     }
-    return SceneOf(ys, {0, 100}, {0, 10});
+    return SceneOf(ys, kBottom, kLeft);
   }
 
-  Interaction::Outcome Drag(const Scene& scene, Qt::MouseButton button, QPoint from, QPoint to) {
-    m_interaction.Press(scene, button, from);
-    m_interaction.Move(scene, (from + to) / 2);
-    const Interaction::Outcome moved = m_interaction.Move(scene, to);
-    const Interaction::Outcome released = m_interaction.Release(scene, button, to);
-    if (button == Qt::RightButton) {
-      return moved;
-    }
-    return released;
+  Interaction::Outcome Drag(const Scene& scene, MouseButton button, Point from, Point to) {
+    m_interaction.Press(scene, button, At(from));
+    m_interaction.Move(scene, At(Point{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    const Interaction::Outcome moved = m_interaction.Move(scene, At(to));
+    const Interaction::Outcome released = m_interaction.Release(scene, button, At(to));
+    return button == MouseButton::kRight ? moved : released;
+  }
+  [[nodiscard]] static PointF At(Point p) {
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
   }
 
-  testing::FixedMeasure m_measure;
   LineSeries m_series;
   std::optional<Scene> m_scene;
   Interaction m_interaction;
 };
 
-void ExpectRange(const std::optional<AxisRange>& actual, double min, double max) {
-  ASSERT_TRUE(actual.has_value());
-  const double tolerance = 1e-9 * std::max(1.0, std::abs(max - min));
-  EXPECT_NEAR(actual->min, min, tolerance);
-  EXPECT_NEAR(actual->max, max, tolerance);
+[[nodiscard]] ::testing::AssertionResult RangeIs(const std::optional<AxisRange>& actual, double min,
+                                                 double max) {
+  if (!actual) {
+    return ::testing::AssertionFailure() << "no range";
+  }
+  const double tolerance = 1e-12 * std::max(1.0, std::abs(max - min));
+  if (std::abs(actual->min - min) > tolerance || std::abs(actual->max - max) > tolerance) {
+    return ::testing::AssertionFailure() << actual->min << ".." << actual->max;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST_F(InteractionTest, LeftDragZoomsToTheRectangleShowingARubberBand) {
   const Scene& scene = Ramp();
-  const PlotMapping& m = scene.mapping;
-  const QPoint from = scene.Area().topLeft() + QPoint(50, 40);
-  const QPoint to = scene.Area().topLeft() + QPoint(150, 200);
-  EXPECT_TRUE(m_interaction.Press(scene, Qt::LeftButton, from).handled);
-  EXPECT_TRUE(m_interaction.Move(scene, to).repaint);
-  EXPECT_EQ(m_interaction.RubberBand(), QRect(from, to));
-  const Interaction::Outcome zoom = m_interaction.Release(scene, Qt::LeftButton, to);
+  ASSERT_EQ(scene.Area(), kArea);
+  // From the pixel of (10, 9) to the pixel of (60, 1), both given by their centres.
+  EXPECT_TRUE(m_interaction.Press(scene, MouseButton::kLeft, {30, 15}).handled);
+  EXPECT_TRUE(m_interaction.Move(scene, {80, 55}).repaint);
+  EXPECT_EQ(m_interaction.RubberBand(), (Rect{30, 15, 51, 41}));
+  const Interaction::Outcome zoom = m_interaction.Release(scene, MouseButton::kLeft, {80, 55});
   EXPECT_TRUE(zoom.handled);
   EXPECT_FALSE(m_interaction.RubberBand());
-  ExpectRange(zoom.bottom, m.BottomValueAt(from.x() + 0.5), m.BottomValueAt(to.x() + 0.5));
-  ExpectRange(zoom.left, m.LeftValueAt(to.y() + 0.5), m.LeftValueAt(from.y() + 0.5));
+  EXPECT_TRUE(RangeIs(zoom.bottom, 10, 60));
+  EXPECT_TRUE(RangeIs(zoom.left, 1, 9));
+}
+
+TEST_F(InteractionTest, ThePointerStandsAtTheNearestPixel) {
+  const Scene& scene = Ramp();
+  m_interaction.Press(scene, MouseButton::kLeft, {29.6, 15.4});
+  m_interaction.Move(scene, {80.5, 54.5});
+  EXPECT_EQ(m_interaction.RubberBand(), (Rect{30, 15, 52, 41}));
+  const Interaction::Outcome zoom = m_interaction.Release(scene, MouseButton::kLeft, {80.5, 54.5});
+  EXPECT_TRUE(RangeIs(zoom.bottom, 10, 61));
+  EXPECT_TRUE(RangeIs(zoom.left, 1, 9));
 }
 
 TEST_F(InteractionTest, ReleasesThatZoomNothingOrUndo) {
   struct Case {
     const char* name;
-    QPoint by;
+    Point by;
     bool undo;
   };
   const Scene& scene = Ramp();
-  const QPoint at = scene.Area().center();
+  const Point at = scene.Area().Centre();
   for (const Case& c : {Case{"click", {2, 2}, false}, Case{"flat right", {80, 1}, false},
-                        Case{"flat down", {1, 80}, false}, Case{"up left", {-80, -80}, true},
-                        Case{"flat left", {-80, 1}, true}, Case{"flat up", {1, -80}, true}}) {
-    const Interaction::Outcome outcome = Drag(scene, Qt::LeftButton, at, at + c.by);
+                        Case{"flat down", {1, 40}, false}, Case{"up left", {-40, -40}, true},
+                        Case{"flat left", {-40, 1}, true}, Case{"flat up", {1, -20}, true},
+                        Case{"just too short", {3, 30}, false}}) {
+    const Interaction::Outcome outcome = Drag(scene, MouseButton::kLeft, at, at + c.by);
     EXPECT_FALSE(outcome.bottom || outcome.left) << c.name;
     EXPECT_EQ(outcome.undoZoom, c.undo) << c.name;
   }
+  // Four pixels each way is a rectangle.
+  const Interaction::Outcome least = Drag(scene, MouseButton::kLeft, at, at + Point{4, 4});
+  EXPECT_TRUE(RangeIs(least.bottom, 50, 54));
 }
 
 TEST_F(InteractionTest, RightDragScrollsBothAxesWithThePointer) {
   const Scene& scene = Ramp();
-  const QRect& area = scene.Area();
-  const double dx = 60 * 100.0 / (area.width() - 1);
-  const double dy = 30 * 10.0 / (area.height() - 1);
+  // 20 pixels right and 10 down: the content follows, so the axes show values 20 and 2 lower.
   const Interaction::Outcome outcome =
-      Drag(scene, Qt::RightButton, area.center(), area.center() + QPoint(60, 30));
-  ExpectRange(outcome.bottom, -dx, 100 - dx);
-  ExpectRange(outcome.left, dy, 10 + dy);
+      Drag(scene, MouseButton::kRight, Point{70, 35}, Point{90, 45});
+  EXPECT_TRUE(RangeIs(outcome.bottom, -20, 80));
+  EXPECT_TRUE(RangeIs(outcome.left, 2, 12));
+  // Each move counts from the press, not from the move before.
+  m_interaction.Press(scene, MouseButton::kRight, {70, 35});
+  m_interaction.Move(scene, {75, 35});
+  const Interaction::Outcome back = m_interaction.Move(scene, {65, 35});
+  EXPECT_TRUE(RangeIs(back.bottom, 5, 105));
+  EXPECT_FALSE(m_interaction.Release(scene, MouseButton::kLeft, {65, 35}).handled);
+  EXPECT_TRUE(m_interaction.Release(scene, MouseButton::kRight, {65, 35}).handled);
 }
 
 TEST_F(InteractionTest, WheelScrollsTheVerticalAxisByATenthOfTheArea) {
   const Scene& scene = Ramp();
-  const double by = 2 * 0.1 * scene.Area().height() * 10.0 / (scene.Area().height() - 1);
+  // Two notches: 2 x 5.1 pixels of an area 51 high, at 5 pixels per unit.
   const Interaction::Outcome outcome = m_interaction.Wheel(scene, 2);
   EXPECT_TRUE(outcome.handled);
   EXPECT_FALSE(outcome.bottom);
-  ExpectRange(outcome.left, by, 10 + by);
+  EXPECT_TRUE(RangeIs(outcome.left, 2.04, 12.04));
+  EXPECT_TRUE(RangeIs(m_interaction.Wheel(scene, -1).left, -1.02, 8.98));
   EXPECT_FALSE(m_interaction.Wheel(scene, 0).handled);
 }
 
@@ -135,11 +166,11 @@ TEST_F(InteractionTest, NeverLeavesAnAxisOfZeroWidthOrNotFinite) {
   };
   for (const Case& c : cases) {
     const Scene& scene = SceneOf(c.ys, c.bottom, c.left);
-    const QPoint at = scene.Area().center();
+    const Point at = scene.Area().Centre();
     const std::vector<std::pair<const char*, Interaction::Outcome>> outcomes{
         {"wheel", m_interaction.Wheel(scene, 1000)},
-        {"scroll", Drag(scene, Qt::RightButton, at, at + QPoint(-90, 120))},
-        {"zoom", Drag(scene, Qt::LeftButton, at - QPoint(20, 20), at + QPoint(20, 20))},
+        {"scroll", Drag(scene, MouseButton::kRight, at, at + Point{-50, 20})},
+        {"zoom", Drag(scene, MouseButton::kLeft, at - Point{20, 20}, at + Point{20, 20})},
     };
     for (const auto& [what, outcome] : outcomes) {
       const std::string name = std::string(c.name) + ", " + what;
@@ -158,23 +189,31 @@ TEST_F(InteractionTest, NeverLeavesAnAxisOfZeroWidthOrNotFinite) {
 
 TEST_F(InteractionTest, HoversTheSegmentUnderThePointer) {
   const Scene& scene = Ramp();
-  const PlotMapping& m = scene.mapping;
-  // On the ramp, halfway between points 30 and 31.
-  const QPointF on(m.XOfValue(30.5) - 0.5, m.YOf(3.05) - 0.5);
+  // The pixel (51, 45), whose centre lies within half a pixel of the segment from point 30 at
+  // (50.5, 45.5) to point 31 at (51.5, 45).
+  const PointF on{51, 45};
   Interaction::Outcome outcome = m_interaction.Move(scene, on);
   EXPECT_TRUE(outcome.repaint);
   ASSERT_TRUE(m_interaction.Hovered());
   EXPECT_EQ(scene.curve[*m_interaction.Hovered()].index, 31u);
   EXPECT_FALSE(m_interaction.Move(scene, on).repaint);  // unchanged: no repaint
-  EXPECT_TRUE(m_interaction.Move(scene, scene.Area().topLeft() + QPoint(2, 2)).repaint);
+  // 2.5 pixels above the ramp (2.2 from the line) still hovers it, 4.5 (4 from it) no longer.
+  m_interaction.Move(scene, {51, 42});
+  EXPECT_TRUE(m_interaction.Hovered());
+  EXPECT_TRUE(m_interaction.Move(scene, {51, 40}).repaint);
+  EXPECT_FALSE(m_interaction.Hovered());
+  // Outside the area nothing is hovered, even on the curve's line.
+  m_interaction.Move(scene, on);
+  EXPECT_TRUE(m_interaction.Move(scene, {19, 61}).repaint);
   EXPECT_FALSE(m_interaction.Hovered());
   m_interaction.Move(scene, on);
   EXPECT_TRUE(m_interaction.Leave().repaint);
   EXPECT_FALSE(m_interaction.Hovered());
   // A press forgets it too, and a middle button is not the chart's.
   m_interaction.Move(scene, on);
-  const Interaction::Outcome middle = m_interaction.Press(scene, Qt::MiddleButton, on);
+  const Interaction::Outcome middle = m_interaction.Press(scene, MouseButton::kMiddle, on);
   EXPECT_FALSE(middle.handled);
+  EXPECT_TRUE(middle.repaint);
   EXPECT_FALSE(m_interaction.Hovered());
 }
 

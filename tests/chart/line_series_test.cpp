@@ -2,15 +2,21 @@
 #include "chart/line_series.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__linux__)
 #include <malloc.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/minmax_index.h"
+#include "colors.h"
 
 namespace chart {
 namespace {
@@ -18,30 +24,30 @@ namespace {
 TEST(LineSeries, KeepsIndexedPointsWithTheirIndexAsLabel) {
   LineSeries series;
   const std::vector<double> ys{0.5, -1, 2};
-  series.AddIndexed(ys, Qt::red);
-  series.AddIndexed(ys, Qt::red);
+  series.AddIndexed(ys, testing::kRed);
+  series.AddIndexed(ys, testing::kRed);
   ASSERT_EQ(series.Count(), 6u);
   for (std::size_t i = 0; i < series.Count(); ++i) {
     EXPECT_EQ(series.X(i), static_cast<double>(i));
     EXPECT_EQ(series.Y(i), ys[i % 3]);
-    EXPECT_EQ(series.Label(i), QString::number(i));
-    EXPECT_EQ(series.Color(i), QColor(Qt::red));
+    EXPECT_EQ(series.Label(i), std::to_string(i));
+    EXPECT_EQ(series.Color(i), testing::kRed);
   }
 }
 
 TEST(LineSeries, KeepsOwnLabelsAndColoursWhereTheyOccur) {
   LineSeries series;
-  EXPECT_EQ(series.Add(1, QStringLiteral("0"), Qt::red), 0u);
-  EXPECT_EQ(series.Add(2, QStringLiteral("jedna"), Qt::red), 1u);
-  EXPECT_EQ(series.Add(3, QStringLiteral("02"), Qt::blue), 2u);
-  EXPECT_EQ(series.Add(4, QStringLiteral("3"), Qt::blue), 3u);
-  EXPECT_EQ(series.Add(5, QString(), Qt::red), 4u);
+  EXPECT_EQ(series.Add(1, "0", testing::kRed), 0u);
+  EXPECT_EQ(series.Add(2, "jedna", testing::kRed), 1u);
+  EXPECT_EQ(series.Add(3, "02", testing::kBlue), 2u);
+  EXPECT_EQ(series.Add(4, "3", testing::kBlue), 3u);
+  EXPECT_EQ(series.Add(5, "", testing::kRed), 4u);
   const std::vector<double> more{6, 7};
-  series.AddIndexed(more, Qt::green);
+  series.AddIndexed(more, testing::kGreen);
 
-  const std::vector<QString> labels{"0", "jedna", "02", "3", "", "5", "6"};
-  const std::vector<QColor> colors{Qt::red, Qt::red,   Qt::blue, Qt::blue,
-                                   Qt::red, Qt::green, Qt::green};
+  const std::vector<std::string> labels{"0", "jedna", "02", "3", "", "5", "6"};
+  const std::vector<Argb> colors{testing::kRed, testing::kRed,   testing::kBlue, testing::kBlue,
+                                 testing::kRed, testing::kGreen, testing::kGreen};
   ASSERT_EQ(series.Count(), labels.size());
   for (std::size_t i = 0; i < series.Count(); ++i) {
     EXPECT_EQ(series.Y(i), static_cast<double>(i + 1));
@@ -62,39 +68,41 @@ TEST(LineSeries, ReportsEveryChangeAndForgetsAllOnClear) {
   series.SetChangedCallback([&changes] { ++changes; });
   const std::vector<double> ys{1, 2, 3};
   series.Reserve(10);
-  series.AddIndexed(ys, Qt::red);
-  series.Add(4, QStringLiteral("x"), Qt::blue);
+  series.AddIndexed(ys, testing::kRed);
+  series.Add(4, "x", testing::kBlue);
   EXPECT_EQ(changes, 2);
   series.Clear();
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(series.Count(), 0u);
   EXPECT_TRUE(series.Values().empty());
   // Nothing of the old points survives: labels and colours start afresh.
-  series.AddIndexed(ys, Qt::green);
-  series.Add(9, QStringLiteral("3"), Qt::green);
-  EXPECT_EQ(series.Label(3), QStringLiteral("3"));
-  EXPECT_EQ(series.Color(3), QColor(Qt::green));
+  series.AddIndexed(ys, testing::kGreen);
+  series.Add(9, "3", testing::kGreen);
+  EXPECT_EQ(series.Label(3), "3");
+  EXPECT_EQ(series.Color(3), testing::kGreen);
   EXPECT_EQ(series.Index().Find(series.Values(), 0, 3).greatest, 3u);
 }
 
 TEST(LineSeries, IndexFollowsTheLatestPoints) {
   LineSeries series;
   const std::vector<double> first{1, 5, 3};
-  series.AddIndexed(first, Qt::red);
+  series.AddIndexed(first, testing::kRed);
   EXPECT_EQ(series.Index().Find(series.Values(), 0, 2).greatest, 1u);
-  series.Add(7, QStringLiteral("3"), Qt::red);
+  series.Add(7, "3", testing::kRed);
   EXPECT_EQ(series.Index().Find(series.Values(), 0, 3).greatest, 3u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapIsCounted = false;  // the sanitizer keeps its own heap
-#else
+// The memory figures below are glibc's and Linux's; the sanitizer keeps a heap of its own.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 constexpr bool kHeapIsCounted = true;
+#else
+constexpr bool kHeapIsCounted = false;
 #endif
 
 // The address space the process holds, heap and mappings alike: large storage is mapped
 // apart from the heap.
 std::size_t AddressSpace() {
+#if defined(__linux__)
   std::size_t pages = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%zu", &pages) != 1) {
@@ -103,14 +111,26 @@ std::size_t AddressSpace() {
     std::fclose(statm);
   }
   return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#else
+  return 0;
+#endif
+}
+
+// The bytes the heap has handed out.
+std::size_t HeapInUse() {
+#if defined(__linux__)
+  return mallinfo2().uordblks + mallinfo2().hblkhd;
+#else
+  return 0;
+#endif
 }
 
 TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
   if (!kHeapIsCounted) {
     GTEST_SKIP() << "the heap is not glibc's";
   }
-  // 32 MiB of values: a whole number of huge pages, so that rounding the storage up to them
-  // adds nothing.
+  // 32 MiB of values: a whole number of pages, so that rounding the storage up to them adds
+  // nothing.
   constexpr std::size_t kPoints = std::size_t{1} << 22;
   constexpr std::size_t kBlock = 4096;  // as the generator hands points over
   const std::vector<double> block(kBlock, 1.0);
@@ -119,7 +139,7 @@ TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
     LineSeries series;
     series.Reserve(kPoints);
     for (std::size_t added = 0; added < kPoints; added += kBlock) {
-      series.AddIndexed(std::span(block).first(std::min(kBlock, kPoints - added)), Qt::red);
+      series.AddIndexed(std::span(block).first(std::min(kBlock, kPoints - added)), testing::kRed);
     }
     EXPECT_EQ(series.Index().IndexedCount(), kPoints);
     const std::size_t used = AddressSpace() - before;
@@ -133,27 +153,26 @@ TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotN
   if (!kHeapIsCounted) {
     GTEST_SKIP() << "the heap is not glibc's";
   }
-  const auto heap = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
   const std::vector<double> big(1'000'000, 1.0);
   std::vector<double> small(1000, 1.0);
   small[7] = 5.0;
-  const std::size_t before = heap();
+  const std::size_t before = HeapInUse();
   LineSeries series;
   series.Reserve(big.size());
-  series.AddIndexed(big, Qt::red);
-  const std::size_t full = heap() - before;
+  series.AddIndexed(big, testing::kRed);
+  const std::size_t full = HeapInUse() - before;
 
   // The same run again reuses the storage.
   series.Clear();
   series.Reserve(big.size());
-  EXPECT_EQ(heap() - before, full);
-  series.AddIndexed(big, Qt::red);
+  EXPECT_EQ(HeapInUse() - before, full);
+  series.AddIndexed(big, testing::kRed);
 
   // A run a thousand times smaller lets the rest go.
   series.Clear();
   series.Reserve(small.size());
-  series.AddIndexed(small, Qt::red);
-  EXPECT_LT(heap() - before, full / 100);
+  series.AddIndexed(small, testing::kRed);
+  EXPECT_LT(HeapInUse() - before, full / 100);
   EXPECT_EQ(series.Count(), small.size());
   // The index was let go with the storage and describes the new points alone.
   EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size()).greatest, 7u);
@@ -190,15 +209,15 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
     }
     for (std::size_t first = 0; first < c.points; first += c.block) {
       const std::size_t count = std::min(c.block, c.points - first);
-      const std::span<double> room = series.AppendIndexed(count, Qt::red);
+      const std::span<double> room = series.AppendIndexed(count, testing::kRed);
       ASSERT_EQ(room.size(), count);
       std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(first), count, room.begin());
     }
     EXPECT_GT(changes, 0);
     ASSERT_EQ(series.Count(), c.points);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), series.Values().begin()));
-    EXPECT_EQ(series.Label(c.points - 1), QString::number(c.points - 1));
-    EXPECT_EQ(series.Color(c.points - 1), QColor(Qt::red));
+    EXPECT_EQ(series.Label(c.points - 1), std::to_string(c.points - 1));
+    EXPECT_EQ(series.Color(c.points - 1), testing::kRed);
 
     MinMaxIndex whole;
     whole.Extend(expected);
@@ -216,12 +235,81 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
   }
 }
 
+// One room filled by several threads, each reporting the blocks it wrote, as the generator
+// does: the index then answers as one built afterwards, also where a block went unreported,
+// a report is not aligned to the index's blocks, or the room itself does not start on one.
+TEST(LineSeries, PointsWrittenByThreadsAreIndexedAsReported) {
+  struct Case {
+    const char* name;
+    std::size_t before;   // points added before the room
+    std::size_t skipped;  // a block left unreported, or npos
+    std::size_t shifted;  // reports begin this far into their block
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const Case cases[] = {
+      {"every block reported", 0, kNone, 0},
+      {"a block never reported", 0, 5, 0},
+      {"reports not on the index's blocks", 0, kNone, 3},
+      {"a room that begins inside a block of the index", 3, kNone, 0},
+  };
+  constexpr std::size_t kPoints = 100'000;
+  constexpr std::size_t kBlock = 2048;
+  constexpr std::size_t kThreads = 4;
+  std::mt19937_64 random(17);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> expected(c.before + kPoints);
+    for (double& value : expected) {
+      value = static_cast<double>(random() % 100000) - 50000.0;
+    }
+    LineSeries series;
+    int changes = 0;
+    series.SetChangedCallback([&changes] { ++changes; });
+    series.Reserve(expected.size());
+    series.AddIndexed(std::span(expected).first(c.before), testing::kRed);
+    changes = 0;
+    const std::span<double> room = series.AppendIndexed(kPoints, testing::kRed);
+    EXPECT_EQ(changes, 1);
+    {
+      std::vector<std::jthread> writers;
+      for (std::size_t t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+          for (std::size_t first = t * kBlock; first < kPoints; first += kThreads * kBlock) {
+            const std::size_t count = std::min(kBlock, kPoints - first);
+            std::copy_n(expected.begin() + static_cast<std::ptrdiff_t>(c.before + first), count,
+                        room.begin() + static_cast<std::ptrdiff_t>(first));
+            if (first / kBlock != c.skipped) {
+              const std::size_t from = first == 0 ? 0 : first + c.shifted;
+              series.IndexWritten(from, first + count - from);
+            }
+          }
+        });
+      }
+    }
+    ASSERT_TRUE(std::ranges::equal(series.Values(), expected));
+    EXPECT_EQ(series.Index().IndexedCount(), expected.size());
+    MinMaxIndex whole;
+    whole.Extend(expected);
+    for (int k = 0; k < 300; ++k) {
+      std::size_t a = random() % expected.size();
+      std::size_t b = random() % expected.size();
+      if (a > b) {
+        std::swap(a, b);
+      }
+      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
+      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
+      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
+      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
+    }
+  }
+}
+
 TEST(LineSeries, ReleaseGivesEveryByteBack) {
   constexpr std::size_t kPoints = 3'000'000;
   const std::size_t before = AddressSpace();
   LineSeries series;
   series.Reserve(kPoints);
-  std::ranges::fill(series.AppendIndexed(kPoints, Qt::red), 1.0);
+  std::ranges::fill(series.AppendIndexed(kPoints, testing::kRed), 1.0);
   EXPECT_EQ(series.Index().IndexedCount(), kPoints);
   EXPECT_GE(series.Capacity(), kPoints);
 
@@ -237,7 +325,7 @@ TEST(LineSeries, ReleaseGivesEveryByteBack) {
   }
   // And the series takes points again afterwards.
   const std::vector<double> ys{4, -2};
-  series.AddIndexed(ys, Qt::red);
+  series.AddIndexed(ys, testing::kRed);
   EXPECT_EQ(series.Index().Find(series.Values(), 0, 1).least, 1u);
 }
 

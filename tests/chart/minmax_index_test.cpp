@@ -27,9 +27,10 @@ constexpr std::size_t kPoints = 3 * MinMaxIndex::kFanOut * MinMaxIndex::kFanOut 
   return values;
 }
 
-// Checks one answer against a scan of the range.
-void ExpectExtremes(const MinMaxIndex& index, const std::vector<double>& values, std::size_t first,
-                    std::size_t last) {
+// One answer against a scan of the range.
+[[nodiscard]] ::testing::AssertionResult FindsExtremes(const MinMaxIndex& index,
+                                                       const std::vector<double>& values,
+                                                       std::size_t first, std::size_t last) {
   double least = std::numeric_limits<double>::infinity();
   double greatest = -least;
   bool any = false;
@@ -41,17 +42,24 @@ void ExpectExtremes(const MinMaxIndex& index, const std::vector<double>& values,
     }
   }
   const MinMaxIndex::Extremes found = index.Find(values, first, last);
+  const auto inside = [&](std::size_t at) { return at >= first && at <= last; };
   if (!any) {
-    EXPECT_EQ(found.least, MinMaxIndex::Extremes::npos);
-    EXPECT_EQ(found.greatest, MinMaxIndex::Extremes::npos);
-    return;
+    if (found.least == MinMaxIndex::Extremes::npos &&
+        found.greatest == MinMaxIndex::Extremes::npos) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << first << ".." << last << " holds no number";
   }
-  ASSERT_GE(found.least, first);
-  ASSERT_LE(found.least, last);
-  ASSERT_GE(found.greatest, first);
-  ASSERT_LE(found.greatest, last);
-  EXPECT_EQ(values[found.least], least) << first << ".." << last;
-  EXPECT_EQ(values[found.greatest], greatest) << first << ".." << last;
+  if (!inside(found.least) || !inside(found.greatest)) {
+    return ::testing::AssertionFailure() << first << ".." << last << ": found " << found.least
+                                         << " and " << found.greatest << " outside";
+  }
+  if (values[found.least] != least || values[found.greatest] != greatest) {
+    return ::testing::AssertionFailure()
+           << first << ".." << last << ": " << values[found.least] << " and "
+           << values[found.greatest] << " for " << least << " and " << greatest;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(MinMaxIndex, AnswersLikeAScanForRangesOfEverySize) {
@@ -72,11 +80,11 @@ TEST(MinMaxIndex, AnswersLikeAScanForRangesOfEverySize) {
         static_cast<double>(kPoints), std::uniform_real_distribution<double>(0, 1)(random)));
     const std::size_t first =
         std::uniform_int_distribution<std::size_t>(0, kPoints - length)(random);
-    ExpectExtremes(index, values, first, first + length - 1);
+    EXPECT_TRUE(FindsExtremes(index, values, first, first + length - 1));
   }
-  ExpectExtremes(index, values, 0, kPoints - 1);
-  ExpectExtremes(index, values, 640, 703);  // the NaN block alone
-  ExpectExtremes(index, values, 5, 5);      // a NaN alone
+  EXPECT_TRUE(FindsExtremes(index, values, 0, kPoints - 1));
+  EXPECT_TRUE(FindsExtremes(index, values, 640, 703));  // the NaN block alone
+  EXPECT_TRUE(FindsExtremes(index, values, 5, 5));      // a NaN alone
 }
 
 TEST(MinMaxIndex, GrowsPieceByPieceAsWhole) {
@@ -87,25 +95,25 @@ TEST(MinMaxIndex, GrowsPieceByPieceAsWhole) {
   for (const std::size_t piece : {1, 63, 2, 5000, 4096, 77, 100000}) {
     end = std::min(end + piece, values.size());
     index.Extend(std::span(values).first(end));
-    ExpectExtremes(index, values, 0, end - 1);
-    ExpectExtremes(index, values, end / 2, end - 1);
+    EXPECT_TRUE(FindsExtremes(index, values, 0, end - 1));
+    EXPECT_TRUE(FindsExtremes(index, values, end / 2, end - 1));
   }
   index.Extend(values);
-  ExpectExtremes(index, values, 0, values.size() - 1);
-  ExpectExtremes(index, values, 12345, values.size() - 2);
+  EXPECT_TRUE(FindsExtremes(index, values, 0, values.size() - 1));
+  EXPECT_TRUE(FindsExtremes(index, values, 12345, values.size() - 2));
 }
 
 TEST(MinMaxIndex, FindsTiesAndForgetsOnClear) {
   const std::vector<double> flat(1000, 2.5);
   MinMaxIndex index;
   index.Extend(flat);
-  ExpectExtremes(index, flat, 0, 999);
-  ExpectExtremes(index, flat, 130, 131);
+  EXPECT_TRUE(FindsExtremes(index, flat, 0, 999));
+  EXPECT_TRUE(FindsExtremes(index, flat, 130, 131));
   index.Clear();
   EXPECT_EQ(index.IndexedCount(), 0u);
   const std::vector<double> other{3, -1, 4};
   index.Extend(other);
-  ExpectExtremes(index, other, 0, 2);
+  EXPECT_TRUE(FindsExtremes(index, other, 0, 2));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace chart {
 namespace {
 
 TEST(PlotMapping, MapsValuesToPixelCentresOfTheArea) {
-  const PlotMapping mapping(QRect(10, 20, 101, 51), {0, 100}, {-1, 1});
+  const PlotMapping mapping(Rect{10, 20, 101, 51}, {0, 100}, {-1, 1});
   EXPECT_DOUBLE_EQ(mapping.XOfValue(0), 10.5);
   EXPECT_DOUBLE_EQ(mapping.XOfValue(100), 110.5);
   EXPECT_EQ(mapping.ColumnOf(100), 100);
@@ -23,12 +23,12 @@ TEST(PlotMapping, MapsValuesToPixelCentresOfTheArea) {
 TEST(PlotMapping, PutsDevicePositionsAtTheRatioTimesTheLogicalOnes) {
   struct Case {
     double ratio;
-    QRect deviceArea;
+    Rect deviceArea;
   };
   // 1000 points over 101 logical pixels: several points in every device column.
-  const QRect area(10, 20, 101, 51);
-  for (const Case& c : {Case{1, QRect(10, 20, 101, 51)}, Case{1.25, QRect(12, 25, 127, 64)},
-                        Case{1.5, QRect(15, 30, 151, 76)}, Case{2, QRect(20, 40, 202, 102)}}) {
+  const Rect area{10, 20, 101, 51};
+  for (const Case& c : {Case{1, Rect{10, 20, 101, 51}}, Case{1.25, Rect{12, 25, 127, 64}},
+                        Case{1.5, Rect{15, 30, 151, 76}}, Case{2, Rect{20, 40, 202, 102}}}) {
     const PlotMapping mapping(area, {0, 999}, {-1, 1}, c.ratio);
     EXPECT_EQ(mapping.DeviceArea(), c.deviceArea) << c.ratio;
     const AxisMap& device = mapping.DeviceBottom();
@@ -40,7 +40,7 @@ TEST(PlotMapping, PutsDevicePositionsAtTheRatioTimesTheLogicalOnes) {
           << c.ratio << " at " << value;
     }
     // Every device column of the area holds the points whose device x falls in it.
-    for (std::int64_t column = c.deviceArea.left(); column <= c.deviceArea.right(); ++column) {
+    for (std::int64_t column = c.deviceArea.left; column <= c.deviceArea.Right(); ++column) {
       const std::size_t first = device.FirstIndexAtColumn(column, 1000);
       ASSERT_LT(first, 1000u);
       EXPECT_GE(mapping.DeviceXOf(static_cast<double>(first)), static_cast<double>(column));

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "chart/axis_scale.h"
 #include "chart/line_series.h"
+#include "colors.h"
 #include "fixed_measure.h"
 
 namespace chart {
@@ -22,17 +24,16 @@ class SceneTest : public ::testing::Test {
       const int climb = std::min(i, 200 - i);
       ys.push_back(std::sin(2 * std::numbers::pi * i / 100) * (1 + 0.01 * (climb + 1)));
     }
-    m_series.AddIndexed(ys, Qt::red);
+    m_series.AddIndexed(ys, testing::kRed);
     const auto [least, greatest] = std::minmax_element(ys.begin(), ys.end());
-    m_input.size = QSize(400, 425);
+    m_input.size = Size{400, 425};
     m_input.text = &m_measure;
-    m_input.title = QStringLiteral("Zkušební graf");
-    m_input.bottomTitle = QStringLiteral("Perioda");
-    m_input.leftTitle = QStringLiteral("Amplituda");
+    m_input.title = "Zkušební graf";
+    m_input.bottomTitle = "Perioda";
+    m_input.leftTitle = "Amplituda";
     m_input.series = &m_series;
     m_input.bottom = {0, 200};
     m_input.left = {*least, *greatest};
-    m_input.locale = QLocale::c();
   }
 
   testing::FixedMeasure m_measure;
@@ -40,8 +41,8 @@ class SceneTest : public ::testing::Test {
   SceneInput m_input;
 };
 
-[[nodiscard]] std::vector<QRect> TextBoxes(const Scene& scene) {
-  std::vector<QRect> boxes;
+[[nodiscard]] std::vector<Rect> TextBoxes(const Scene& scene) {
+  std::vector<Rect> boxes;
   for (const auto& box : {scene.title, scene.bottomTitle, scene.leftTitle}) {
     if (box) {
       boxes.push_back(box->box);
@@ -76,24 +77,24 @@ class SceneTest : public ::testing::Test {
 TEST_F(SceneTest, TextsNeverOverlapAndLabelsStandAtStepsAtAnySize) {
   for (const int width : {20, 35, 50, 70, 90, 110, 130, 150, 200, 400}) {
     for (const int height : {20, 35, 50, 70, 90, 110, 130, 150, 200, 425}) {
-      m_input.size = QSize(width, height);
+      m_input.size = Size{width, height};
       const Scene scene = BuildScene(m_input);
-      const QString at = QStringLiteral("%1 x %2").arg(width).arg(height);
-      const std::vector<QRect> boxes = TextBoxes(scene);
+      const std::string at = std::to_string(width) + " x " + std::to_string(height);
+      const std::vector<Rect> boxes = TextBoxes(scene);
       for (std::size_t a = 0; a < boxes.size(); ++a) {
         for (std::size_t b = a + 1; b < boxes.size(); ++b) {
-          EXPECT_FALSE(boxes[a].intersects(boxes[b])) << at.toStdString() << ": " << a << ", " << b;
+          EXPECT_FALSE(boxes[a].Intersects(boxes[b])) << at << ": " << a << ", " << b;
         }
       }
-      const QRect& area = scene.Area();
+      const Rect& area = scene.Area();
       const double span = m_input.left.max - m_input.left.min;
       for (const LeftTick& tick : scene.leftTicks) {
-        EXPECT_TRUE(IsStepValue(tick.value, span / 30)) << at.toStdString() << ": " << tick.value;
-        EXPECT_GE(tick.row, area.top());
-        EXPECT_LE(tick.row, area.bottom());
+        EXPECT_TRUE(IsStepValue(tick.value, span / 30)) << at << ": " << tick.value;
+        EXPECT_GE(tick.row, area.top);
+        EXPECT_LE(tick.row, area.Bottom());
       }
       if (height >= 90) {
-        EXPECT_FALSE(scene.leftTicks.empty()) << at.toStdString();
+        EXPECT_FALSE(scene.leftTicks.empty()) << at;
       }
     }
   }
@@ -103,16 +104,16 @@ TEST_F(SceneTest, DrawsNoGridLineBesideTheFrame) {
   // The range's ends on ticks: 0 and 200 at the area's edges, -2 and 2 at its top and bottom.
   m_input.left = {-2, 2};
   const Scene scene = BuildScene(m_input);
-  const QRect& area = scene.Area();
+  const Rect& area = scene.Area();
   ASSERT_FALSE(scene.bottomTicks.empty());
-  EXPECT_EQ(scene.bottomTicks.front().x, area.left());
+  EXPECT_EQ(scene.bottomTicks.front().x, area.left);
   EXPECT_FALSE(scene.bottomTicks.front().grid);
   bool top = false;
   bool bottom = false;
   for (const LeftTick& tick : scene.leftTicks) {
-    if (tick.row == area.top() || tick.row == area.bottom()) {
-      top = top || tick.row == area.top();
-      bottom = bottom || tick.row == area.bottom();
+    if (tick.row == area.top || tick.row == area.Bottom()) {
+      top = top || tick.row == area.top;
+      bottom = bottom || tick.row == area.Bottom();
       EXPECT_FALSE(tick.grid) << tick.value;
     } else {
       EXPECT_TRUE(tick.grid) << tick.value;
@@ -120,7 +121,7 @@ TEST_F(SceneTest, DrawsNoGridLineBesideTheFrame) {
   }
   EXPECT_TRUE(top && bottom);
   for (const BottomTick& tick : scene.bottomTicks) {
-    EXPECT_EQ(tick.grid, tick.x > area.left() && tick.x < area.right()) << tick.index;
+    EXPECT_EQ(tick.grid, tick.x > area.left && tick.x < area.Right()) << tick.index;
   }
 }
 
@@ -142,7 +143,7 @@ TEST_F(SceneTest, KeepsALeftLabelWithItsGridLineAtAnyZoom) {
       EXPECT_LE(tick.value, c.left.max) << c.name;
     }
     EXPECT_TRUE(scene.leftTicks.front().grid) << c.name;
-    EXPECT_EQ(scene.leftTicks.front().label.text, QString::fromUtf8(c.text)) << c.name;
+    EXPECT_EQ(scene.leftTicks.front().label.text, c.text) << c.name;
   }
 }
 
@@ -151,14 +152,14 @@ TEST_F(SceneTest, EmptyChartShowsZeroAtTheMiddleOfEachAxis) {
   m_input.series = &empty;
   m_input.bottom = m_input.left = {};
   const Scene scene = BuildScene(m_input);
-  const QRect& area = scene.Area();
+  const Rect& area = scene.Area();
   ASSERT_EQ(scene.leftTicks.size(), 1u);
   EXPECT_EQ(scene.leftTicks[0].label.text, "0");
-  EXPECT_LE(std::abs(scene.leftTicks[0].row - (area.top() + area.bottom()) / 2.0), 0.5);
+  EXPECT_LE(std::abs(scene.leftTicks[0].row - (area.top + area.Bottom()) / 2.0), 0.5);
   EXPECT_TRUE(scene.leftTicks[0].grid);
   ASSERT_EQ(scene.bottomTicks.size(), 1u);
   EXPECT_EQ(scene.bottomTicks[0].label.text, "0");
-  EXPECT_LE(std::abs(scene.bottomTicks[0].x - (area.left() + area.right()) / 2.0), 0.5);
+  EXPECT_LE(std::abs(scene.bottomTicks[0].x - (area.left + area.Right()) / 2.0), 0.5);
   EXPECT_TRUE(scene.bottomTicks[0].grid);
   EXPECT_TRUE(scene.curve.empty());
 }
@@ -174,8 +175,8 @@ TEST_F(SceneTest, LaysOutTheSameAtEveryRatioWithTheCurveInDevicePixels) {
     // Sparse points keep their exact places, at the ratio's scale.
     ASSERT_EQ(scene.curve.size(), one.curve.size());
     for (std::size_t k = 0; k < scene.curve.size(); ++k) {
-      EXPECT_DOUBLE_EQ(scene.curve[k].position.x(), ratio * one.curve[k].position.x());
-      EXPECT_DOUBLE_EQ(scene.curve[k].position.y(), ratio * one.curve[k].position.y());
+      EXPECT_DOUBLE_EQ(scene.curve[k].position.x, ratio * one.curve[k].position.x);
+      EXPECT_DOUBLE_EQ(scene.curve[k].position.y, ratio * one.curve[k].position.y);
     }
   }
 }

@@ -39,7 +39,7 @@ wait_for() {
 }
 
 for tool in Xvfb openbox xdotool xprop xwininfo; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages.txt lists it)"
+  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
 done
 
 # A display of its own: Xvfb picks a free number and tells it on a pipe.

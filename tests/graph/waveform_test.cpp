@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "graph/detail/extended.h"
+#include "graph/detail/sine.h"
 #include "graph/failures.h"
 #include "graph/reference_waveform.h"
 
@@ -36,17 +42,44 @@ class RecordingSeries final : public SeriesSink {
   }
   std::span<double> AppendIndexed(std::size_t count, TColor c) override {
     EXPECT_GT(clears, 0) << "points added before the series was cleared";
+    ++appends;
     color = c;
+    room = values.size();
     values.resize(values.size() + count);
+    written.clear();
+    writers.clear();
     return std::span(values).last(count);
+  }
+  void Written(std::size_t first, std::size_t count) noexcept override {
+    const std::lock_guard lock(mutex);
+    written.emplace_back(first, count);
+    writers.insert(std::this_thread::get_id());
   }
   void Reserve(std::size_t count) override { values.reserve(count); }
   [[nodiscard]] double BytesPerPoint() const override { return sizeof(double); }
 
+  // Whether the reports of the last room cover it once, in blocks of kWrittenBlock from its
+  // start.
+  [[nodiscard]] bool WrittenInBlocks() {
+    std::ranges::sort(written);
+    std::size_t next = 0;
+    for (const auto& [first, count] : written) {
+      if (first != next || (count != kWrittenBlock && first + count != values.size() - room))
+        return false;
+      next = first + count;
+    }
+    return next == values.size() - room;
+  }
+
   int clears = 0;
   int releases = 0;
+  int appends = 0;
   std::vector<double> values;
   TColor color = 0;
+  std::size_t room = 0;
+  std::mutex mutex;
+  std::vector<std::pair<std::size_t, std::size_t>> written;
+  std::set<std::thread::id> writers;
 };
 
 TEST(GenerateWaveform, DefaultRunMatchesTheSelectedPoints) {
@@ -131,6 +164,52 @@ TEST(GenerateWaveform, AgreesWithTheReference) {
     }
   }
   std::printf("worst error over the runs: %.3f * 2^-53 of the envelope\n", worst / 0x1p-53);
+}
+
+// Runs of at least eight threads' worth of points, the envelope's turn in the middle of a
+// thread's share: each filled on 1, 2, 3 and 8 threads must give the points that one pass over
+// the whole run gives, to the bit, with every point reported written once.
+const RunCase kThreadedRuns[] = {
+    {"climbing steps of 0.01", "20", "100000", "1", "2"},
+    {"falling first, through zero", "3", "700001", "5", "-5"},
+    {"odd count, the turn at a share's end", "1", "2097151", "0", "3"},
+    {"steps of a few places of a large envelope", "2", "1000000", "2147483000", "2147483001"},
+    {"huge steps", "1", "1500000", "-2147483648", "2147483647"},
+};
+
+TEST(GenerateWaveform, PointsAreTheSameOnAnyNumberOfThreads) {
+  for (const RunCase& c : kThreadedRuns) {
+    SCOPED_TRACE(c.name);
+    const ParameterTexts texts = Texts(c.perioda, c.res, c.min, c.max);
+    const std::optional<WaveformRun> run = PrepareRun(texts);
+    ASSERT_TRUE(run);
+    std::vector<double> whole(static_cast<std::size_t>(run->n) + 1);
+    double start = run->start;
+    detail::SineWaveBlock(run->dilek, run->inkrement, run->peak, start, 0, whole.data(),
+                          whole.size());
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(threads);
+      RecordingSeries series;
+      GenerateWaveform(texts, series, std::nullopt, threads);
+      EXPECT_EQ(series.appends, 1);
+      ASSERT_EQ(series.values.size(), whole.size());
+      const auto [got, want] = std::ranges::mismatch(series.values, whole);
+      EXPECT_TRUE(got == series.values.end())
+          << "point " << (got - series.values.begin()) << ": " << *got << " for " << *want;
+      EXPECT_TRUE(series.WrittenInBlocks());
+      EXPECT_LE(series.writers.size(), threads);
+    }
+  }
+}
+
+TEST(GenerateWaveform, SmallRunsStayOnTheCallingThread) {
+  for (const char* res : {"200", "262142"}) {
+    SCOPED_TRACE(res);
+    RecordingSeries series;
+    GenerateWaveform(Texts("1", res, "1", "2"), series, std::nullopt, 8);
+    EXPECT_TRUE(series.WrittenInBlocks());
+    EXPECT_EQ(series.writers, std::set{std::this_thread::get_id()});
+  }
 }
 
 TEST(GenerateWaveform, NegatedParametersTurnTheSign) {
@@ -233,6 +312,7 @@ class RefusingSeries final : public SeriesSink {
     ++adds;
     return {};
   }
+  void Written(std::size_t, std::size_t) noexcept override { ++adds; }
   void Reserve(std::size_t) override { throw std::bad_alloc(); }
   [[nodiscard]] double BytesPerPoint() const override { return sizeof(double); }
   bool cleared = false;

@@ -1,86 +1,37 @@
 #include "tests/ui/fixtures.h"
 
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 #include <QTest>
+#include <QWidget>
+#include <stdexcept>
+
+#include "chart/line_series.h"
 
 namespace radoz::test {
 
-namespace {
+std::string Title() {
+  return QCoreApplication::applicationName().toStdString();
+}
 
-constexpr const char* kLineEnd = "\r\n";
+std::unique_ptr<TForm1> MakeForm(RecordingErrorBox& box, LoggedSettings& settings,
+                                 const std::optional<QFont>& windowFont) {
+  return std::make_unique<TForm1>(windowFont ? QtWindowMaker(*windowFont) : QtWindowMaker(), box,
+                                  Title(), settings.Factory());
+}
 
-// The real INI file with every call logged.
-class LoggedIniFile final : public TCustomIniFile {
- public:
-  LoggedIniFile(const std::string& path, std::vector<std::string>& log)
-      : TCustomIniFile(path), m_file(path), m_log(log) {}
-  [[nodiscard]] std::string ReadString(const std::string& section, const std::string& ident,
-                                       const std::string& defaultValue) const override {
-    m_log.push_back("read " + ident);
-    return m_file.ReadString(section, ident, defaultValue);
+std::unique_ptr<TForm1> StartForm(RecordingErrorBox& box, LoggedSettings& settings) {
+  box.seriesCount = [] {
+    return Form1 != nullptr ? static_cast<long long>(Window(*Form1).Series1->Count()) : -1;
+  };
+  return CreateForm(QtWindowMaker(), box, Title(), settings.Factory());
+}
+
+void ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) {
+    throw std::runtime_error("the window did not become active");
   }
-  void WriteString(const std::string& section, const std::string& ident,
-                   const std::string& value) override {
-    m_log.push_back("write " + ident + "=" + value);
-    m_file.WriteString(section, ident, value);
-  }
-
- private:
-  TIniFile m_file;
-  std::vector<std::string>& m_log;
-};
-
-}  // namespace
-
-IniFactory TempSettings::Factory() {
-  return [this] { return std::make_unique<LoggedIniFile>(PathUtf8(), log); };
-}
-
-void TempSettings::Write(const QStringList& lines) const {
-  QFile file(Path());
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  for (const QString& line : lines) {
-    file.write(line.toUtf8() + kLineEnd);
-  }
-}
-
-QByteArray TempSettings::Bytes() const {
-  QFile file(Path());
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList TempSettings::Lines() const {
-  QString text = QString::fromUtf8(Bytes());
-  if (text.endsWith(kLineEnd)) {
-    text.chop(2);
-  }
-  return text.isEmpty() ? QStringList() : text.split(kLineEnd);
-}
-
-void TempSettings::MakeUnwritable() const {
-  ASSERT_TRUE(QDir().mkdir(Path()));
-}
-
-int TempSettings::WritesOf(const std::string& key) const {
-  const std::string prefix = "write " + key + "=";
-  int count = 0;
-  for (const std::string& entry : log) {
-    count += entry.starts_with(prefix) ? 1 : 0;
-  }
-  return count;
-}
-
-std::unique_ptr<TForm1> StartForm(RecordingErrorBox& box, TempSettings& settings) {
-  return CreateForm(box, settings.Factory());
-}
-
-void ShowActive(TForm1& form) {
-  form.show();
-  form.activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
 }
 
 }  // namespace radoz::test

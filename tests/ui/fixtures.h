@@ -1,48 +1,36 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
-#include <QStringList>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
-#include "settings/ini_file.h"
-#include "tests/support/recording_error_box.h"
-#include "tests/support/temp_dir.h"
+#include "tests/ui/logged_settings.h"
+#include "tests/ui/recording_error_box.h"
 #include "ui/form1.h"
+#include "ui/qt/form1_window.h"
+
+class QWidget;
 
 namespace radoz::test {
 
-// A settings folder of its own for one test: Setting.ini inside a temporary folder, read and
-// written by the real INI file, every read and write logged in order.
-class TempSettings final {
- public:
-  [[nodiscard]] std::string PathUtf8() const { return m_dir.File("Setting.ini"); }
-  [[nodiscard]] QString Path() const { return QString::fromStdString(PathUtf8()); }
-  [[nodiscard]] IniFactory Factory();
+// The application title, as the application object has it.
+[[nodiscard]] std::string Title();
 
-  // Writes the file as given, each line ended by CR LF.
-  void Write(const QStringList& lines) const;
-  // The file's lines, split at CR LF; empty when there is no file.
-  [[nodiscard]] QStringList Lines() const;
-  [[nodiscard]] QByteArray Bytes() const;
-  // A directory stands where the file should be, so every write to it fails.
-  void MakeUnwritable() const;
+// The main window on Qt as TForm1's constructor makes it (no handler run), in the window
+// font of the screen or in `windowFont`.
+[[nodiscard]] std::unique_ptr<TForm1> MakeForm(RecordingErrorBox& box, LoggedSettings& settings,
+                                               const std::optional<QFont>& windowFont = {});
 
-  // "read Width", "write Width=500", ... in the order they happened.
-  std::vector<std::string> log;
-  [[nodiscard]] int WritesOf(const std::string& key) const;
+// The main window as the program creates it (FormCreate run), still hidden. `box` records the
+// number of points in the main window's series at each box.
+[[nodiscard]] std::unique_ptr<TForm1> StartForm(RecordingErrorBox& box, LoggedSettings& settings);
 
- private:
-  TempDir m_dir;
-};
-
-// The main window as the program creates it (FormCreate run), still hidden.
-[[nodiscard]] std::unique_ptr<TForm1> StartForm(RecordingErrorBox& box, TempSettings& settings);
-
-// Shows the window and waits until it is the active window.
-void ShowActive(TForm1& form);
+// Shows the window and waits until it is the active window; throws std::runtime_error when it
+// does not get there.
+void ShowActive(QWidget& window);
 
 }  // namespace radoz::test
 

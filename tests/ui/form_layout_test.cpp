@@ -12,17 +12,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "chart/chart_view.h"
 #include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
+#include "ui/qt/form1_window.h"
 
 namespace radoz {
 namespace {
 
+using test::LoggedSettings;
 using test::RecordingErrorBox;
-using test::TempSettings;
+
+QRect ToQRect(const Rect& rect) {
+  return {rect.left, rect.top, rect.width, rect.height};
+}
 
 // The widget class that stands for each kind of control.
 const char* KindOf(std::string_view name) {
@@ -37,10 +42,11 @@ const char* KindOf(std::string_view name) {
 
 // Every control of the window's table, in creation order, at its place scaled for the
 // window font, with its text.
-void ExpectTheTable(const TForm1& form) {
+void ExpectTheTable(const Form1Window& form) {
   const QFontMetrics metrics(form.font());
   const int h = metrics.height();
-  EXPECT_EQ(form.size(), ScaleSize(kDesignClientSize, h));
+  const Size client = ScaleSize(kDesignClientSize, h);
+  EXPECT_EQ(form.size(), QSize(client.width, client.height));
   QStringList created;
   for (const QObject* child : form.children()) {
     if (child->isWidgetType()) {
@@ -53,10 +59,13 @@ void ExpectTheTable(const TForm1& form) {
     names << name;
     SCOPED_TRACE(row.name);
     const auto* widget = form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
-    ASSERT_NE(widget, nullptr);
+    if (widget == nullptr) {
+      ADD_FAILURE() << "no control " << row.name;
+      continue;
+    }
     EXPECT_STREQ(widget->metaObject()->className(), KindOf(row.name));
     const QString text = QString::fromUtf8(row.text.data(), row.text.size());
-    QRect expected = ScaleRect(row.geometry, h);
+    QRect expected = ToQRect(ScaleRect(row.geometry, h));
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
       expected.setSize({metrics.horizontalAdvance(text), h});
       EXPECT_EQ(label->text(), text);
@@ -81,8 +90,9 @@ void ExpectTheTable(const TForm1& form) {
 
 TEST(FormLayout, ControlsTextsAndWindowAsDesigned) {
   RecordingErrorBox box;
-  TempSettings settings;
-  const TForm1 form(box, settings.Factory());
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  const Form1Window& form = Window(*made);
   EXPECT_EQ(form.windowTitle(), "Radoz");
   EXPECT_EQ(form.font().family(), "Tahoma");
   EXPECT_EQ(form.font().pixelSize(), 11);  // 8 points on the offscreen screen's 96 dpi
@@ -110,10 +120,11 @@ TEST(FormLayout, ControlsTextsAndWindowAsDesigned) {
 // Where the window font measures otherwise than 13 pixels, everything scales with it.
 TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
   RecordingErrorBox box;
-  TempSettings settings;
+  LoggedSettings settings;
   QFont large("Tahoma");
   large.setPixelSize(22);
-  const TForm1 form(box, settings.Factory(), large);
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings, large);
+  const Form1Window& form = Window(*made);
   const int h = QFontMetrics(large).height();
   ASSERT_GT(h, 20) << "the test needs a font well above 13 pixels";
   EXPECT_EQ(form.font().pixelSize(), 22);
@@ -124,8 +135,9 @@ TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
 
 TEST(FormFocus, StartsOnTheChartAndTabCyclesInOrder) {
   RecordingErrorBox box;
-  TempSettings settings;
-  TForm1 form(box, settings.Factory());
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  Form1Window& form = Window(*made);
   test::ShowActive(form);
   EXPECT_EQ(QApplication::focusWidget(), form.Chart1);
   const QList<QWidget*> cycle{form.edtPerioda, form.edtRes, form.Button1,
@@ -143,8 +155,9 @@ TEST(FormFocus, StartsOnTheChartAndTabCyclesInOrder) {
 
 TEST(FormKeys, EnterAndEscInAFieldPressNothingTheFocusedButtonPresses) {
   RecordingErrorBox box;
-  TempSettings settings;
-  TForm1 form(box, settings.Factory());
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  Form1Window& form = Window(*made);
   form.edtRes->setText("100");
   form.edtMin->setText("1");
   form.edtMax->setText("2");
@@ -171,8 +184,9 @@ TEST(FormKeys, EnterAndEscInAFieldPressNothingTheFocusedButtonPresses) {
 
 TEST(FormResizing, ChangesTheChartOnly) {
   RecordingErrorBox box;
-  TempSettings settings;
-  TForm1 form(box, settings.Factory());
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  Form1Window& form = Window(*made);
   test::ShowActive(form);
   std::vector<std::pair<QWidget*, QRect>> others;
   for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -181,12 +195,14 @@ TEST(FormResizing, ChangesTheChartOnly) {
     }
   }
   const QPoint chartAt = form.Chart1->pos();
-  for (const QSize size : {QSize(900, 700), QSize(300, 200), QSize(200, 80)}) {
+  // The window's size, and the chart's: 251 and 97 less, none below the margins.
+  const std::pair<QSize, QSize> sizes[] = {
+      {{900, 700}, {649, 603}}, {{300, 200}, {49, 103}}, {{200, 80}, {0, 0}}};
+  for (const auto& [size, chartSize] : sizes) {
     form.resize(size);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }));
     EXPECT_EQ(form.Chart1->pos(), chartAt);
-    EXPECT_EQ(form.Chart1->size(),
-              QSize(std::max(0, size.width() - 251), std::max(0, size.height() - 97)));
+    EXPECT_EQ(form.Chart1->size(), chartSize);
     for (const auto& [child, geometry] : others) {
       EXPECT_EQ(child->geometry(), geometry) << child->objectName().toStdString();
     }
@@ -197,9 +213,10 @@ TEST(FormResizing, ChangesTheChartOnly) {
 // The window at its layout size after a draw of the defaults, kept for the README.
 TEST(FormScreenshot, LayoutSizeAfterTheDefaultDraw) {
   RecordingErrorBox box;
-  TempSettings settings;
+  LoggedSettings settings;
   settings.Write({"[Param]", "Width=635", "Height=484"});
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+  const std::unique_ptr<TForm1> started = test::StartForm(box, settings);
+  Form1Window* const form = &Window(*started);
   ASSERT_TRUE(box.shown.empty());
   test::ShowActive(*form);
   ASSERT_EQ(form->size(), QSize(635, 484)) << "the design font measures 13 pixels here";

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
+#include <ostream>
+#include <stdexcept>
 
 namespace radoz {
 namespace {
@@ -35,42 +36,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleRow{"SlightlyTallerFont", 75, 14, 81}, ScaleRow{"Top", 35, 14, 38},
                       ScaleRow{"FieldHeight", 21, 14, 23},
                       // 484 * 11 / 13 = 409.54: down-scaling rounds to nearest too
-                      ScaleRow{"ShorterFont", 484, 11, 410}, ScaleRow{"Zero", 0, 16, 0},
-                      ScaleRow{"NegativeAwayFromZero", -24, 16, -30}),
+                      ScaleRow{"ShorterFont", 484, 11, 410},
+                      // 3 * 6 / 13 = 1.38, 1 * 6 / 13 = 0.46: down to the nearest
+                      ScaleRow{"RoundsDown", 3, 6, 1}, ScaleRow{"RoundsToZero", 1, 6, 0},
+                      ScaleRow{"Zero", 0, 16, 0}, ScaleRow{"NegativeAwayFromZero", -24, 16, -30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayoutTable, EveryControlKeepsItsDesignedRelations) {
   // The left column ends at 177 for every field and the button; labels sit 3 below fields.
   constexpr int kColumnEnd = 177;
   constexpr int kLabelDrop = 3;
-  const auto find = [](std::string_view name) {
-    for (const ControlEntry& entry : kControls) {
-      if (entry.name == name) {
-        return entry.geometry;
-      }
-    }
-    ADD_FAILURE() << name;
-    return QRect();
-  };
   for (const char* field : {"edtPerioda", "edtRes", "edtMin", "edtMax", "Button1"}) {
-    EXPECT_EQ(find(field).left() + find(field).width(), kColumnEnd) << field;
+    const Rect rect = Control(field).geometry;
+    EXPECT_EQ(rect.left + rect.width, kColumnEnd) << field;
   }
   const std::pair<const char*, const char*> rows[] = {
       {"Label2", "edtPerioda"}, {"Label3", "edtRes"}, {"Label4", "edtMin"}, {"Label5", "edtMax"}};
   for (const auto& [label, field] : rows) {
-    EXPECT_EQ(find(label).top(), find(field).top() + kLabelDrop) << label;
+    EXPECT_EQ(Control(label).geometry.top, Control(field).geometry.top + kLabelDrop) << label;
   }
-  // The chart ends 27 pixels inside the client area.
+  // The chart ends 27 pixels inside the client area, and the margins that FormResize takes
+  // off the outer size are those and the chart's left and top edges.
   constexpr int kChartInset = 27;
-  EXPECT_EQ(find("Chart1").right() + 1 + kChartInset, kDesignClientSize.width());
-  EXPECT_EQ(find("Chart1").bottom() + 1 + kChartInset, kDesignClientSize.height());
+  const Rect chart = Control("Chart1").geometry;
+  EXPECT_EQ(chart.left + chart.width + kChartInset, kDesignClientSize.width);
+  EXPECT_EQ(chart.top + chart.height + kChartInset, kDesignClientSize.height);
+  EXPECT_THROW(static_cast<void>(Control("Label1")), std::out_of_range);
 }
 
-TEST(WindowFont, IsEightPointTahomaInWholePixels) {
-  EXPECT_EQ(WindowFont(96).pixelSize(), 11);
-  EXPECT_EQ(WindowFont(120).pixelSize(), 13);
-  EXPECT_EQ(WindowFont(144).pixelSize(), 16);
-  EXPECT_EQ(WindowFont(96).family(), "Tahoma");
+TEST(WindowFontPixels, EightPointsInWholePixels) {
+  EXPECT_EQ(WindowFontPixels(96), 11);   // 10.67
+  EXPECT_EQ(WindowFontPixels(120), 13);  // 13.33
+  EXPECT_EQ(WindowFontPixels(144), 16);
+  EXPECT_EQ(WindowFontPixels(108), 12);  // exactly
+  EXPECT_EQ(WindowFontPixels(72), 8);
 }
 
 }  // namespace

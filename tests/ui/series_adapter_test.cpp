@@ -9,10 +9,12 @@
 namespace radoz {
 namespace {
 
-TEST(ToQColor, ReadsThePlatformsBlueGreenRedOrder) {
-  EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
-  EXPECT_EQ(ToQColor(0x00FF0000), QColor(0, 0, 255));
-  EXPECT_EQ(ToQColor(0x00123456), QColor(0x56, 0x34, 0x12));
+TEST(ToArgb, ReadsThePlatformsBlueGreenRedOrder) {
+  EXPECT_EQ(ToArgb(clRed).value, 0xFFFF0000U);
+  EXPECT_EQ(ToArgb(0x00FF0000).value, 0xFF0000FFU);
+  EXPECT_EQ(ToArgb(0x00123456).value, 0xFF563412U);
+  // The platform's top byte is no alpha: every colour is opaque.
+  EXPECT_EQ(ToArgb(0xAB000000).value, 0xFF000000U);
 }
 
 // The generator into the chart's own series: a run that leaves it empty, by a failure or by
@@ -37,7 +39,7 @@ TEST(ChartSeriesSink, RunThatLeavesTheSeriesEmptyGivesItsStorageBack) {
     ChartSeriesSink sink(series);
     GenerateWaveform(large, sink);
     ASSERT_EQ(series.Count(), 1'000'001U);
-    EXPECT_EQ(series.Color(0), QColor(Qt::red));
+    EXPECT_EQ(series.Color(0), chart::Argb::Opaque(255, 0, 0));
     if (c.fails) {
       EXPECT_THROW(GenerateWaveform(c.texts, sink, c.budget), Exception);
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -9,19 +11,13 @@ class QPainter;
 
 namespace chart {
 
+class ChartState;
 class LineSeries;
-struct InteractionOutcome;
-struct Scene;
 
-// A two-dimensional line chart with one series: title, axis titles, a framed plotting area,
-// axes that fit the points exactly unless a zoom or scroll has set them, and the mouse
-// behaviours (left drag zooms, reverse drag unzooms, right drag scrolls, wheel scrolls the
-// vertical axis while focused, the segment under the resting pointer is highlighted).
-//
-// The widget owns the series, the titles and the ranges; what a frame shows is laid out once
-// into a scene (scene.h), kept until the data, a title, the size, the ranges, the locale or
-// the device pixel ratio change, painted by chart_painter.h, and read by the mouse behaviours
-// (interaction.h).
+// The chart (chart_state.h) as a Qt widget: it forwards its size, the mouse and the wheel to
+// the chart's state, measures texts with the chart's font, takes the number format from its
+// locale, and replays each frame's display list onto a QPainter. The wheel belongs to the chart
+// while the widget has the focus, which a click gives it.
 class ChartView : public QWidget {
   Q_OBJECT
 
@@ -69,15 +65,10 @@ class ChartView : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  struct Data;
-  // The scene for the widget's size at `ratio`, laid out anew only when something changed.
-  [[nodiscard]] const Scene& CurrentScene(double ratio) const;
-  [[nodiscard]] const Scene& CurrentScene() const;
-  // Forgets the scene and the hovered segment found in it, and schedules a repaint.
-  void Invalidate();
-  // Carries out what a mouse or wheel event asked for; whether the event was the chart's.
-  bool Apply(const InteractionOutcome& outcome);
+  // The chart's state, told the widget's size and pixel ratio as they are now.
+  [[nodiscard]] ChartState& State() const;
 
+  struct Data;
   std::unique_ptr<Data> m_data;
 };
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# press_to_screen.sh [ROUNDS] [PAUSE]
+# What a user waits for in the real window: the program under Xvfb with openbox, its chart
+# 1000 x 600, "Vykresli" pressed through the X server (radoz-press) and timed to the chart's
+# repaint on the screen. Each round starts the program afresh and, after PAUSE seconds of
+# rest (5 by default; memory freed long before, as at a user's first press), presses for
+# 10^8 points (P 100, R 1000000) twice, then once for the default run (P 2, R 100) right
+# after: the first press, the second, and the small press after a large one. Prints one line
+# a round, in milliseconds.
+#
+# Environment: RADOZ (default build/bin/Radoz), RADOZ_PRESS (default build/bin/radoz-press),
+# PRESS_CPUS, a CPU list the program runs on (taskset -c), e.g. 0,1 for two cores.
+set -euo pipefail
+rounds=${1:-3} pause=${2:-5}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+radoz=${RADOZ:-$root/build/bin/Radoz}
+press=${RADOZ_PRESS:-$root/build/bin/radoz-press}
+readonly kTimeout=60
+# The layout's client positions: the periods and resolution fields, the button, and a point
+# in the middle of the chart, whose size is the window's less 251 x 97.
+readonly kPeriods="140 42" kResolution="140 82" kButton="139 215" kChartPoint="708 332"
+readonly kWidth=1251 kHeight=697
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" > /dev/null || fail "$tool is missing"
+done
+[ -x "$radoz" ] && [ -x "$press" ] || fail "build Radoz and radoz-press first"
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t "$kTimeout" -u "$displayfd" number || fail "Xvfb did not start"
+export DISPLAY=":$number"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+openbox > "$work/openbox.log" 2>&1 &
+pids+=($!)
+deadline=$((SECONDS + kTimeout))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  [ $SECONDS -lt $deadline ] || fail "no window manager"
+  sleep 0.1
+done
+
+mkdir "$work/app"
+cp "$radoz" "$work/app/Radoz"
+launch=()
+[ -n "${PRESS_CPUS:-}" ] && launch=(taskset -c "$PRESS_CPUS")
+
+# fill X Y TEXT: types TEXT into the field at X Y in place of what it holds.
+fill() {
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$3"
+}
+
+echo "round first second small-after (ms; pause ${pause} s${PRESS_CPUS:+, cpus $PRESS_CPUS})"
+for round in $(seq 1 "$rounds"); do
+  printf '[Param]\r\nWidth=%d\r\nHeight=%d\r\n' "$kWidth" "$kHeight" > "$work/app/Setting.ini"
+  (cd / && exec "${launch[@]}" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
+  app=$!
+  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+    fail "the window did not show: $(cat "$work/radoz.log")"
+  xdotool windowactivate --sync "$wid"
+  fill $kPeriods 100
+  fill $kResolution 1000000
+  # shellcheck disable=SC2086
+  large=$("$press" --presses 2 --pause "$pause" "$wid" $kButton $kChartPoint) ||
+    fail "press: $large"
+  fill $kPeriods 2
+  fill $kResolution 100
+  # shellcheck disable=SC2086
+  small=$("$press" "$wid" $kButton $kChartPoint) || fail "press: $small"
+  echo "$round $(sed -n 's/^press 1: \(.*\) ms$/\1/p' <<< "$large")" \
+    "$(sed -n 's/^press 2: \(.*\) ms$/\1/p' <<< "$large")" \
+    "$(sed -n 's/^press 1: \(.*\) ms$/\1/p' <<< "$small")"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+done

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chart/axis_range.h"
+#include "chart/color.h"
+#include "chart/display_list.h"
+#include "chart/geometry.h"
+#include "chart/mouse_button.h"
+#include "chart/number_format.h"
+
+namespace chart {
+
+class LineSeries;
+class TextMeasure;
+struct InteractionOutcome;
+struct Scene;
+
+// A two-dimensional line chart with one series, without a toolkit: title, axis titles, a
+// framed plotting area, axes that fit the points exactly unless a zoom or scroll has set them,
+// and the mouse behaviours (left drag zooms, reverse drag unzooms, right drag scrolls, the
+// wheel scrolls the vertical axis, the segment under the resting pointer is highlighted).
+//
+// It owns the series, the titles and the ranges; what a frame shows is laid out once into a
+// scene (scene.h), kept until the data, a title, the size, the ranges, the number format or the
+// device pixel ratio change, read by the mouse behaviours (interaction.h) and turned into a
+// display list (display_list.h) for each frame. A front end forwards its widget's size, pointer
+// and wheel to it, repaints when asked, and replays the display list; it decides nothing.
+class ChartState final {
+ public:
+  // `measure` measures the texts in the font the front end draws them with; it must outlive
+  // the chart.
+  explicit ChartState(const TextMeasure& measure);
+  ~ChartState();
+  ChartState(const ChartState&) = delete;
+  ChartState& operator=(const ChartState&) = delete;
+
+  // Called whenever the chart looks different from its last frame: the front end schedules a
+  // repaint, never paints at once.
+  void SetRepaintCallback(std::function<void()> repaint);
+
+  // The chart's single series; its changes repaint the chart later, never at once.
+  [[nodiscard]] LineSeries& Series() noexcept;
+  [[nodiscard]] const LineSeries& Series() const noexcept;
+
+  // UTF-8 texts.
+  void SetTitle(std::string_view title);
+  void SetBottomAxisTitle(std::string_view title);
+  void SetLeftAxisTitle(std::string_view title);
+  [[nodiscard]] const std::string& Title() const noexcept;
+  [[nodiscard]] const std::string& BottomAxisTitle() const noexcept;
+  [[nodiscard]] const std::string& LeftAxisTitle() const noexcept;
+  // How the left axis writes its values, from the user's locale.
+  void SetNumberFormat(const NumberFormat& format);
+
+  // The chart's size on screen in logical pixels and the device pixel ratio of the screen it
+  // stands on; the front end tells them before each event it forwards and each frame.
+  void SetView(Size size, double ratio);
+
+  // The ranges the axes show now: fitted to the points, or set by a zoom or scroll.
+  [[nodiscard]] AxisRange BottomRange() const;
+  [[nodiscard]] AxisRange LeftRange() const;
+  [[nodiscard]] bool IsZoomed() const noexcept;
+  // The plotting area inside the chart, in logical pixels.
+  [[nodiscard]] Rect PlotArea();
+
+  // Sets both axes, as a zoom does; they keep these ranges until UndoZoom(). An axis given a
+  // range of zero width or a non-finite one stays as it was.
+  void ZoomTo(const AxisRange& bottom, const AxisRange& left);
+  // Lets both axes fit the points again.
+  void UndoZoom();
+
+  // The mouse and the wheel, at positions in the chart's logical pixels; each returns whether
+  // the event was the chart's. `notches` of the wheel are positive away from the user; the
+  // front end forwards the wheel only while the chart has the keyboard focus.
+  bool Press(MouseButton button, PointF at);
+  bool Move(PointF at);
+  bool Release(MouseButton button, PointF at);
+  bool Wheel(double notches);
+  bool Leave();
+
+  // The scene at the view's size, at the ratio of the last frame (the view's ratio before the
+  // first), laid out anew only when something changed.
+  [[nodiscard]] const Scene& CurrentScene();
+  // The scene at the view's size for a device of `ratio` device pixels to a logical pixel.
+  [[nodiscard]] const Scene& SceneAt(double ratio);
+
+  // The whole chart at the view's size for a device of `ratio`, on a background of `face`,
+  // with the hovered segment and the zoom rectangle. Valid until the chart next changes.
+  [[nodiscard]] DisplayList Frame(double ratio, Argb face);
+
+ private:
+  // Forgets the scene and the hovered segment found in it, and asks for a repaint.
+  void Invalidate();
+  void RequestRepaint() const;
+  // Carries out what a mouse or wheel event asked for; whether the event was the chart's.
+  bool Apply(const InteractionOutcome& outcome);
+
+  struct Data;
+  std::unique_ptr<Data> m_data;
+};
+
+}  // namespace chart

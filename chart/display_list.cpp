@@ -1,0 +1,127 @@
+#include "chart/display_list.h"
+
+#include <cmath>
+
+#include "chart/scene.h"
+
+namespace chart {
+
+namespace {
+
+[[nodiscard]] PointF At(int x, int y) noexcept {
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+// Grid lines first, so that the frame and the curve lie over them.
+void AddGrid(DisplayList& list, const Scene& scene) {
+  const Rect& area = scene.Area();
+  const auto dotted = [&](PointF from, PointF to) {
+    list.commands.emplace_back(Line{from, to, kGridColor, kHairline, Dash::kDot, false, {}});
+  };
+  for (const LeftTick& tick : scene.leftTicks) {
+    if (tick.grid) {
+      dotted(At(area.left, tick.row), At(area.Right(), tick.row));
+    }
+  }
+  for (const BottomTick& tick : scene.bottomTicks) {
+    if (tick.grid) {
+      dotted(At(tick.x, area.top), At(tick.x, area.Bottom()));
+    }
+  }
+}
+
+void AddAxes(DisplayList& list, const Scene& scene) {
+  const Rect& area = scene.Area();
+  list.commands.emplace_back(RectOutline{
+      area.Grown(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth), kFrameColor, kAxisWidth});
+  const auto axis = [&](PointF from, PointF to) {
+    list.commands.emplace_back(Line{from, to, kAxisColor, kAxisWidth, Dash::kSolid, false, {}});
+  };
+  const int axisX = area.left - kFrameWidth;
+  const int axisY = area.Bottom() + kFrameWidth;
+  axis(At(axisX, area.top - kFrameWidth), At(axisX, axisY));
+  axis(At(axisX, axisY), At(area.Right() + kFrameWidth, axisY));
+  for (const LeftTick& tick : scene.leftTicks) {
+    axis(At(axisX - kTickLength, tick.row), At(axisX - 1, tick.row));
+  }
+  for (const BottomTick& tick : scene.bottomTicks) {
+    axis(At(tick.x, axisY + 1), At(tick.x, axisY + kTickLength));
+  }
+  for (const LeftTick& tick : scene.leftTicks) {
+    list.commands.emplace_back(
+        Text{tick.label.box, tick.label.text, kTextColor, HAlign::kCentre, VAlign::kCentre});
+  }
+  for (const BottomTick& tick : scene.bottomTicks) {
+    list.commands.emplace_back(Text{tick.label.box, tick.label.text, kTextColor});
+  }
+}
+
+// The chart's title above, the bottom axis's under its labels, the left axis's turned to read
+// upwards beside its labels; the axis titles are cut at their boxes.
+void AddTitles(DisplayList& list, const Scene& scene) {
+  if (scene.bottomTitle) {
+    list.commands.emplace_back(Text{scene.bottomTitle->box, scene.bottomTitle->text, kTextColor,
+                                    HAlign::kCentre, VAlign::kTop, true});
+  }
+  if (scene.leftTitle) {
+    list.commands.emplace_back(Text{scene.leftTitle->box, scene.leftTitle->text, kTextColor,
+                                    HAlign::kCentre, VAlign::kTop, true, true});
+  }
+  if (scene.title) {
+    list.commands.emplace_back(Text{scene.title->box, scene.title->text, kTitleColor});
+  }
+}
+
+void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb color) {
+  if (end == 0 || end >= scene.curve.size()) {
+    return;
+  }
+  const PointF from = scene.curve[end - 1].position;
+  const PointF to = scene.curve[end].position;
+  if (!std::isfinite(from.y) || !std::isfinite(to.y)) {
+    return;
+  }
+  const double ratio = scene.mapping.Ratio();
+  list.commands.emplace_back(
+      Line{from / ratio, to / ratio, color, kHighlightWidth, Dash::kSolid, true, scene.Area()});
+}
+
+}  // namespace
+
+void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& deviceArea,
+                 std::uint64_t key) {
+  // Polylines alone are drawn straight onto the frame: a layer would only add its fill and
+  // blend. Spans need the layer, and the polylines go into it with them.
+  if (!strokes.spans.empty()) {
+    list.commands.emplace_back(CurveLayer{deviceArea, key, &strokes});
+    return;
+  }
+  for (const CurveStrokes::Polyline& line : strokes.polylines) {
+    list.commands.emplace_back(Polyline{std::span(strokes.points).subspan(line.first, line.count),
+                                        line.color, deviceArea});
+  }
+}
+
+DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
+  DisplayList list;
+  list.size = scene.size;
+  list.ratio = scene.mapping.Ratio();
+  list.commands.emplace_back(
+      FillRect{Rect{0, 0, scene.size.width, scene.size.height}, overlay.face});
+  AddGrid(list, scene);
+  AddAxes(list, scene);
+  AddTitles(list, scene);
+  AppendCurve(list, scene.strokes, scene.mapping.DeviceArea(), overlay.curveKey);
+  if (overlay.highlight) {
+    AddHighlight(list, scene, *overlay.highlight, overlay.highlightColor);
+  }
+  if (overlay.rubberBand) {
+    // The outline's left and top lines stand on the band's first pixels, its right and bottom
+    // lines one past its last ones.
+    list.commands.emplace_back(
+        RectOutline{overlay.rubberBand->Grown(0, 0, 1, 1), kAxisColor, kHairline, Dash::kDash});
+  }
+  return list;
+}
+
+}  // namespace chart

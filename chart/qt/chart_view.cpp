@@ -1,0 +1,182 @@
+#include "chart/qt/chart_view.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "chart/chart_state.h"
+#include "chart/qt/conversions.h"
+#include "chart/qt/font_measure.h"
+#include "chart/qt/locale_format.h"
+#include "chart/qt/painter_replay.h"
+
+namespace chart {
+
+namespace {
+
+// The chart's own font, not the window's: 8-point Arial, or its metric twin where Arial is
+// missing.
+constexpr int kFontPoints = 8;
+constexpr QSize kPreferredSize{400, 425};
+constexpr double kWheelNotch = 120;  // angle delta of one notch, in eighths of a degree
+constexpr QRgb kFallbackFace = 0xfff0f0f0;
+
+[[nodiscard]] QFont ChartFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setPointSize(kFontPoints);
+  return font;
+}
+
+[[nodiscard]] MouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return MouseButton::kLeft;
+    case Qt::RightButton:
+      return MouseButton::kRight;
+    case Qt::MiddleButton:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kOther;
+  }
+}
+
+}  // namespace
+
+struct ChartView::Data {
+  QFont font = ChartFont();
+  qt::FontMeasure measure{font};
+  ChartState state{measure};
+  qt::PainterReplay replay;
+};
+
+ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  m_data->state.SetNumberFormat(qt::NumberFormatOf(locale()));
+  m_data->state.SetRepaintCallback([this] { update(); });
+}
+
+ChartView::~ChartView() = default;
+
+ChartState& ChartView::State() const {
+  ChartState& state = m_data->state;
+  state.SetView(qt::FromQSize(size()), devicePixelRatioF());
+  return state;
+}
+
+LineSeries& ChartView::Series() noexcept {
+  return m_data->state.Series();
+}
+const LineSeries& ChartView::Series() const noexcept {
+  return m_data->state.Series();
+}
+
+void ChartView::SetTitle(const QString& title) {
+  m_data->state.SetTitle(qt::FromQString(title));
+}
+void ChartView::SetBottomAxisTitle(const QString& title) {
+  m_data->state.SetBottomAxisTitle(qt::FromQString(title));
+}
+void ChartView::SetLeftAxisTitle(const QString& title) {
+  m_data->state.SetLeftAxisTitle(qt::FromQString(title));
+}
+
+QString ChartView::Title() const {
+  return qt::ToQString(m_data->state.Title());
+}
+QString ChartView::BottomAxisTitle() const {
+  return qt::ToQString(m_data->state.BottomAxisTitle());
+}
+QString ChartView::LeftAxisTitle() const {
+  return qt::ToQString(m_data->state.LeftAxisTitle());
+}
+
+AxisRange ChartView::BottomRange() const {
+  return m_data->state.BottomRange();
+}
+AxisRange ChartView::LeftRange() const {
+  return m_data->state.LeftRange();
+}
+bool ChartView::IsZoomed() const noexcept {
+  return m_data->state.IsZoomed();
+}
+
+QRect ChartView::PlotArea() const {
+  return qt::ToQRect(State().PlotArea());
+}
+
+void ChartView::ZoomTo(const AxisRange& bottom, const AxisRange& left) {
+  m_data->state.ZoomTo(bottom, left);
+}
+
+void ChartView::UndoZoom() {
+  m_data->state.UndoZoom();
+}
+
+QSize ChartView::sizeHint() const {
+  return kPreferredSize;
+}
+
+void ChartView::Paint(QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+  QColor face = palette().color(QPalette::Button);
+  if (!face.isValid()) {
+    face = QColor::fromRgba(kFallbackFace);
+  }
+  const DisplayList list = State().Frame(ratio, qt::FromQColor(face));
+  m_data->replay.Replay(painter, list, m_data->font);
+}
+
+void ChartView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  Paint(painter);
+}
+
+void ChartView::mousePressEvent(QMouseEvent* event) {
+  if (State().Press(ButtonOf(event->button()), qt::FromQPointF(event->position()))) {
+    event->accept();
+  } else {
+    QWidget::mousePressEvent(event);
+  }
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+  State().Move(qt::FromQPointF(event->position()));
+  event->accept();
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+  if (State().Release(ButtonOf(event->button()), qt::FromQPointF(event->position()))) {
+    event->accept();
+  } else {
+    QWidget::mouseReleaseEvent(event);
+  }
+}
+
+void ChartView::wheelEvent(QWheelEvent* event) {
+  // The wheel belongs to the chart only while it has the focus.
+  if (!hasFocus() || !State().Wheel(event->angleDelta().y() / kWheelNotch)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void ChartView::leaveEvent(QEvent* event) {
+  State().Leave();
+  QWidget::leaveEvent(event);
+}
+
+void ChartView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) {
+    m_data->state.SetNumberFormat(qt::NumberFormatOf(locale()));
+  }
+  QWidget::changeEvent(event);
+}
+
+}  // namespace chart

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "chart/color.h"
+#include "chart/geometry.h"
+
+// The core's plain values as Qt's and back; both count rectangle edges inclusively.
+namespace chart::qt {
+
+[[nodiscard]] inline QRect ToQRect(const Rect& r) {
+  return {r.left, r.top, r.width, r.height};
+}
+[[nodiscard]] inline Rect FromQRect(const QRect& r) {
+  return {r.left(), r.top(), r.width(), r.height()};
+}
+[[nodiscard]] inline QPointF ToQPointF(PointF p) {
+  return {p.x, p.y};
+}
+[[nodiscard]] inline PointF FromQPointF(QPointF p) {
+  return {p.x(), p.y()};
+}
+[[nodiscard]] inline Size FromQSize(QSize s) {
+  return {s.width(), s.height()};
+}
+[[nodiscard]] inline QColor ToQColor(Argb color) {
+  return QColor::fromRgba(color.value);
+}
+[[nodiscard]] inline Argb FromQColor(const QColor& color) {
+  return Argb{color.rgba()};
+}
+[[nodiscard]] inline QString ToQString(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+[[nodiscard]] inline std::string FromQString(const QString& text) {
+  return text.toStdString();
+}
+
+}  // namespace chart::qt

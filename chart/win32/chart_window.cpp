@@ -1,0 +1,384 @@
+#include "chart/win32/chart_window.h"
+
+#include <windowsx.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "chart/chart_state.h"
+#include "chart/line_series.h"
+#include "chart/minmax_index.h"
+#include "chart/span_raster.h"
+#include "chart/win32/gdi_measure.h"
+#include "chart/win32/gdi_replay.h"
+#include "chart/win32/locale_format.h"
+
+namespace chart::win32 {
+
+namespace {
+
+// A paint that finds this many points not yet indexed (the first after a large draw) shows the
+// wait cursor while it lasts.
+constexpr std::size_t kLongPaint = 1'000'000;
+// Sent to child windows after their parent moved to a monitor of another resolution (Windows
+// 10 1703 on); older headers do not name it.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+constexpr std::size_t kClassNameRoom = 32;
+
+[[nodiscard]] UINT SystemDpi() noexcept {
+  const HDC screen = ::GetDC(nullptr);
+  if (screen == nullptr) {
+    return USER_DEFAULT_SCREEN_DPI;
+  }
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The resolution of the monitor the window stands on. GetDpiForWindow is looked up, not
+// imported: a program that imported it would not start before Windows 10 1607.
+[[nodiscard]] UINT DpiOf(HWND window) noexcept {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto dpiForWindow = [] {
+    const HMODULE user = ::GetModuleHandleW(L"user32.dll");
+    return user == nullptr ? nullptr
+                           : reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+                                 ::GetProcAddress(user, "GetDpiForWindow")));
+  }();
+  if (dpiForWindow != nullptr) {
+    if (const UINT dpi = dpiForWindow(window); dpi != 0) {
+      return dpi;
+    }
+  }
+  return SystemDpi();
+}
+
+[[nodiscard]] MouseButton ButtonOf(UINT message) noexcept {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return MouseButton::kLeft;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return MouseButton::kRight;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kOther;
+  }
+}
+
+// Ends the paint however the painting ends: a paint left open is asked for again at once.
+class PaintScope final {
+ public:
+  explicit PaintScope(HWND window) noexcept
+      : m_window(window), m_dc(::BeginPaint(window, &m_paint)) {}
+  ~PaintScope() { ::EndPaint(m_window, &m_paint); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  [[nodiscard]] HDC Dc() const noexcept { return m_dc; }
+
+ private:
+  HWND m_window;
+  PAINTSTRUCT m_paint{};
+  HDC m_dc;
+};
+
+class ChartWindow final {
+ public:
+  explicit ChartWindow(HWND window) : m_window(window) {}
+  ChartWindow(const ChartWindow&) = delete;
+  ChartWindow& operator=(const ChartWindow&) = delete;
+
+  [[nodiscard]] ChartState& State() noexcept { return m_state; }
+  void SetFailureHandler(std::function<void()> failed) { m_failed = std::move(failed); }
+  // Inside a catch block.
+  void Failed() noexcept {
+    if (m_failed) {
+      try {
+        m_failed();
+      } catch (...) {  // the handler's own failure has nowhere further to go
+      }
+    }
+  }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CREATE:
+        FitDpi();
+        m_state.SetNumberFormat(UserNumberFormat());
+        m_state.SetRepaintCallback(
+            [window = m_window] { ::InvalidateRect(window, nullptr, FALSE); });
+        return 0;
+      case WM_PAINT:
+        Paint();
+        return 0;
+      case WM_PRINTCLIENT:
+        // The frame as it would be painted, into another dc (PrintWindow, a test's bitmap).
+        Render(reinterpret_cast<HDC>(wParam));
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;  // the frame covers every pixel
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        Press(ButtonOf(message), lParam);
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP:
+        Release(ButtonOf(message), lParam);
+        return 0;
+      case WM_MOUSEMOVE:
+        Move(lParam);
+        return 0;
+      case WM_MOUSELEAVE:
+        m_tracking = false;
+        if (m_held == 0) {
+          View().Leave();
+        }
+        return 0;
+      case WM_CAPTURECHANGED:
+        // Another window took the mouse in the middle of a drag: the drag ends where the
+        // pointer was last.
+        if (reinterpret_cast<HWND>(lParam) != m_window) {
+          EndDrags();
+        }
+        return 0;
+      case WM_MOUSEWHEEL:
+        // The wheel is the chart's only while it has the focus; otherwise it goes on to the
+        // parent as the system passes it.
+        if (::GetFocus() == m_window &&
+            View().Wheel(static_cast<double>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA)) {
+          return 0;
+        }
+        break;
+      case kDpiChangedAfterParent:
+        FitDpi();
+        ::InvalidateRect(m_window, nullptr, FALSE);
+        return 0;
+      case WM_SETTINGCHANGE:
+        m_state.SetNumberFormat(UserNumberFormat());
+        return 0;
+      case WM_SYSCOLORCHANGE:
+        ::InvalidateRect(m_window, nullptr, FALSE);
+        return 0;
+      default:
+        break;
+    }
+    return ::DefWindowProcW(m_window, message, wParam, lParam);
+  }
+
+ private:
+  static constexpr unsigned Bit(MouseButton button) noexcept {
+    return 1U << static_cast<unsigned>(button);
+  }
+
+  [[nodiscard]] double Ratio() const noexcept {
+    return static_cast<double>(m_dpi) / USER_DEFAULT_SCREEN_DPI;
+  }
+  [[nodiscard]] Size DeviceSize() const noexcept {
+    RECT client{};
+    ::GetClientRect(m_window, &client);
+    return {client.right - client.left, client.bottom - client.top};
+  }
+  // The state told the window's size in logical pixels and its ratio as they are now, as it
+  // must be before each event and frame.
+  ChartState& View() {
+    FitDpi();
+    const Size device = DeviceSize();
+    const auto dpi = static_cast<int>(m_dpi);
+    m_state.SetView({::MulDiv(device.width, USER_DEFAULT_SCREEN_DPI, dpi),
+                     ::MulDiv(device.height, USER_DEFAULT_SCREEN_DPI, dpi)},
+                    Ratio());
+    return m_state;
+  }
+  [[nodiscard]] PointF Logical(LPARAM lParam) const noexcept {
+    const double scale = 1 / Ratio();
+    return {GET_X_LPARAM(lParam) * scale, GET_Y_LPARAM(lParam) * scale};
+  }
+
+  // The fonts and the measure for the monitor the window stands on now.
+  void FitDpi() {
+    const UINT dpi = DpiOf(m_window);
+    if (m_fonts && m_fonts->Dpi() == dpi) {
+      return;
+    }
+    m_fonts.reset();
+    m_fonts = std::make_unique<ChartFonts>(dpi);
+    m_dpi = dpi;
+    m_measure.SetFont(m_fonts->Level(), dpi);
+  }
+
+  void Press(MouseButton button, LPARAM lParam) {
+    if (::GetFocus() != m_window) {
+      ::SetFocus(m_window);  // a click gives the chart the focus
+    }
+    m_last = Logical(lParam);
+    if (m_held == 0) {
+      ::SetCapture(m_window);
+    }
+    m_held |= Bit(button);
+    View().Press(button, m_last);
+  }
+  void Release(MouseButton button, LPARAM lParam) {
+    m_last = Logical(lParam);
+    const bool held = (m_held & Bit(button)) != 0;
+    m_held &= ~Bit(button);
+    if (held) {
+      View().Release(button, m_last);
+    }
+    if (m_held == 0 && ::GetCapture() == m_window) {
+      ::ReleaseCapture();
+    }
+  }
+  void Move(LPARAM lParam) {
+    if (!m_tracking) {
+      TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_window, 0};
+      m_tracking = ::TrackMouseEvent(&track) != FALSE;
+    }
+    m_last = Logical(lParam);
+    View().Move(m_last);
+  }
+  void EndDrags() {
+    for (const MouseButton button :
+         {MouseButton::kLeft, MouseButton::kRight, MouseButton::kMiddle}) {
+      if ((m_held & Bit(button)) != 0) {
+        m_held &= ~Bit(button);
+        View().Release(button, m_last);
+      }
+    }
+  }
+
+  void Paint() {
+    const PaintScope paint(m_window);
+    if (paint.Dc() != nullptr) {
+      Render(paint.Dc());
+    }
+  }
+
+  // The whole frame, drawn into the window's bitmap and copied to `target` in one piece.
+  void Render(HDC target) {
+    ChartState& state = View();
+    const Size device = DeviceSize();
+    if (device.width <= 0 || device.height <= 0) {
+      return;
+    }
+    m_frame.Fit(device);
+    const LineSeries& series = state.Series();
+    const bool slow = series.Count() - series.Index().IndexedCount() >= kLongPaint;
+    const HCURSOR before = slow ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr;
+    const COLORREF system = ::GetSysColor(COLOR_BTNFACE);
+    const Argb face = Argb::Opaque(GetRValue(system), GetGValue(system), GetBValue(system));
+    // The logical frame may fall a device pixel short of the window's at some ratios.
+    const HDC dc = m_frame.Dc();
+    const HGDIOBJ brush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+    ::SetDCBrushColor(dc, system);
+    ::PatBlt(dc, 0, 0, device.width, device.height, PATCOPY);
+    ::SelectObject(dc, brush);
+    SpanRaster raster = m_frame.Raster();
+    m_replay.Replay(dc, raster, state.Frame(Ratio(), face), *m_fonts);
+    ::BitBlt(target, 0, 0, device.width, device.height, dc, 0, 0, SRCCOPY);
+    if (slow) {
+      ::SetCursor(before);
+    }
+  }
+
+  HWND m_window;
+  GdiMeasure m_measure;
+  ChartState m_state{m_measure};
+  GdiReplay m_replay;
+  FrameBitmap m_frame;
+  UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
+  std::unique_ptr<ChartFonts> m_fonts;
+  std::function<void()> m_failed;
+  bool m_tracking = false;
+  unsigned m_held = 0;  // the buttons held down, a bit each
+  PointF m_last;        // where the pointer was last, in logical pixels
+};
+
+[[nodiscard]] ChartWindow* ChartOf(HWND window) noexcept {
+  std::array<wchar_t, kClassNameRoom> name{};
+  if (window == nullptr ||
+      ::GetClassNameW(window, name.data(), static_cast<int>(name.size())) == 0 ||
+      std::wstring_view(name.data()) != kChartClassName) {
+    return nullptr;
+  }
+  return reinterpret_cast<ChartWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  auto* chart = reinterpret_cast<ChartWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    try {
+      chart = new ChartWindow(window);
+    } catch (...) {
+      return FALSE;  // the window is not made
+    }
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(chart));
+  }
+  if (chart == nullptr) {
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    delete chart;
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  // No failure leaves a window procedure: the program's catch point hears of it.
+  try {
+    return chart->Handle(message, wParam, lParam);
+  } catch (...) {
+    chart->Failed();
+    return message == WM_CREATE ? -1 : 0;
+  }
+}
+
+}  // namespace
+
+bool RegisterChartClass(HINSTANCE instance) noexcept {
+  WNDCLASSEXW known{};
+  known.cbSize = sizeof known;
+  if (::GetClassInfoExW(instance, kChartClassName, &known) != FALSE) {
+    return true;
+  }
+  WNDCLASSEXW chartClass{};
+  chartClass.cbSize = sizeof chartClass;
+  // Painted whole at every size: a frame is drawn in one piece, never erased first.
+  chartClass.style = CS_HREDRAW | CS_VREDRAW;
+  chartClass.lpfnWndProc = Procedure;
+  chartClass.hInstance = instance;
+  chartClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  chartClass.lpszClassName = kChartClassName;
+  return ::RegisterClassExW(&chartClass) != 0;
+}
+
+HWND CreateChartWindow(HWND parent, int id, HINSTANCE instance, const RECT& place) noexcept {
+  if (!RegisterChartClass(instance)) {
+    return nullptr;
+  }
+  return ::CreateWindowExW(0, kChartClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, place.left,
+                           place.top, place.right - place.left, place.bottom - place.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+}
+
+HWND CreateChartWindow(HWND parent, int id, HINSTANCE instance) noexcept {
+  return CreateChartWindow(parent, id, instance, RECT{});
+}
+
+ChartState* ChartStateOf(HWND chart) noexcept {
+  ChartWindow* window = ChartOf(chart);
+  return window != nullptr ? &window->State() : nullptr;
+}
+
+void SetChartFailureHandler(HWND chart, std::function<void()> failed) {
+  if (ChartWindow* window = ChartOf(chart)) {
+    window->SetFailureHandler(std::move(failed));
+  }
+}
+
+}  // namespace chart::win32

@@ -1,0 +1,67 @@
+#include "chart/win32/gdi_measure.h"
+
+#include "base/wide_text.h"
+
+namespace chart::win32 {
+
+namespace {
+constexpr std::size_t kKeptWidths = 4096;
+}  // namespace
+
+GdiMeasure::GdiMeasure() : m_dc(::CreateCompatibleDC(nullptr)) {}
+
+GdiMeasure::~GdiMeasure() {
+  if (m_dc != nullptr) {
+    if (m_original != nullptr) {
+      ::SelectObject(m_dc, m_original);
+    }
+    ::DeleteDC(m_dc);
+  }
+}
+
+void GdiMeasure::SetFont(HFONT font, UINT dpi) {
+  m_widths.clear();
+  m_dpi = dpi;
+  m_height = 0;
+  if (m_dc == nullptr || font == nullptr) {
+    return;
+  }
+  const HGDIOBJ before = ::SelectObject(m_dc, font);
+  if (m_original == nullptr) {
+    m_original = before;
+  }
+  TEXTMETRICW metrics{};
+  if (::GetTextMetricsW(m_dc, &metrics) != FALSE) {
+    m_height = Logical(metrics.tmHeight);
+  }
+}
+
+int GdiMeasure::Logical(int devicePixels) const noexcept {
+  const auto dpi = static_cast<int>(m_dpi);
+  return (devicePixels * USER_DEFAULT_SCREEN_DPI + dpi - 1) / dpi;
+}
+
+int GdiMeasure::Height() const {
+  return m_height;
+}
+
+int GdiMeasure::Width(std::string_view text) const {
+  const auto found = m_widths.find(text);
+  if (found != m_widths.end()) {
+    return found->second;
+  }
+  if (m_widths.size() >= kKeptWidths) {
+    m_widths.clear();  // zooming through many points meets ever new labels
+  }
+  const std::wstring wide = radoz::WideFromUtf8(text);
+  SIZE extent{};
+  int width = 0;
+  if (m_dc != nullptr && ::GetTextExtentPoint32W(m_dc, wide.c_str(), static_cast<int>(wide.size()),
+                                                 &extent) != FALSE) {
+    width = Logical(extent.cx);
+  }
+  m_widths.emplace(text, width);
+  return width;
+}
+
+}  // namespace chart::win32

@@ -1,0 +1,345 @@
+#include "chart/win32/gdi_replay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "base/wide_text.h"
+#include "chart/span_raster.h"
+
+namespace chart::win32 {
+
+namespace {
+
+// The chart's own font, not the window's.
+constexpr const wchar_t* kFontFace = L"Arial";
+constexpr int kFontPoints = 8;
+constexpr int kPointsPerInch = 72;
+constexpr int kUpwards = 900;  // tenths of a degree, counterclockwise
+constexpr int kBytesPerPixel = 4;
+
+[[nodiscard]] HFONT ChartFont(UINT dpi, int escapement) noexcept {
+  // Turned text keeps its direction whatever the dc's mapping: CLIP_LH_ANGLES.
+  const DWORD clipping =
+      escapement != 0 ? CLIP_DEFAULT_PRECIS | CLIP_LH_ANGLES : CLIP_DEFAULT_PRECIS;
+  return ::CreateFontW(-::MulDiv(kFontPoints, static_cast<int>(dpi), kPointsPerInch), 0, escapement,
+                       escapement, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, clipping, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                       kFontFace);
+}
+
+// Dash patterns, drawn and left out in turn, in pen widths (device pixels for a hairline).
+constexpr std::array<int, 2> kDotPattern{1, 2};
+constexpr std::array<int, 2> kDashPattern{4, 2};
+
+[[nodiscard]] COLORREF ColorOf(Argb color) noexcept {
+  return RGB(color.Red(), color.Green(), color.Blue());
+}
+
+// Device pixels of a frame at a ratio, with the rules Qt's painter fills and strokes by
+// without smoothing, so that both charts cover the same pixels.
+class Device final {
+ public:
+  explicit Device(double ratio) noexcept : m_ratio(ratio) {}
+  // Filled, the logical pixel x covers the device pixels from Edge(x) to Edge(x + 1) - 1,
+  // those whose middles lie in it.
+  [[nodiscard]] int Edge(int logical) const noexcept {
+    return static_cast<int>(std::ceil(logical * m_ratio - kMiddle));
+  }
+  [[nodiscard]] RECT Of(const Rect& logical) const noexcept {
+    return {Edge(logical.left), Edge(logical.top), Edge(logical.left + logical.width),
+            Edge(logical.top + logical.height)};
+  }
+  // A hairline through the logical position v runs in the device pixel it falls in.
+  [[nodiscard]] int Hairline(double logical) const noexcept {
+    return static_cast<int>(std::floor(logical * m_ratio));
+  }
+  // A pen `width` logical pixels wide, centred on v (from v to w along its way, squared off half
+  // its width beyond both): the device pixels whose middles lie above the pen's first edge and
+  // not beyond its last, from the first to one past the last.
+  [[nodiscard]] std::pair<int, int> Stroke(double from, double to, double width) const noexcept {
+    const double half = width * m_ratio / 2;
+    const double first = from * m_ratio - half;
+    const double last = to * m_ratio + half;
+    return {static_cast<int>(std::floor(first - kMiddle)) + 1,
+            static_cast<int>(std::floor(last - kMiddle)) + 1};
+  }
+  [[nodiscard]] double Ratio() const noexcept { return m_ratio; }
+
+ private:
+  static constexpr double kMiddle = 0.5;
+  double m_ratio;
+};
+
+class Painter final {
+ public:
+  Painter(HDC dc, const Device& device) noexcept
+      : m_dc(dc), m_device(device), m_brush(::SelectObject(dc, ::GetStockObject(DC_BRUSH))) {
+    ::SetBkMode(dc, TRANSPARENT);
+  }
+  ~Painter() { ::SelectObject(m_dc, m_brush); }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  void Fill(const RECT& r, Argb color) const noexcept {
+    if (r.right <= r.left || r.bottom <= r.top) {
+      return;
+    }
+    ::SetDCBrushColor(m_dc, ColorOf(color));
+    ::PatBlt(m_dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+  }
+
+  void Draw(const FillRect& fill) const noexcept { Fill(m_device.Of(fill.rect), fill.color); }
+
+  // A line along a row or a column of logical pixels, both ends included, as Qt strokes it
+  // unsmoothed: a hairline one device pixel across, a wider pen its width across and squared
+  // off half its width beyond both ends.
+  void Draw(const Line& line) const noexcept {
+    const auto x0 = static_cast<int>(std::min(line.from.x, line.to.x));
+    const auto x1 = static_cast<int>(std::max(line.from.x, line.to.x));
+    const auto y0 = static_cast<int>(std::min(line.from.y, line.to.y));
+    const auto y1 = static_cast<int>(std::max(line.from.y, line.to.y));
+    const bool across = y0 == y1;  // along a row
+    if (!across && x0 != x1) {
+      DrawSlanted(line);
+      return;
+    }
+    RECT r{};
+    int penWidth = 1;  // device pixels
+    if (line.width == kHairline) {
+      r = {m_device.Hairline(x0), m_device.Hairline(y0), m_device.Hairline(x1) + 1,
+           m_device.Hairline(y1) + 1};
+    } else {
+      const auto [left, right] = m_device.Stroke(x0, x1, line.width);
+      const auto [top, bottom] = m_device.Stroke(y0, y1, line.width);
+      r = {left, top, right, bottom};
+      penWidth = std::max(1, static_cast<int>(std::lround(line.width * m_device.Ratio())));
+    }
+    if (line.clip) {
+      const RECT clip = m_device.Of(*line.clip);
+      r = {std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+           std::min(r.bottom, clip.bottom)};
+    }
+    Dashed(r, across, line.dash, penWidth, line.color);
+  }
+
+  void Draw(const RectOutline& outline) const noexcept {
+    const Rect& r = outline.rect;
+    if (r.IsEmpty()) {
+      return;
+    }
+    const auto at = [](int x, int y) {
+      return PointF{static_cast<double>(x), static_cast<double>(y)};
+    };
+    const auto edge = [&](PointF from, PointF to) {
+      Draw(Line{from, to, outline.color, outline.width, outline.dash, false, std::nullopt});
+    };
+    edge(at(r.left, r.top), at(r.Right(), r.top));
+    edge(at(r.left, r.Bottom()), at(r.Right(), r.Bottom()));
+    edge(at(r.left, r.top), at(r.left, r.Bottom()));
+    edge(at(r.Right(), r.top), at(r.Right(), r.Bottom()));
+  }
+
+  void Draw(const Text& text, const ChartFonts& fonts) const {
+    const std::wstring wide = radoz::WideFromUtf8(text.text);
+    if (wide.empty()) {
+      return;
+    }
+    RECT box = m_device.Of(text.box);
+    ::SetTextColor(m_dc, ColorOf(text.color));
+    const auto units = static_cast<int>(wide.size());
+    if (!text.upwards) {
+      const HGDIOBJ before = ::SelectObject(m_dc, fonts.Level());
+      UINT format = DT_SINGLELINE | DT_NOPREFIX | (text.clip ? 0U : static_cast<UINT>(DT_NOCLIP));
+      format |= text.horizontal == HAlign::kLeft    ? DT_LEFT
+                : text.horizontal == HAlign::kRight ? DT_RIGHT
+                                                    : DT_CENTER;
+      format |= text.vertical == VAlign::kTop      ? DT_TOP
+                : text.vertical == VAlign::kBottom ? DT_BOTTOM
+                                                   : DT_VCENTER;
+      ::DrawTextW(m_dc, wide.c_str(), units, &box, format);
+      ::SelectObject(m_dc, before);
+      return;
+    }
+    // Turned a quarter: the text runs up the box's height from its bottom, the tops of its
+    // letters towards the box's left edge, where GDI's reference point (TA_TOP | TA_LEFT) is.
+    const HGDIOBJ before = ::SelectObject(m_dc, fonts.Upwards());
+    SIZE extent{};
+    ::GetTextExtentPoint32W(m_dc, wide.c_str(), units, &extent);
+    const int along = box.bottom - box.top;
+    const int across = box.right - box.left;
+    int y = box.bottom;
+    if (text.horizontal == HAlign::kCentre) {
+      y -= (along - extent.cx) / 2;
+    } else if (text.horizontal == HAlign::kRight) {
+      y = box.top + extent.cx;
+    }
+    int x = box.left;
+    if (text.vertical == VAlign::kCentre) {
+      x += (across - extent.cy) / 2;
+    } else if (text.vertical == VAlign::kBottom) {
+      x = box.right - extent.cy;
+    }
+    const UINT align = ::SetTextAlign(m_dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    ::ExtTextOutW(m_dc, x, y, text.clip ? ETO_CLIPPED : 0U, &box, wide.c_str(),
+                  static_cast<UINT>(units), nullptr);
+    ::SetTextAlign(m_dc, align);
+    ::SelectObject(m_dc, before);
+  }
+
+ private:
+  // `r` along a row (`across`) or a column, drawn in the dash's pattern from its start.
+  void Dashed(const RECT& r, bool across, Dash dash, int penWidth, Argb color) const noexcept {
+    if (dash == Dash::kSolid) {
+      Fill(r, color);
+      return;
+    }
+    const std::array<int, 2>& pattern = dash == Dash::kDot ? kDotPattern : kDashPattern;
+    const int start = across ? r.left : r.top;
+    const int end = across ? r.right : r.bottom;
+    const int on = pattern[0] * penWidth;
+    const int period = (pattern[0] + pattern[1]) * penWidth;
+    for (int at = start; at < end; at += period) {
+      const int stop = std::min(at + on, end);
+      Fill(across ? RECT{at, r.top, stop, r.bottom} : RECT{r.left, at, r.right, stop}, color);
+    }
+  }
+
+  // A line that is neither a row nor a column, which the chart does not draw unsmoothed: GDI's
+  // own line, solid.
+  void DrawSlanted(const Line& line) const noexcept {
+    const double ratio = m_device.Ratio();
+    const int width = line.width == kHairline
+                          ? 1
+                          : std::max(1, static_cast<int>(std::lround(line.width * ratio)));
+    const HPEN pen = ::CreatePen(PS_SOLID, width, ColorOf(line.color));
+    const HGDIOBJ before = ::SelectObject(m_dc, pen);
+    ::MoveToEx(m_dc, static_cast<int>(std::lround(line.from.x * ratio)),
+               static_cast<int>(std::lround(line.from.y * ratio)), nullptr);
+    ::LineTo(m_dc, static_cast<int>(std::lround(line.to.x * ratio)),
+             static_cast<int>(std::lround(line.to.y * ratio)));
+    ::SelectObject(m_dc, before);
+    ::DeleteObject(pen);
+  }
+
+  HDC m_dc;
+  const Device& m_device;
+  HGDIOBJ m_brush;
+};
+
+}  // namespace
+
+namespace {
+
+void Delete(HFONT level, HFONT upwards) noexcept {
+  for (const HFONT font : {level, upwards}) {
+    if (font != nullptr) {
+      ::DeleteObject(font);
+    }
+  }
+}
+
+}  // namespace
+
+ChartFonts::ChartFonts(UINT dpi)
+    : m_dpi(dpi), m_level(ChartFont(dpi, 0)), m_upwards(ChartFont(dpi, kUpwards)) {
+  if (m_level == nullptr || m_upwards == nullptr) {
+    Delete(m_level, m_upwards);
+    throw std::bad_alloc();
+  }
+}
+
+ChartFonts::~ChartFonts() {
+  Delete(m_level, m_upwards);
+}
+
+FrameBitmap::FrameBitmap() : m_dc(::CreateCompatibleDC(nullptr)) {
+  if (m_dc == nullptr) {
+    throw std::bad_alloc();
+  }
+}
+
+FrameBitmap::~FrameBitmap() {
+  Drop();
+  ::DeleteDC(m_dc);
+}
+
+void FrameBitmap::Fit(Size size) {
+  if (m_bitmap != nullptr && size == m_size) {
+    return;
+  }
+  Drop();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = -size.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (m_bitmap == nullptr || bits == nullptr) {
+    Drop();
+    throw std::bad_alloc();
+  }
+  m_bits = static_cast<std::uint32_t*>(bits);
+  m_size = size;
+  m_original = ::SelectObject(m_dc, m_bitmap);
+}
+
+SpanRaster FrameBitmap::Raster() const noexcept {
+  return {m_bits, static_cast<std::ptrdiff_t>(m_size.width) * kBytesPerPixel, m_size, {0, 0}};
+}
+
+void FrameBitmap::Drop() noexcept {
+  if (m_bitmap != nullptr) {
+    ::SelectObject(m_dc, m_original);
+    ::DeleteObject(m_bitmap);
+  }
+  m_bitmap = nullptr;
+  m_bits = nullptr;
+  m_size = {};
+}
+
+void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
+                       const ChartFonts& fonts) {
+  const Device device(list.ratio);
+  const Painter painter(dc, device);
+  bool layered = false;
+  for (const DrawCommand& command : list.commands) {
+    std::visit(
+        [&](const auto& c) {
+          using Command = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<Command, Text>) {
+            painter.Draw(c, fonts);
+          } else if constexpr (std::is_same_v<Command, Polyline> ||
+                               std::is_same_v<Command, CurveLayer>) {
+            // GDI may hold back what it was asked to draw; the raster writes the pixels now.
+            ::GdiFlush();
+            layered = layered || std::is_same_v<Command, CurveLayer>;
+            m_curve.Draw(frame, c);
+          } else if constexpr (std::is_same_v<Command, Line>) {
+            if (c.smooth) {
+              ::GdiFlush();
+              m_curve.Draw(frame, c, list.ratio);
+            } else {
+              painter.Draw(c);
+            }
+          } else {
+            painter.Draw(c);
+          }
+        },
+        command);
+  }
+  ::GdiFlush();
+  if (!layered) {
+    m_curve.Forget();  // no frame of this kind needs the last layer again
+  }
+}
+
+}  // namespace chart::win32

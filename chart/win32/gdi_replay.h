@@ -1,0 +1,77 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "chart/curve_raster.h"
+#include "chart/display_list.h"
+#include "chart/geometry.h"
+#include "chart/span_raster.h"
+
+namespace chart::win32 {
+
+// The fonts the chart's texts are drawn in at a resolution: 8-point Arial (the system's nearest
+// where Arial is missing), level, and turned a quarter to read from bottom to top. Throws
+// std::bad_alloc where the system makes no font.
+class ChartFonts final {
+ public:
+  explicit ChartFonts(UINT dpi);
+  ~ChartFonts();
+  ChartFonts(const ChartFonts&) = delete;
+  ChartFonts& operator=(const ChartFonts&) = delete;
+
+  [[nodiscard]] UINT Dpi() const noexcept { return m_dpi; }
+  [[nodiscard]] HFONT Level() const noexcept { return m_level; }
+  [[nodiscard]] HFONT Upwards() const noexcept { return m_upwards; }
+
+ private:
+  UINT m_dpi;
+  HFONT m_level;
+  HFONT m_upwards;
+};
+
+// A frame's pixels: a top-down 32-bit DIB section (blue, green, red and a byte GDI leaves
+// alone or clears, per pixel), selected into a memory dc of its own.
+class FrameBitmap final {
+ public:
+  // Throws std::bad_alloc where the system gives no dc.
+  FrameBitmap();
+  ~FrameBitmap();
+  FrameBitmap(const FrameBitmap&) = delete;
+  FrameBitmap& operator=(const FrameBitmap&) = delete;
+
+  // Pixels of `size`, kept while the size stays; throws std::bad_alloc where the system has
+  // none to give.
+  void Fit(Size size);
+
+  [[nodiscard]] HDC Dc() const noexcept { return m_dc; }
+  [[nodiscard]] Size Extent() const noexcept { return m_size; }
+  // The pixels, with the chart's top left pixel at the origin.
+  [[nodiscard]] SpanRaster Raster() const noexcept;
+
+ private:
+  void Drop() noexcept;
+
+  HDC m_dc;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_original = nullptr;
+  std::uint32_t* m_bits = nullptr;
+  Size m_size;
+};
+
+// Replays display lists into the pixels of a frame bitmap (a top-down 32-bit DIB section):
+// GDI fills, draws the straight lines, the outlines and the texts; the curve's polylines and
+// layer and the smooth highlighted segment, which GDI would not smooth, are drawn by the
+// program's own rasteriser. Keeps the curve layer for the frames that share its key.
+class GdiReplay final {
+ public:
+  // `dc` has the bitmap selected and `frame` stands over its pixels, top left at the chart's
+  // top left. Leaves the dc's selected objects as it found them.
+  void Replay(HDC dc, SpanRaster& frame, const DisplayList& list, const ChartFonts& fonts);
+
+ private:
+  CurveReplay m_curve;
+};
+
+}  // namespace chart::win32

@@ -1,0 +1,324 @@
+// The curve drawn into plain pixels by the program's own rasteriser (what the Windows chart
+// shows) against the same strokes drawn by Qt's painter (what the Linux chart shows), at device
+// pixel ratios 1, 1.5 and 2.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "chart/curve.h"
+#include "chart/curve_raster.h"
+#include "chart/display_list.h"
+#include "chart/line_series.h"
+#include "chart/qt/conversions.h"
+#include "chart/qt/painter_replay.h"
+#include "chart/span_raster.h"
+#include "colors.h"
+#include "default_run.h"
+
+namespace chart {
+namespace {
+
+using testing::DefaultRun;
+
+constexpr Rect kArea{10, 10, 400, 300};
+constexpr QSize kImageSize{440, 320};
+// The chart's pixel tests' tolerances: a pixel solid in one picture and empty in the other
+// differs by 255 in green.
+constexpr int kMostChannelDifference = 160;
+constexpr double kMostInkShare = 0.06;
+
+[[nodiscard]] SpanRaster RasterOf(QImage& image) {
+  return {reinterpret_cast<std::uint32_t*>(image.bits()),
+          image.bytesPerLine(),
+          {image.width(), image.height()},
+          {0, 0}};
+}
+
+[[nodiscard]] QImage White(double ratio) {
+  QImage image(kImageSize * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  return image;
+}
+
+// A display list's curve commands replayed by Qt, as the Linux chart does.
+[[nodiscard]] QImage ByQt(const DisplayList& list) {
+  QImage image = White(list.ratio);
+  QPainter painter(&image);
+  qt::PainterReplay().Replay(painter, list, QFont());
+  painter.end();
+  return image;
+}
+
+// The same commands drawn by the rasteriser into the image's pixels, as the Windows chart does.
+[[nodiscard]] QImage ByRaster(const DisplayList& list) {
+  QImage image = White(list.ratio);
+  SpanRaster frame = RasterOf(image);
+  CurveReplay replay;
+  for (const DrawCommand& command : list.commands) {
+    if (const auto* polyline = std::get_if<Polyline>(&command)) {
+      replay.Draw(frame, *polyline);
+    } else if (const auto* layer = std::get_if<CurveLayer>(&command)) {
+      replay.Draw(frame, *layer);
+    } else if (const auto* line = std::get_if<Line>(&command)) {
+      replay.Draw(frame, *line, list.ratio);
+    }
+  }
+  return image;
+}
+
+struct Difference {
+  int largest = 0;   // the largest difference in one channel
+  double ink = 0;    // how much the first image darkens the white, summed over its pixels
+  double apart = 0;  // the pixels' differences, summed on the same scale
+};
+
+[[nodiscard]] Difference Compare(const QImage& a, const QImage& b) {
+  Difference difference;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      difference.ink += 255 - qGreen(p);
+      difference.apart += std::abs(qGreen(p) - qGreen(q));
+      difference.largest =
+          std::max({difference.largest, std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return difference;
+}
+
+[[nodiscard]] DisplayList CurveList(const CurveStrokes& strokes, const Rect& deviceArea,
+                                    double ratio) {
+  DisplayList list;
+  list.ratio = ratio;
+  AppendCurve(list, strokes, deviceArea, 1);
+  return list;
+}
+
+// A rough signal: a sine with a random walk on top, so that columns hold real extremes.
+void FillNoisy(LineSeries& series, std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> step(0.0, 1.0);
+  std::vector<double> ys(count);
+  double walk = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    walk += step(random);
+    ys[i] = 50 * std::sin(static_cast<double>(i) * 12.0 / static_cast<double>(count)) + walk;
+  }
+  series.AddIndexed(ys, testing::kRed);
+}
+
+struct ZoomCase {
+  const char* name;
+  std::size_t count;
+  double from;  // share of the points where the bottom axis starts
+  double to;
+  double yShrink;  // share of the Y range kept, around its middle, to clip the curve
+  friend void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChartCurve : public ::testing::TestWithParam<std::tuple<ZoomCase, double>> {};
+
+// Sparse curves are polylines straight onto the frame, dense ones a layer of spans and
+// polylines: both as Qt draws them.
+TEST_P(ChartCurve, LooksAsQtDrawsIt) {
+  const auto& [c, ratio] = GetParam();
+  LineSeries series;
+  FillNoisy(series, c.count, static_cast<unsigned>(c.count));
+  const auto [least, greatest] =
+      std::minmax_element(series.Values().begin(), series.Values().end());
+  const double middle = (*least + *greatest) / 2;
+  const double half = (*greatest - *least) / 2 * c.yShrink;
+  const double last = static_cast<double>(c.count - 1);
+  const PlotMapping mapping(kArea, {c.from * last, c.to * last}, {middle - half, middle + half},
+                            ratio);
+  const CurveStrokes strokes = StrokeCurve(series, ReducedCurve(series, mapping));
+  const DisplayList list = CurveList(strokes, mapping.DeviceArea(), ratio);
+
+  const Difference difference = Compare(ByQt(list), ByRaster(list));
+  EXPECT_LE(difference.largest, kMostChannelDifference);
+  EXPECT_LE(difference.apart, kMostInkShare * difference.ink)
+      << "apart " << difference.apart / difference.ink << " of the ink";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zooms, ChartCurve,
+    ::testing::Combine(::testing::Values(ZoomCase{"Thousand", 1000, 0, 1, 1},
+                                         ZoomCase{"TenThousand", 10000, 0, 1, 1},
+                                         ZoomCase{"MillionWhole", 1000000, 0, 1, 1},
+                                         ZoomCase{"MillionTenth", 1000000, 0.4, 0.5, 1},
+                                         ZoomCase{"MillionClipped", 1000000, 0.2, 0.3, 0.3},
+                                         ZoomCase{"MillionFewPerColumn", 1000000, 0.5, 0.5008, 1},
+                                         ZoomCase{"MillionSparse", 1000000, 0.5, 0.50002, 1}),
+                       ::testing::Values(1.0, 1.5, 2.0)),
+    [](const auto& info) {
+      const double ratio = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + "AtRatio" +
+             std::to_string(static_cast<int>(ratio * 10));
+    });
+
+// A column's ink, summed over its pixels, and where its middle lies.
+struct ColumnInk {
+  double ink = 0;
+  double middle = 0;
+};
+
+[[nodiscard]] std::vector<ColumnInk> Columns(const QImage& image, const Rect& area) {
+  std::vector<ColumnInk> columns;
+  for (int x = area.left; x <= area.Right(); ++x) {
+    ColumnInk column;
+    double moment = 0;
+    for (int y = area.top; y <= area.Bottom(); ++y) {
+      const double ink = (255 - qGreen(image.pixel(x, y))) / 255.0;
+      column.ink += ink;
+      moment += ink * y;
+    }
+    column.middle = column.ink > 0 ? moment / column.ink : 0;
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+class SmoothRasterCurve : public ::testing::TestWithParam<std::tuple<int, double>> {};
+
+// The default run, column by column, as smooth as Qt's polyline through every point at its
+// exact place: no column carries more or less ink (a join drawn twice, a gap) or stands higher
+// or lower (a point or a step moved off its place).
+TEST_P(SmoothRasterCurve, HasNoKinksAgainstQtsPolylineThroughEveryPoint) {
+  const auto [width, ratio] = GetParam();
+  LineSeries series;
+  series.AddIndexed(DefaultRun(), testing::kRed);
+  const auto [least, greatest] =
+      std::minmax_element(series.Values().begin(), series.Values().end());
+  const PlotMapping mapping(Rect{40, 20, width, 240}, {0, 200}, {*least, *greatest}, ratio);
+  std::vector<PointF> exact;
+  for (std::size_t i = 0; i < series.Count(); ++i) {
+    exact.push_back({mapping.DeviceXOf(static_cast<double>(i)), mapping.DeviceYOf(series.Y(i))});
+  }
+  DisplayList plain;
+  plain.ratio = ratio;
+  plain.commands.emplace_back(Polyline{exact, testing::kRed, mapping.DeviceArea()});
+  const std::vector<ColumnInk> reference = Columns(ByQt(plain), mapping.DeviceArea());
+  const CurveStrokes strokes = StrokeCurve(series, ReducedCurve(series, mapping));
+  const std::vector<ColumnInk> drawn =
+      Columns(ByRaster(CurveList(strokes, mapping.DeviceArea(), ratio)), mapping.DeviceArea());
+  int kinks = 0;
+  for (std::size_t x = 0; x < drawn.size(); ++x) {
+    const bool inkOff = std::abs(drawn[x].ink - reference[x].ink) > 0.2 * reference[x].ink + 0.05;
+    const bool moved = std::abs(drawn[x].middle - reference[x].middle) > 0.25;
+    kinks += inkOff || moved ? 1 : 0;
+  }
+  EXPECT_EQ(kinks, 0) << "of " << drawn.size() << " columns";
+}
+
+// 189 pixels for 201 points, as in the default window, and 389, as in a window of 700 x 540.
+INSTANTIATE_TEST_SUITE_P(DefaultRun, SmoothRasterCurve,
+                         ::testing::Combine(::testing::Values(189, 389),
+                                            ::testing::Values(1.0, 1.25, 1.5, 2.0)),
+                         [](const auto& info) {
+                           return "Width" + std::to_string(std::get<0>(info.param)) + "AtRatio" +
+                                  std::to_string(static_cast<int>(std::get<1>(info.param) * 100));
+                         });
+
+// Polylines of many shapes, none of them a chart's: how each pixel is reached must agree with
+// Qt's, not only on the chart's curves.
+struct ShapeCase {
+  const char* name;
+  int lines;
+  int points;       // most points of a polyline
+  double shortest;  // of a segment, in device pixels
+  double longest;
+  double outside;  // how far beyond the picture's edges points may lie
+  bool clipped;    // drawn through a clip smaller than the picture
+  friend void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PolylineShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PolylineShapes, ReachTheSamePixelsAsQt) {
+  const ShapeCase& c = GetParam();
+  constexpr int kSide = 64;
+  const Rect clip = c.clipped ? Rect{8, 6, 40, 44} : Rect{0, 0, kSide, kSide};
+  std::mt19937 random(static_cast<unsigned>(c.lines * 7 + c.points));
+  std::uniform_real_distribution<double> unit(0, 1);
+  double ink = 0;
+  double apart = 0;
+  for (int n = 0; n < c.lines; ++n) {
+    std::vector<PointF> points{{16 + unit(random) * 32, 16 + unit(random) * 32}};
+    const int wanted = 2 + static_cast<int>(unit(random) * (c.points - 1));
+    while (static_cast<int>(points.size()) < wanted) {
+      const double angle = unit(random) * 2 * std::numbers::pi;
+      const double length = c.shortest + unit(random) * (c.longest - c.shortest);
+      const PointF next =
+          points.back() + PointF{std::cos(angle) * length, std::sin(angle) * length};
+      if (std::min(next.x, next.y) >= -c.outside && std::max(next.x, next.y) <= kSide + c.outside) {
+        points.push_back(next);
+      }
+    }
+    QImage qt(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    qt.fill(Qt::white);
+    QImage raster = qt;
+    {
+      QPainter painter(&qt);
+      DisplayList list;
+      list.commands.emplace_back(Polyline{points, testing::kRed, clip});
+      qt::PainterReplay().Replay(painter, list, QFont());
+    }
+    SpanRaster frame = RasterOf(raster);
+    DrawPolyline(frame, points, testing::kRed, clip);
+    const Difference difference = Compare(qt, raster);
+    ink += difference.ink;
+    apart += difference.apart;
+  }
+  // Rare pixels differ where a point lies within a rounding step of a pixel's middle, which
+  // decides on which side Qt starts; otherwise the two agree to a few levels.
+  EXPECT_LE(apart, 0.01 * ink) << "apart " << apart / ink << " of the ink";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PolylineShapes,
+                         ::testing::Values(ShapeCase{"Sparse", 300, 8, 2, 16, 0, false},
+                                           ShapeCase{"SubPixel", 300, 8, 0, 1.2, 0, false},
+                                           ShapeCase{"Leaving", 300, 6, 10, 50, 30, false},
+                                           ShapeCase{"LeavingClipped", 300, 6, 10, 50, 30, true},
+                                           ShapeCase{"SparseClipped", 300, 8, 2, 16, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The highlighted segment, three logical pixels wide, as Qt's smooth pen draws it.
+TEST(HighlightLine, CoversWhatQtsWidePenCovers) {
+  std::mt19937 random(18);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    double ink = 0;
+    double apart = 0;
+    int largest = 0;
+    for (int n = 0; n < 40; ++n) {
+      const PointF from{20 + unit(random) * 380, 20 + unit(random) * 260};
+      const PointF to{from.x + (unit(random) - 0.5) * 60, from.y + (unit(random) - 0.5) * 200};
+      DisplayList list;
+      list.ratio = ratio;
+      list.commands.emplace_back(
+          Line{from, to, testing::kRed, kHighlightWidth, Dash::kSolid, true, kArea});
+      const Difference difference = Compare(ByQt(list), ByRaster(list));
+      ink += difference.ink;
+      apart += difference.apart;
+      largest = std::max(largest, difference.largest);
+    }
+    EXPECT_LE(largest, kMostChannelDifference) << "at ratio " << ratio;
+    EXPECT_LE(apart, kMostInkShare * ink) << "at ratio " << ratio << ": apart " << apart / ink;
+  }
+}
+
+}  // namespace
+}  // namespace chart

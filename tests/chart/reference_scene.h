@@ -1,0 +1,259 @@
+#pragma once
+
+// The chart both builds draw for the comparison of their pixels: the Linux build's through Qt's
+// painter writes its pictures into its build tree, and the Windows build's through GDI and the
+// curve's rasteriser, under Wine, reads them and compares. The scene is laid out with the fixed
+// text measure on both, so that only the glyphs of the texts differ, and its values need no
+// library function, so that both builds lay out the very same frame.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "chart/chart_state.h"
+#include "chart/display_list.h"
+#include "chart/geometry.h"
+#include "chart/line_series.h"
+#include "chart/scene.h"
+#include "colors.h"
+#include "fixed_measure.h"
+
+namespace chart::testing {
+
+// The layout's chart, 400 x 425, on white: a green channel darkened is ink, as in the curve's
+// pixel tests.
+inline constexpr Size kReferenceSize{400, 425};
+inline constexpr Argb kReferenceFace{0xffffffffU};
+inline constexpr int kReferencePoints = 201;
+inline constexpr int kReferencePeriod = 100;
+
+// The default run's shape, two periods under an envelope that climbs to the middle and falls
+// back, with each half period a parabola rather than a sine: arithmetic alone, the same to the
+// bit in both builds.
+[[nodiscard]] inline std::vector<double> ReferenceRun() {
+  std::vector<double> ys;
+  for (int i = 0; i < kReferencePoints; ++i) {
+    const double phase = static_cast<double>(i % kReferencePeriod) / kReferencePeriod;
+    const double half = phase < 0.5 ? phase * 2 : phase * 2 - 1;
+    const double wave = 4 * half * (1 - half) * (phase < 0.5 ? 1 : -1);
+    const int climb = std::min(i, kReferencePoints - 1 - i);
+    ys.push_back(wave * (1 + 0.01 * (climb + 1)));
+  }
+  return ys;
+}
+
+// A chart state with the reference scene's texts and points.
+inline void FillReference(ChartState& state) {
+  state.SetTitle("Zkušební graf");
+  state.SetBottomAxisTitle("Perioda");
+  state.SetLeftAxisTitle("Amplituda");
+  state.Series().AddIndexed(ReferenceRun(), kRed);
+}
+
+// Device pixels of a frame at `ratio`.
+[[nodiscard]] inline Size DeviceSizeOf(Size logical, double ratio) {
+  return {static_cast<int>(std::lround(logical.width * ratio)),
+          static_cast<int>(std::lround(logical.height * ratio))};
+}
+
+// What is compared: the plotting area with its frame and axis lines around it, in device
+// pixels: the curve, the grid, the frame. The texts around it stand in each platform's own font.
+[[nodiscard]] inline Rect ComparedRegion(const Scene& scene) {
+  const Rect& device = scene.mapping.DeviceArea();
+  const double ratio = scene.mapping.Ratio();
+  const int frame = static_cast<int>(std::ceil((kFrameWidth + 1) * ratio));
+  return device.Grown(frame, frame, frame, frame);
+}
+
+// FNV-1a over what the frame's geometry and texts are, so that a picture can be told to belong
+// to the frame another build laid out. Positions count to 1/256 of a pixel.
+class ListKey final {
+ public:
+  explicit ListKey(const DisplayList& list) {
+    Add(list.size.width);
+    Add(list.size.height);
+    Add(list.ratio);
+    for (const DrawCommand& command : list.commands) {
+      Add(static_cast<std::int64_t>(command.index()));
+      std::visit([this](const auto& c) { AddCommand(c); }, command);
+    }
+  }
+  [[nodiscard]] std::uint64_t Value() const { return m_hash; }
+
+ private:
+  static constexpr std::uint64_t kPrime = 1099511628211ULL;
+  static constexpr double kSteps = 256;
+
+  void Add(std::int64_t value) {
+    for (int byte = 0; byte < 8; ++byte) {
+      m_hash = (m_hash ^ static_cast<std::uint64_t>((value >> (8 * byte)) & 0xff)) * kPrime;
+    }
+  }
+  void Add(double value) { Add(static_cast<std::int64_t>(std::llround(value * kSteps))); }
+  void Add(const Rect& r) {
+    Add(r.left);
+    Add(r.top);
+    Add(r.width);
+    Add(r.height);
+  }
+  void Add(int value) { Add(static_cast<std::int64_t>(value)); }
+  void Add(PointF p) {
+    Add(p.x);
+    Add(p.y);
+  }
+  void Add(Argb color) { Add(static_cast<std::int64_t>(color.value)); }
+  void AddCommand(const FillRect& c) {
+    Add(c.rect);
+    Add(c.color);
+  }
+  void AddCommand(const Line& c) {
+    Add(c.from);
+    Add(c.to);
+    Add(c.color);
+    Add(c.width);
+    Add(static_cast<int>(c.dash));
+    Add(c.smooth ? 1 : 0);
+  }
+  void AddCommand(const RectOutline& c) {
+    Add(c.rect);
+    Add(c.color);
+    Add(static_cast<int>(c.dash));
+  }
+  void AddCommand(const Text& c) {
+    Add(c.box);
+    for (const char byte : c.text) {
+      Add(static_cast<int>(static_cast<unsigned char>(byte)));
+    }
+  }
+  void AddCommand(const Polyline& c) {
+    for (const PointF& p : c.points) {
+      Add(p);
+    }
+  }
+  void AddCommand(const CurveLayer& c) {
+    Add(c.deviceArea);
+    if (c.strokes != nullptr) {
+      for (const PointF& p : c.strokes->points) {
+        Add(p);
+      }
+    }
+  }
+
+  std::uint64_t m_hash = 14695981039346656037ULL;
+};
+
+// A picture's pixels, 0xAARRGGBB, rows top-down.
+struct Picture {
+  Size size;
+  std::vector<std::uint32_t> pixels;
+  [[nodiscard]] std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+// A picture as a binary PPM (its colours; the alpha is not kept) with the frame's key on a
+// comment line.
+[[nodiscard]] inline bool WritePicture(const std::string& path, const Picture& picture,
+                                       std::uint64_t key) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n# key " << key << "\n"
+      << picture.size.width << " " << picture.size.height << "\n255\n";
+  for (const std::uint32_t pixel : picture.pixels) {
+    const char rgb[3] = {static_cast<char>((pixel >> 16U) & 0xffU),
+                         static_cast<char>((pixel >> 8U) & 0xffU),
+                         static_cast<char>(pixel & 0xffU)};
+    out.write(rgb, sizeof rgb);
+  }
+  return static_cast<bool>(out);
+}
+
+struct KeyedPicture {
+  Picture picture;
+  std::uint64_t key = 0;
+};
+
+// A picture WritePicture wrote; none where the file is missing or not one.
+[[nodiscard]] inline std::optional<KeyedPicture> ReadPicture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  std::string hash;
+  std::string word;
+  KeyedPicture read;
+  int most = 0;
+  if (!(in >> magic) || magic != "P6" || !(in >> hash >> word) || hash != "#" || word != "key" ||
+      !(in >> read.key >> read.picture.size.width >> read.picture.size.height >> most) ||
+      most != 255 || read.picture.size.width <= 0 || read.picture.size.height <= 0) {
+    return std::nullopt;
+  }
+  in.get();  // the one blank after the header
+  const auto count = static_cast<std::size_t>(read.picture.size.width) *
+                     static_cast<std::size_t>(read.picture.size.height);
+  std::vector<char> rgb(count * 3);
+  if (!in.read(rgb.data(), static_cast<std::streamsize>(rgb.size()))) {
+    return std::nullopt;
+  }
+  read.picture.pixels.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto channel = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[3 * i + at]));
+    };
+    read.picture.pixels[i] = 0xff000000U | channel(0) << 16U | channel(1) << 8U | channel(2);
+  }
+  return read;
+}
+
+// How far two pictures are apart within a region, as the curve's pixel tests count it.
+struct Difference {
+  int largest = 0;   // the largest difference in one channel
+  double ink = 0;    // how much the first picture darkens the white, summed over its pixels
+  double apart = 0;  // the pixels' differences, summed on the same scale
+};
+
+[[nodiscard]] inline Difference Compare(const Picture& a, const Picture& b, const Rect& region) {
+  Difference difference;
+  for (int y = std::max(region.top, 0); y <= region.Bottom() && y < a.size.height; ++y) {
+    for (int x = std::max(region.left, 0); x <= region.Right() && x < a.size.width; ++x) {
+      const std::uint32_t p = a.At(x, y);
+      const std::uint32_t q = b.At(x, y);
+      const auto channel = [](std::uint32_t pixel, unsigned shift) {
+        return static_cast<int>((pixel >> shift) & 0xffU);
+      };
+      difference.ink += 255 - channel(p, 8);
+      difference.apart += std::abs(channel(p, 8) - channel(q, 8));
+      for (const unsigned shift : {0U, 8U, 16U}) {
+        difference.largest =
+            std::max(difference.largest, std::abs(channel(p, shift) - channel(q, shift)));
+      }
+    }
+  }
+  return difference;
+}
+
+// The tolerances of the curve's pixel tests: a pixel solid in one picture and empty in the
+// other differs by 255 in green.
+inline constexpr int kMostChannelDifference = 160;
+inline constexpr double kMostInkShare = 0.06;
+
+// A path of the build trees as a Windows program under Wine opens it: Unix paths stand under
+// drive Z:.
+[[nodiscard]] inline std::string UnderWine(std::string path) {
+  if (!path.empty() && path.front() == '/') {
+    path.insert(0, "Z:");
+  }
+  return path;
+}
+
+// The ratios compared, and the file each build names its picture at that ratio by.
+inline constexpr double kReferenceRatios[] = {1.0, 1.5, 2.0};
+[[nodiscard]] inline std::string PictureName(const char* build, double ratio) {
+  return std::string("chart-") + build + "-ratio" + std::to_string(std::lround(ratio * 10)) +
+         ".ppm";
+}
+
+}  // namespace chart::testing

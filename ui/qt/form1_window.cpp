@@ -1,0 +1,223 @@
+#include "ui/qt/form1_window.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <limits>
+
+#include "chart/line_series.h"
+#include "chart/qt/chart_view.h"
+#include "ui/layout.h"
+#include "ui/qt/qt_text.h"
+
+namespace radoz {
+
+namespace {
+
+// What the frame and caption bar add to a top-level window's client size, asked of the
+// hidden native window. Windows knows it then; X11 before mapping, Wayland and the offscreen
+// platform do not, and there the window's measure is its client size.
+QSize FrameOf(QWidget& window) {
+#ifdef Q_OS_WIN
+  window.winId();
+  if (const QWindow* handle = window.windowHandle()) {
+    const QMargins margins = handle->frameMargins();
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+  }
+#endif
+  static_cast<void>(window);
+  return {0, 0};
+}
+
+QRect ToQRect(const Rect& rect) {
+  return {rect.left, rect.top, rect.width, rect.height};
+}
+
+QSize ToQSize(const Size& size) {
+  return {size.width, size.height};
+}
+
+int PrimaryScreenDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : kDesignDpi;
+}
+
+}  // namespace
+
+QFont WindowFont(int logicalDpi) {
+  QFont font(ToQString(kWindowFontFamily));
+  font.setPixelSize(WindowFontPixels(logicalDpi));
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
+  setWindowTitle(ToQString(kCaption));
+  setFont(windowFont);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  setPalette(face);
+  setAutoFillBackground(true);
+
+  // Where the window font measures otherwise than the designed 13 pixels (another screen
+  // resolution, or a stand-in for Tahoma), the whole layout scales with it.
+  const QFontMetrics metrics(windowFont);
+  const int textHeight = metrics.height();
+  const auto place = [textHeight](QWidget* widget, std::string_view name) {
+    widget->setObjectName(ToQString(name));
+    widget->setGeometry(ToQRect(ScaleRect(Control(name).geometry, textHeight)));
+  };
+  const auto makeLabel = [&](std::string_view name) {
+    auto* label = new QLabel(ToQString(Control(name).text), this);
+    place(label, name);
+    label->setTextFormat(Qt::PlainText);
+    label->resize(metrics.horizontalAdvance(label->text()), textHeight);
+    return label;
+  };
+  const auto makeEdit = [&](std::string_view name) {
+    auto* edit = new QLineEdit(ToQString(Control(name).text), this);
+    place(edit, name);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return edit;
+  };
+
+  // In the order of creation, which is also the stacking order.
+  Label2 = makeLabel("Label2");
+  Label3 = makeLabel("Label3");
+  Label4 = makeLabel("Label4");
+  Label5 = makeLabel("Label5");
+
+  Chart1 = new chart::ChartView(this);
+  place(Chart1, "Chart1");
+  Chart1->setFocusPolicy(Qt::StrongFocus);
+  Chart1->SetTitle(ToQString(kChartTitle));
+  Chart1->SetBottomAxisTitle(ToQString(kBottomAxisTitle));
+  Chart1->SetLeftAxisTitle(ToQString(kLeftAxisTitle));
+  Series1 = &Chart1->Series();
+  m_series.emplace(*Series1);
+
+  edtPerioda = makeEdit("edtPerioda");
+  edtRes = makeEdit("edtRes");
+
+  Button1 = new QPushButton(ToQString(Control("Button1").text), this);
+  place(Button1, "Button1");
+  // Neither default nor cancel: Enter in a field presses nothing, but Enter on the focused
+  // button presses it, as Space does.
+  Button1->setAutoDefault(true);
+  Button1->setDefault(false);
+  connect(Button1, &QPushButton::clicked, this, [this] { m_form.Button1Clicked(); });
+
+  edtMin = makeEdit("edtMin");
+  edtMax = makeEdit("edtMax");
+
+  for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
+    setTabOrder(findChild<QWidget*>(ToQString(kTabOrder[i - 1]), Qt::FindDirectChildrenOnly),
+                findChild<QWidget*>(ToQString(kTabOrder[i]), Qt::FindDirectChildrenOnly));
+  }
+  // The first tab stop takes the focus when the window is first activated.
+  Chart1->setFocus(Qt::OtherFocusReason);
+
+  setMinimumSize(ToQSize(kMinimumWindowSize));
+  resize(ToQSize(ScaleSize(kDesignClientSize, textHeight)));
+  m_frame = FrameOf(*this);
+}
+
+QLineEdit* Form1Window::Edit(Field field) const {
+  switch (field) {
+    case Field::edtPerioda:
+      return edtPerioda;
+    case Field::edtRes:
+      return edtRes;
+    case Field::edtMin:
+      return edtMin;
+    case Field::edtMax:
+      return edtMax;
+  }
+  return edtPerioda;
+}
+
+std::string Form1Window::FieldText(Field field) const {
+  return Edit(field)->text().toStdString();
+}
+
+void Form1Window::SetFieldText(Field field, const std::string& text) {
+  Edit(field)->setText(QString::fromStdString(text));
+}
+
+Size Form1Window::OuterSize() const {
+  const QSize outer = (isMinimized() ? normalGeometry().size() : size()) + m_frame;
+  return {outer.width(), outer.height()};
+}
+
+WindowState Form1Window::State() const {
+  if (isMinimized()) {
+    return WindowState::Minimised;
+  }
+  return isMaximized() ? WindowState::Maximised : WindowState::Normal;
+}
+
+void Form1Window::ApplyOuterSize(Size size) {
+  // A hidden window hears of its new size only when it is shown; TForm1 delivers the change
+  // itself, and the report at show then finds nothing new.
+  resize(ToQSize(size) - m_frame);
+}
+
+void Form1Window::FitChart(Size size) {
+  Chart1->resize(ToQSize(size));
+}
+
+SeriesSink& Form1Window::Series() {
+  return *m_series;
+}
+
+void Form1Window::BeginBusy() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void Form1Window::EndBusy() noexcept {
+  QGuiApplication::restoreOverrideCursor();
+}
+
+void Form1Window::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_form.SizeReported();
+}
+
+void Form1Window::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) {
+    return;
+  }
+  // Minimise and restore run FormResize, though the size stays. A maximise and its undoing
+  // change the size too, and Qt tells of the state before the resize: reported now, the old
+  // size would be stored before the new one. The resize reports them.
+  const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  constexpr Qt::WindowStates kResizing = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (((old ^ windowState()) & kResizing) == 0) {
+    m_form.SizeReported();
+  }
+}
+
+ViewMaker QtWindowMaker() {
+  return [](TForm1& form) {
+    return std::make_unique<Form1Window>(form, WindowFont(PrimaryScreenDpi()));
+  };
+}
+
+ViewMaker QtWindowMaker(const QFont& windowFont) {
+  return [windowFont](TForm1& form) { return std::make_unique<Form1Window>(form, windowFont); };
+}
+
+Form1Window& Window(TForm1& form) {
+  return dynamic_cast<Form1Window&>(form.View());
+}
+
+}  // namespace radoz

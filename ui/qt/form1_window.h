@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "ui/form1.h"
+#include "ui/form_view.h"
+#include "ui/series_adapter.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace chart {
+class ChartView;
+class LineSeries;
+}  // namespace chart
+
+namespace radoz {
+
+// The window font for a screen of `logicalDpi` dots per inch: 8-point Tahoma, or the nearest
+// font the system has. Its height is in whole pixels so that it measures the same wherever it
+// is used.
+[[nodiscard]] QFont WindowFont(int logicalDpi);
+
+// The main window on Qt: four labelled fields, the "Vykresli" button and the chart, laid out
+// from the layout table. It is TForm1's view and decides nothing: size reports, state changes
+// and the button go to its TForm1.
+//
+// Its size, as read, applied, fitted and stored, is the outer size where the platform knows
+// the frame of the hidden native window (Windows), and the client size elsewhere (X11 before
+// mapping, Wayland, offscreen). The frame is taken once, at creation, so that one measure
+// serves all three and a start, close and start again gives the same window.
+class Form1Window final : public QWidget, public FormView {
+  Q_OBJECT
+
+ public:
+  // `windowFont` stands in for the window font (tests use it to check the scaling rule).
+  Form1Window(TForm1& form, const QFont& windowFont);
+  Form1Window(const Form1Window&) = delete;
+  Form1Window& operator=(const Form1Window&) = delete;
+
+  // The controls, owned by the window; the designer's names.
+  chart::ChartView* Chart1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* edtPerioda = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* edtRes = nullptr;
+  QPushButton* Button1 = nullptr;
+  chart::LineSeries* Series1 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLineEdit* edtMin = nullptr;
+  QLineEdit* edtMax = nullptr;
+
+  [[nodiscard]] std::string FieldText(Field field) const override;
+  void SetFieldText(Field field, const std::string& text) override;
+  [[nodiscard]] Size OuterSize() const override;
+  [[nodiscard]] WindowState State() const override;
+  void ApplyOuterSize(Size size) override;
+  void FitChart(Size size) override;
+  [[nodiscard]] SeriesSink& Series() override;
+  void BeginBusy() override;
+  void EndBusy() noexcept override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  [[nodiscard]] QLineEdit* Edit(Field field) const;
+
+  TForm1& m_form;
+  QSize m_frame{0, 0};  // what the frame adds to the client size; fixed at creation
+  std::optional<ChartSeriesSink> m_series;  // over Series1, once the chart is made
+};
+
+// Makes the main window's Qt view, in the window font of the primary screen, or in
+// `windowFont`.
+[[nodiscard]] ViewMaker QtWindowMaker();
+[[nodiscard]] ViewMaker QtWindowMaker(const QFont& windowFont);
+
+// The Qt view of a window made by QtWindowMaker().
+[[nodiscard]] Form1Window& Window(TForm1& form);
+
+}  // namespace radoz
