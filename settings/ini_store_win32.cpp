@@ -211,13 +211,17 @@ struct Target {
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  // A rename would replace even a file we may not write, so ask first.
-  if ((target.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || steps.checkWritable(path) != 0)
+  if ((target.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return false;
+  // A rename would replace even a file we may not write, so ask first. Both the question and
+  // the open wait while the write before this one still holds the file (its temporary file,
+  // renamed, until it lets go).
   for (;;) {
-    target.fd.Reset(Open(path, access, share, OPEN_EXISTING));
-    if (target.fd.IsOpen())
-      break;
+    if (steps.checkWritable(path) == 0) {
+      target.fd.Reset(Open(path, access, share, OPEN_EXISTING));
+      if (target.fd.IsOpen())
+        break;
+    }
     if (errno != EBUSY || Clock::now() >= deadline)
       return false;
     std::this_thread::sleep_for(kLockPoll);
@@ -379,6 +383,8 @@ void RemoveOnClose(Descriptor& temporary) {
   target.fd.Reset();
   if (steps.commit(temporary, path) != 0)
     return remove(Outcome::Failed);
+  // The temporary file is the file now: let go at once, so that the next write finds it free.
+  turn.Reset();
   return Outcome::Written;
 }
 
