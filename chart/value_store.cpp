@@ -13,27 +13,29 @@
 #include <unistd.h>
 #endif
 
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+#define RADOZ_VALUE_STORE_MAPS 1
+#endif
+
 namespace chart {
 
 namespace {
 
-#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
-#define RADOZ_VALUE_STORE_MAPS 1
+#ifdef RADOZ_VALUE_STORE_MAPS
 
 // Blocks from this size on are mapped on their own and given back to the system whole.
 constexpr std::size_t kMapFrom = std::size_t{8} << 20;
 
-// Mapped in pages of the system's small size (4 KiB), never in huge pages, even where the
-// system would give them unasked. On a virtual machine that hands memory freed in the guest
-// back to its host (free page reporting, common under KVM and Firecracker), a huge page
-// taken from such memory faults on the host too: touching 800 MiB took 1.3-3.0 s on one
-// thread a few seconds after a free, against 0.36-0.51 s in small pages, which, made by
-// several threads at once, take 55-65 ms for the same 800 MiB on 15 cores.
+// Mapped in the system's small pages, never in huge ones, even where the system would give
+// them unasked. A virtual machine that hands memory freed in it back to its host (free page
+// reporting) faults a huge page taken from such memory on the host too: 800 MiB took seconds
+// to touch a few seconds after a free, where small pages take a few tenths of a second either
+// way, and far less on several threads at once.
 constexpr int kPageAdvice = MADV_NOHUGEPAGE;
 
-// Giving small pages back costs the kernel about 0.7 us a page (150 ms for 800 MiB), in work
-// that several threads can share: a few pieces given back at once take a third of the time;
-// beyond four threads the kernel's own locks leave nothing to gain.
+// Giving small pages back costs the kernel about 0.7 us a page (150 ms for 800 MiB), work that
+// threads can share: four pieces given back at once take a third of the time, and beyond four
+// the kernel's own locks leave nothing to gain.
 constexpr std::size_t kReleasePiece = std::size_t{64} << 20;
 constexpr std::size_t kReleaseThreads = 4;
 
@@ -55,7 +57,7 @@ void Unmap(void* data, std::size_t bytes) noexcept {
         helpers.emplace_back(giveBack, k);
       }
     } catch (...) {
-      // Without more threads the rest is given back below, on this one.
+      // Without more threads, the unmapping below gives back what no thread did.
     }
     giveBack(0);
     for (std::thread& helper : helpers) {

@@ -1,11 +1,27 @@
 // radoz-grab X Y WIDTH HEIGHT OUT.png
-// Saves a rectangle of the screen (of the display the platform connects to) as PNG: the
-// end-to-end test photographs the running program with it.
+// Saves a rectangle of the screen (of the display the platform connects to) as PNG and prints
+// what it shows, "WIDTHxHEIGHT red N dark M": the number of red pixels (the curve, the stop
+// icon) and of dark ones (text). The end-to-end test photographs the running program with it
+// and checks those numbers.
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
 #include <cstdio>
+
+namespace {
+
+constexpr int kRedAtLeast = 150;
+constexpr int kOtherAtMost = 100;
+constexpr int kDarkBelow = 110;
+
+bool IsRed(QColor c) {
+  return c.red() >= kRedAtLeast && c.green() <= kOtherAtMost && c.blue() <= kOtherAtMost;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   constexpr int kArguments = 6;
@@ -32,5 +48,16 @@ int main(int argc, char** argv) {
     std::fputs("radoz-grab: cannot grab or save\n", stderr);
     return 1;
   }
+  const QImage image = shot.toImage();
+  long red = 0;
+  long dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += IsRed(c) ? 1 : 0;
+      dark += c.lightness() < kDarkBelow ? 1 : 0;
+    }
+  }
+  std::printf("%dx%d red %ld dark %ld\n", image.width(), image.height(), red, dark);
   return 0;
 }

@@ -175,7 +175,31 @@ TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotN
   EXPECT_LT(HeapInUse() - before, full / 100);
   EXPECT_EQ(series.Count(), small.size());
   // The index was let go with the storage and describes the new points alone.
-  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size()).greatest, 7u);
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size() - 1).greatest, 7u);
+}
+
+// Whether the series' index finds, over random ranges, the extremes that an index built over
+// `expected` afterwards finds.
+::testing::AssertionResult IndexAnswersAsOneBuiltAfter(const LineSeries& series,
+                                                       const std::vector<double>& expected,
+                                                       std::mt19937_64& random) {
+  MinMaxIndex whole;
+  whole.Extend(expected);
+  constexpr int kRanges = 300;
+  for (int k = 0; k < kRanges; ++k) {
+    std::size_t a = random() % expected.size();
+    std::size_t b = random() % expected.size();
+    if (a > b) {
+      std::swap(a, b);
+    }
+    const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
+    const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
+    if (expected[got.least] != expected[want.least] ||
+        expected[got.greatest] != expected[want.greatest]) {
+      return ::testing::AssertionFailure() << "the extremes of " << a << ".." << b;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Points written in place, as the generator writes them, in blocks of several sizes and into
@@ -219,19 +243,7 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
     EXPECT_EQ(series.Label(c.points - 1), std::to_string(c.points - 1));
     EXPECT_EQ(series.Color(c.points - 1), testing::kRed);
 
-    MinMaxIndex whole;
-    whole.Extend(expected);
-    for (int k = 0; k < 200; ++k) {
-      std::size_t a = random() % c.points;
-      std::size_t b = random() % c.points;
-      if (a > b) {
-        std::swap(a, b);
-      }
-      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
-      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
-      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
-      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
-    }
+    EXPECT_TRUE(IndexAnswersAsOneBuiltAfter(series, expected, random));
   }
 }
 
@@ -288,19 +300,7 @@ TEST(LineSeries, PointsWrittenByThreadsAreIndexedAsReported) {
     }
     ASSERT_TRUE(std::ranges::equal(series.Values(), expected));
     EXPECT_EQ(series.Index().IndexedCount(), expected.size());
-    MinMaxIndex whole;
-    whole.Extend(expected);
-    for (int k = 0; k < 300; ++k) {
-      std::size_t a = random() % expected.size();
-      std::size_t b = random() % expected.size();
-      if (a > b) {
-        std::swap(a, b);
-      }
-      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
-      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
-      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
-      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
-    }
+    EXPECT_TRUE(IndexAnswersAsOneBuiltAfter(series, expected, random));
   }
 }
 

@@ -109,7 +109,8 @@ click 139 215
 wait_for "the parameters to be stored" file_is '[Param]' 'Width=500' 'Height=400' \
   'Period=3' 'Resolution=100' 'Min=1' 'Max=2'
 
-# grab_frame WINDOW FILE: a screenshot of WINDOW with its frame.
+# grab_frame WINDOW FILE: a screenshot of WINDOW with its frame into FILE; prints what the
+# window's own area shows, without the frame: "WIDTHxHEIGHT red N dark M" (radoz-grab).
 # (xwininfo's absolute position: xdotool's counts the frame's offset twice.)
 grab_frame() {
   local info x y w h left right top bottom
@@ -120,12 +121,24 @@ grab_frame() {
   h=$(sed -n 's/^ *Height: *//p' <<< "$info")
   read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   mkdir -p "$shots"
-  "$grab" $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) "$2" ||
-    fail "no screenshot $2"
+  "$grab" $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) "$2" \
+    > /dev/null || fail "no screenshot $2"
+  "$grab" "$x" "$y" "$w" "$h" "$work/inside.png" || fail "no screenshot of the inside of $2"
 }
 
-# The running program after the draw.
-grab_frame "$wid" "$shots/running.png"
+# shows WHAT FACTS MIN_RED MIN_DARK: the facts grab_frame printed say the picture shows at
+# least that many red and dark pixels.
+shows() {
+  local size red dark
+  read -r size _ red _ dark <<< "$2"
+  [ "$red" -ge "$3" ] && [ "$dark" -ge "$4" ] || fail "$1 shows too little: $2"
+}
+
+# The running program after the draw: the red curve of 301 points across the chart, and the
+# labels', fields' and chart's texts.
+facts=$(grab_frame "$wid" "$shots/running.png")
+[ "${facts%% *}" = "500x400" ] || fail "the picture of the window is ${facts%% *}"
+shows "the window" "$facts" 500 1000
 
 xdotool windowsize "$wid" 640 480
 wait_for "the new size to be stored" file_is '[Param]' 'Width=640' 'Height=480' \
@@ -164,7 +177,8 @@ box_shown() { [ "$(box_count)" -ge 1 ]; }
 wait_for "the error box" box_shown
 box=$(boxes | head -n 1)
 sleep 0.5
-grab_frame "$box" "$shots/error-box.png"
+# The box: its stop icon's red disc and its text.
+shows "the box" "$(grab_frame "$box" "$shots/error-box.png")" 300 500
 # actions WINDOW: what the window manager lets the user do with the window.
 actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
 # The box belongs to the main window and stays above it; it has no minimise or maximise.

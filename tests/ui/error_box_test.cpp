@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -100,7 +102,10 @@ void WithShownBox(const QString& text, const std::function<void(QDialog&)>& chec
   bool seen = false;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
+    if (box == nullptr) {
+      ADD_FAILURE() << "no box is open";
+      return;
+    }
     seen = true;
     check(*box);
     box->accept();
@@ -198,17 +203,83 @@ TEST(MessageErrorBox, FreezesTheFramesOfShownWindowsWhileOpen) {
   EXPECT_EQ(window.stateChanges, 1);
 }
 
-// Kept beside the window's screenshot, to look at.
-void SaveScreenshot(QWidget& box, const char* name) {
-  ASSERT_TRUE(QDir().mkpath(RADOZ_SCREENSHOT_DIR));
-  EXPECT_TRUE(box.grab().save(QStringLiteral(RADOZ_SCREENSHOT_DIR "/") + QLatin1String(name)));
+// Whether `color` is ink: the dark text on the box's light face.
+bool IsInk(QColor color) {
+  constexpr int kDark = 110;
+  return color.lightness() < kDark;
 }
 
-void CopyWithCtrlC(QDialog& box) {
+// The box as its picture shows it: the stop icon's red in the icon's place, and in the text's
+// place one band of ink for each line of its text, each band a line spacing high, and no ink
+// below the last.
+::testing::AssertionResult ShowsTheIconAndTheLines(const QImage& shot, const QDialog& box) {
+  const auto* text = box.findChild<QLabel*>(QStringLiteral("text"));
+  const QList<QLabel*> labels = box.findChildren<QLabel*>();
+  const auto icon = std::find_if(labels.begin(), labels.end(),
+                                 [](const QLabel* label) { return !label->pixmap().isNull(); });
+  if (text == nullptr || icon == labels.end()) {
+    return ::testing::AssertionFailure() << "the box lacks its text or its icon";
+  }
+  int red = 0;
+  const QRect iconPlace = (*icon)->geometry();
+  for (int y = iconPlace.top(); y <= iconPlace.bottom(); ++y) {
+    for (int x = iconPlace.left(); x <= iconPlace.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      red += (c.red() > 150 && c.green() < 100 && c.blue() < 100) ? 1 : 0;
+    }
+  }
+  // The stop icon is mostly a red disc.
+  if (red < iconPlace.width() * iconPlace.height() / 4) {
+    return ::testing::AssertionFailure() << "only " << red << " red pixels in the icon's place";
+  }
+  const QRect place = text->geometry();
+  const int spacing = QFontMetrics(text->font()).lineSpacing();
+  const int lines = static_cast<int>(text->text().count(u'\n')) + 1;
+  const int top = place.top() + (place.height() - lines * spacing) / 2;
+  const auto inkIn = [&](int from, int to) {
+    int ink = 0;
+    for (int y = std::max(from, place.top()); y < std::min(to, place.bottom() + 1); ++y) {
+      for (int x = place.left(); x <= place.right(); ++x) {
+        ink += IsInk(shot.pixelColor(x, y)) ? 1 : 0;
+      }
+    }
+    return ink;
+  };
+  for (int line = 0; line < lines; ++line) {
+    if (inkIn(top + line * spacing, top + (line + 1) * spacing) == 0) {
+      return ::testing::AssertionFailure()
+             << "line " << line << " of " << lines << " shows nothing";
+    }
+  }
+  if (const int below = inkIn(top + lines * spacing, place.bottom() + 1); below != 0) {
+    return ::testing::AssertionFailure() << below << " pixels of ink below the last line";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The box's picture, kept beside the window's screenshot to look at, after it has been
+// checked.
+::testing::AssertionResult SaveScreenshot(QDialog& box, const char* name) {
+  const QImage shot = box.grab().toImage();
+  if (::testing::AssertionResult shows = ShowsTheIconAndTheLines(shot, box); !shows) {
+    return shows;
+  }
+  if (!QDir().mkpath(RADOZ_SCREENSHOT_DIR) ||
+      !shot.save(QStringLiteral(RADOZ_SCREENSHOT_DIR "/") + QLatin1String(name))) {
+    return ::testing::AssertionFailure() << "cannot save " << name;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Ctrl+C in the box, once it is the active window; false when it does not become one.
+bool CopyWithCtrlC(QDialog& box) {
   QGuiApplication::clipboard()->clear();
   box.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  if (!QTest::qWaitForWindowActive(&box)) {
+    return false;
+  }
   QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+  return true;
 }
 
 // A long message is shown whole and wrapped within the screen; one that cannot fit on it
@@ -220,8 +291,8 @@ TEST(MessageErrorBox, LongMessagesStayWithinTheScreen) {
     EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.width() << "x" << box.height();
     // (Compared as truth values: a failure would print the whole text.)
     EXPECT_TRUE(ShownText(box).remove(u'\n') == path);
-    SaveScreenshot(box, "error-box-path.png");
-    CopyWithCtrlC(box);
+    EXPECT_TRUE(SaveScreenshot(box, "error-box-path.png"));
+    EXPECT_TRUE(CopyWithCtrlC(box));
     EXPECT_TRUE(QGuiApplication::clipboard()->text() == path);
   });
   QString pasted;
@@ -233,9 +304,9 @@ TEST(MessageErrorBox, LongMessagesStayWithinTheScreen) {
     const QStringList lines = ShownText(box).split(u'\n');
     EXPECT_TRUE(pasted.startsWith(lines.first() + u' '));
     EXPECT_TRUE(lines.contains(QStringLiteral("…")));
-    SaveScreenshot(box, "error-box-pasted.png");
+    EXPECT_TRUE(SaveScreenshot(box, "error-box-pasted.png"));
     EXPECT_TRUE(pasted.trimmed().endsWith(lines.last()));
-    CopyWithCtrlC(box);
+    EXPECT_TRUE(CopyWithCtrlC(box));
     EXPECT_TRUE(QGuiApplication::clipboard()->text() == pasted);
   });
 }
