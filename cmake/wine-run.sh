@@ -10,4 +10,8 @@ export WINEPREFIX="${RADOZ_WINE_PREFIX:-$prefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=
-exec "$wine" "$@"
+"$wine" "$@"
+status=$?
+# A program that Wine could not start says nothing of its own: its status tells.
+[ "$status" -eq 0 ] || echo "wine-run: $1 ended with status $status" >&2
+exit "$status"

@@ -203,7 +203,7 @@ TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotN
 }
 
 // Points written in place, as the generator writes them, in blocks of several sizes and into
-// storage both small and large (the large taken in huge pages): the values are the ones
+// storage both small and large (the large mapped on its own): the values are the ones
 // written, and the index built along the way answers as one built afterwards.
 TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
   struct Case {
@@ -216,7 +216,7 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
       {"one block", 100, 100, true},
       {"blocks not a multiple of the index's fan-out", 10'000, 1000, true},
       {"growing without Reserve", 10'000, 2048, false},
-      {"huge-page storage", 3'000'000, 2048, true},
+      {"storage mapped on its own", 3'000'000, 2048, true},
   };
   std::mt19937_64 random(9);
   for (const Case& c : cases) {
