@@ -6,9 +6,9 @@
 # stored size (the outer size, which openbox tells before the window is mapped) and fields;
 # maximises it, and starts it again with that size and with one larger than the screen; starts
 # it twice at each scale factor; then, with a settings file that cannot be written, checks
-# what the error box does to the windows while it is open. The copy is named ABC.exe: the window's
+# what the error box does to the windows while it is open; last, a long message's box. The copy is named ABC.exe: the window's
 # caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running program and of
-# the box in SCREENSHOT_DIR.
+# the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
@@ -331,5 +331,32 @@ frame_free() { actions "$wid" | grep -q _NET_WM_ACTION_RESIZE; }
 wait_for "the frame to be free again" frame_free
 rmdir "$ini"
 stop_program
+
+# --- A long message, before the window shows: Czech text where the stored width belongs. The
+# box takes more than half the screen's width and no more than 5/8 of it, and shows its icon
+# and its lines.
+message="Nastavení okna se nepodařilo přečíst, protože soubor /home/uživatel/Dokumenty/Měření/\
+Laboratoř-2/Setting.ini obsahuje místo šířky okna dlouhý popis měřicí stanice v laboratoři \
+číslo dvě, kterou správce přejmenoval při poslední aktualizaci konfigurace přístrojů; \
+zkontrolujte prosím obsah souboru, opravte hodnotu ručně nebo soubor smažte, aby program mohl \
+při příštím spuštění použít výchozí velikost okna a uložit ji znovu do stejné složky vedle \
+spustitelného souboru, kde máte oprávnění k zápisu (čtení-zápis), a poté zkuste vykreslit \
+průběh znovu"
+printf '[Param]\r\nWidth=%s\r\n' "$message" > "$ini"
+(cd / && exec "$work/app/ABC.exe") > "$work/radoz.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wait_for "the error box" box_shown
+box=$(boxes | head -n 1)
+sleep 0.5
+facts=$(grab_frame "$box" "$shots/error-box-czech.png")
+shows "the long box" "$facts" 300 5000
+IFS=x read -r w _ <<< "$(xwininfo -id "$box" | sed -n 's/^ *Width: *//p')x"
+[ "$w" -gt $((screen_width / 2)) ] && [ "$w" -le $((screen_width * 5 / 8)) ] ||
+  fail "the long box is $w pixels wide on a screen of $screen_width"
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+  fail "the window did not show after the box"
+stop_program
 echo "end to end: first start, draw, resize, close, second start as stored, a maximise, a size" \
-  "larger than the screen, the scale factors, the error box"
+  "larger than the screen, the scale factors, the error box, a long message"
