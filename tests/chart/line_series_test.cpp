@@ -320,6 +320,8 @@ TEST(LineSeries, ReleaseGivesEveryByteBack) {
   EXPECT_EQ(series.Count(), 0u);
   EXPECT_EQ(series.Capacity(), 0u);
   EXPECT_EQ(series.Index().IndexedCount(), 0u);
+  // The large storage goes back on a thread of its own, which the next run waits for.
+  series.Clear();
   if (kHeapIsCounted) {
     EXPECT_LT(AddressSpace() - before, kPoints) << "less than a byte a point left";
   }
