@@ -306,8 +306,13 @@ TEST(LineSeries, PointsWrittenByThreadsAreIndexedAsReported) {
 
 TEST(LineSeries, ReleaseGivesEveryByteBack) {
   constexpr std::size_t kPoints = 3'000'000;
-  const std::size_t before = AddressSpace();
   LineSeries series;
+  // The thread that gives large storage back keeps its stack and heap arena once it has run:
+  // the program's, not the series'.
+  series.Reserve(kPoints);
+  series.Release();
+  series.Clear();
+  const std::size_t before = AddressSpace();
   series.Reserve(kPoints);
   std::ranges::fill(series.AppendIndexed(kPoints, testing::kRed), 1.0);
   EXPECT_EQ(series.Index().IndexedCount(), kPoints);
