@@ -6,9 +6,9 @@
 # stored size (the outer size, which openbox tells before the window is mapped) and fields;
 # maximises it, and starts it again with that size and with one larger than the screen; starts
 # it twice at each scale factor; then, with a settings file that cannot be written, checks
-# what the error box does to the windows while it is open; last, a long message's box. The copy is named ABC.exe: the window's
-# caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running program and of
-# the boxes in SCREENSHOT_DIR.
+# what the error box does to the windows while it is open; last, a long message's box. The
+# copy is named ABC.exe: the window's caption stays "Radoz", the box's is "Abc". Leaves
+# screenshots of the running program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
@@ -100,7 +100,7 @@ client_size() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'; 
 # The window's outer size, frame and caption bar included, as the program stores it (openbox
 # tells the frame before the window is mapped): "WIDTHxHEIGHT".
 window_size() {
-  local left right top bottom
+  local left right top bottom w h
   read -r left right top bottom < <(extents)
   IFS=x read -r w h <<< "$(client_size)"
   echo "$((w + left + right))x$((h + top + bottom))"
