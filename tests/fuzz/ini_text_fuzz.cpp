@@ -141,8 +141,10 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
     return keyLines == 1 && headers <= 1;
   };
 
-  const auto checkAddedKeyLine = [&] {
-    for (std::size_t i = same; i < same + added.size(); ++i) {
+  // From `first` on: an unfinished last line that the write finished is no added line, even
+  // where it reads as the key's line with the value.
+  const auto checkAddedKeyLine = [&](std::size_t first) {
+    for (std::size_t i = first; i < same + added.size(); ++i) {
       if (nameOfKeyLine(after[i].whole, addedEnd(i)))
         CheckPlace(after, i, section, input);
     }
@@ -153,7 +155,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
           "lines added by a write are not the key's line and its section's header, each with "
           "the file's line end",
           input);
-    checkAddedKeyLine();
+    checkAddedKeyLine(same);
     return;
   }
   const ModelLine& was = removed.front();
@@ -173,7 +175,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
         "an unfinished last line finished with the file's",
         input);
   if (!replaced)
-    checkAddedKeyLine();
+    checkAddedKeyLine(same + 1);
 }
 
 // The file's bytes `piece` at a time, and from byte `failAt` on a read error.
