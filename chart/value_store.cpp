@@ -21,10 +21,12 @@ namespace chart {
 
 namespace {
 
-#ifdef RADOZ_VALUE_STORE_MAPS
+// Blocks from this size on are given back on the release thread: giving back hundreds of MiB
+// takes the system tens of milliseconds, which the press that lets them go should not wait
+// for. On Linux they are also mapped on their own and given back to the system whole.
+constexpr std::size_t kLarge = std::size_t{8} << 20;
 
-// Blocks from this size on are mapped on their own and given back to the system whole.
-constexpr std::size_t kMapFrom = std::size_t{8} << 20;
+#ifdef RADOZ_VALUE_STORE_MAPS
 
 // Mapped in the system's small pages, never in huge ones, even where the system would give
 // them unasked. A virtual machine that hands memory freed in it back to its host (free page
@@ -68,78 +70,93 @@ void Unmap(void* data, std::size_t bytes) noexcept {
 }
 #endif
 
+void FreeBlock(double* data, std::size_t mapped) noexcept {
+#ifdef RADOZ_VALUE_STORE_MAPS
+  if (mapped != 0) {
+    Unmap(data, mapped);
+    return;
+  }
+#else
+  (void)mapped;
+#endif
+  ::operator delete(data);
+}
+
 }  // namespace
 
 ValueStore::~ValueStore() {
-  Free();
+  FreeBlock(m_block.data, m_block.mapped);
+  Settle();
+}
+
+void ValueStore::Clear() noexcept {
+  m_size = 0;
+  Settle();
 }
 
 void ValueStore::Release() noexcept {
-  Free();
-  m_data = nullptr;
-  m_size = m_capacity = 0;
-  m_mapped = 0;
+  LetGo(std::exchange(m_block, Block{}));
+  m_size = 0;
 }
 
 void ValueStore::Resize(std::size_t capacity) {
-  ValueStore fresh;
-  fresh.Allocate(capacity);
+  const Block fresh = Allocate(capacity);
   if (m_size > 0) {
-    std::memcpy(fresh.m_data, m_data, m_size * sizeof(double));
+    std::memcpy(fresh.data, m_block.data, m_size * sizeof(double));
   }
-  fresh.m_size = m_size;
-  Swap(fresh);
+  LetGo(std::exchange(m_block, fresh));
 }
 
 double* ValueStore::Grow(std::size_t count) {
-  if (m_capacity - m_size < count) {
-    Resize(std::max(m_size + count, 2 * m_capacity));
+  if (Capacity() - m_size < count) {
+    Resize(std::max(m_size + count, 2 * Capacity()));
   }
-  double* added = m_data + m_size;
+  double* added = m_block.data + m_size;
   m_size += count;
   return added;
 }
 
-void ValueStore::Allocate(std::size_t capacity) {
+void ValueStore::Settle() noexcept {
+  if (m_releasing.joinable()) {
+    m_releasing.join();
+  }
+}
+
+ValueStore::Block ValueStore::Allocate(std::size_t capacity) {
   if (capacity > SIZE_MAX / sizeof(double)) {
     throw std::bad_alloc();
   }
   const std::size_t bytes = capacity * sizeof(double);
-  m_capacity = capacity;
+  if (bytes >= kLarge) {
+    Settle();  // what was let go is back before more is asked for
+  }
 #ifdef RADOZ_VALUE_STORE_MAPS
-  if (bytes >= kMapFrom) {
+  if (bytes >= kLarge) {
     void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
       throw std::bad_alloc();
     }
     madvise(mapped, bytes, kPageAdvice);  // advice only: a refusal changes nothing
-    m_data = static_cast<double*>(mapped);
-    m_mapped = bytes;
-    return;
+    return {static_cast<double*>(mapped), capacity, bytes};
   }
 #endif
-  m_data = capacity == 0 ? nullptr : static_cast<double*>(::operator new(bytes));
-  m_mapped = 0;
+  return {capacity == 0 ? nullptr : static_cast<double*>(::operator new(bytes)), capacity, 0};
 }
 
-void ValueStore::Free() noexcept {
-  if (m_data == nullptr) {
+void ValueStore::LetGo(Block block) noexcept {
+  if (block.data == nullptr) {
     return;
   }
-#ifdef RADOZ_VALUE_STORE_MAPS
-  if (m_mapped != 0) {
-    Unmap(m_data, m_mapped);
-    return;
+  if (block.capacity >= kLarge / sizeof(double)) {
+    Settle();
+    try {
+      m_releasing = std::thread(FreeBlock, block.data, block.mapped);
+      return;
+    } catch (...) {
+      // Without a thread, the caller gives the block back itself.
+    }
   }
-#endif
-  ::operator delete(m_data);
-}
-
-void ValueStore::Swap(ValueStore& other) noexcept {
-  std::swap(m_data, other.m_data);
-  std::swap(m_size, other.m_size);
-  std::swap(m_capacity, other.m_capacity);
-  std::swap(m_mapped, other.m_mapped);
+  FreeBlock(block.data, block.mapped);
 }
 
 }  // namespace chart

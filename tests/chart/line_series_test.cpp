@@ -306,8 +306,13 @@ TEST(LineSeries, PointsWrittenByThreadsAreIndexedAsReported) {
 
 TEST(LineSeries, ReleaseGivesEveryByteBack) {
   constexpr std::size_t kPoints = 3'000'000;
-  const std::size_t before = AddressSpace();
   LineSeries series;
+  // The thread that gives large storage back keeps its stack and heap arena once it has run:
+  // the program's, not the series'.
+  series.Reserve(kPoints);
+  series.Release();
+  series.Clear();
+  const std::size_t before = AddressSpace();
   series.Reserve(kPoints);
   std::ranges::fill(series.AppendIndexed(kPoints, testing::kRed), 1.0);
   EXPECT_EQ(series.Index().IndexedCount(), kPoints);
@@ -320,6 +325,8 @@ TEST(LineSeries, ReleaseGivesEveryByteBack) {
   EXPECT_EQ(series.Count(), 0u);
   EXPECT_EQ(series.Capacity(), 0u);
   EXPECT_EQ(series.Index().IndexedCount(), 0u);
+  // The large storage goes back on a thread of its own, which the next run waits for.
+  series.Clear();
   if (kHeapIsCounted) {
     EXPECT_LT(AddressSpace() - before, kPoints) << "less than a byte a point left";
   }

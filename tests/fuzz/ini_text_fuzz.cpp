@@ -141,8 +141,8 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
     return keyLines == 1 && headers <= 1;
   };
 
-  // From `first` on: an unfinished last line that the write finished is no added line, even
-  // where it reads as the key's line with the value.
+  // From `first` on: a last line that the write only finished is the file's own, even where it
+  // reads as the key's line (outside any section, say).
   const auto checkAddedKeyLine = [&](std::size_t first) {
     for (std::size_t i = first; i < same + added.size(); ++i) {
       if (nameOfKeyLine(after[i].whole, addedEnd(i)))
@@ -175,7 +175,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
         "an unfinished last line finished with the file's",
         input);
   if (!replaced)
-    checkAddedKeyLine(same + 1);
+    checkAddedKeyLine(finished ? same + 1 : same);
 }
 
 // The file's bytes `piece` at a time, and from byte `failAt` on a read error.
