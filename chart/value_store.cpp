@@ -10,6 +10,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -82,6 +83,16 @@ void FreeBlock(double* data, std::size_t mapped) noexcept {
   ::operator delete(data);
 }
 
+// The release thread's work: at a lower priority on Linux (its helpers inherit it), so that
+// where cores are few it takes the time the window's thread leaves rather than half of it.
+void FreeInTheBackground(double* data, std::size_t mapped) noexcept {
+#if defined(__linux__)
+  constexpr int kReleaseNice = 10;
+  setpriority(PRIO_PROCESS, 0, kReleaseNice);  // this thread alone; a refusal changes nothing
+#endif
+  FreeBlock(data, mapped);
+}
+
 }  // namespace
 
 ValueStore::~ValueStore() {
@@ -150,7 +161,7 @@ void ValueStore::LetGo(Block block) noexcept {
   if (block.capacity >= kLarge / sizeof(double)) {
     Settle();
     try {
-      m_releasing = std::thread(FreeBlock, block.data, block.mapped);
+      m_releasing = std::thread(FreeInTheBackground, block.data, block.mapped);
       return;
     } catch (...) {
       // Without a thread, the caller gives the block back itself.
