@@ -174,7 +174,9 @@ enum class Turn { Had, FolderRefuses, Failed };
                             Descriptor& temporary) {
   const int folder = place.folder.Get();
   constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    if (!first && Clock::now() >= deadline)
+      return Turn::Failed;
     Descriptor fd(steps.openTemporary(folder, name, kFlags | O_CREAT | O_EXCL, kOwnerOnly));
     if (!fd.IsOpen()) {
       if (detail::FolderRefusesNewFiles(errno))
@@ -197,16 +199,13 @@ enum class Turn { Had, FolderRefuses, Failed };
         // (whoever may write the folder may replace the file anyway), else to wait for.
         if (errno != EACCES)
           return Turn::Failed;
-        if (::unlinkat(folder, name.c_str(), 0) == 0)
-          continue;
-        if (Clock::now() >= deadline)
-          return Turn::Failed;
-        std::this_thread::sleep_for(kLockPoll);
+        if (::unlinkat(folder, name.c_str(), 0) != 0)
+          std::this_thread::sleep_for(kLockPoll);
         continue;
       }
     }
     if (!TryLock(fd.Get(), F_WRLCK)) {
-      if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || Clock::now() >= deadline)
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR)
         return Turn::Failed;
       std::this_thread::sleep_for(kLockPoll);
       continue;

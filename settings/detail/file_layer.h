@@ -1,8 +1,9 @@
 #pragma once
 
-// What the two file layers (ini_store_posix.cpp, ini_store_win32.cpp) share: the temporary
-// file's name, when a write goes in place, the in-place steps, and the facts by which a write
-// tells that the file changed under it. Private to settings/ and its tests.
+// What the two file layers (ini_store_posix.cpp, ini_store_win32.cpp) share: a path's last
+// part, when a write goes in place, reading the old file at offsets and planning from it (and
+// telling meanwhile whether it came to its end too soon), the in-place steps, and how one try
+// of a write ends. Private to settings/ and its tests.
 
 #ifndef RADOZ_SETTINGS_DETAIL
 #error "settings/detail/ is private to settings/ and its tests"

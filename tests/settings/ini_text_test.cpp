@@ -262,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Utf16BeFile(u"[Param]\r\nWidth=500\r\n")},
         WriteCase{"Utf8MarkKeptAndSectionFound", "\xEF\xBB\xBF[Param]\r\nWidth=500\r\n", "Param",
                   "Width", "\u017e", "\xEF\xBB\xBF[Param]\r\nWidth=\u017e\r\n"},
+        // The last line, unfinished, is the key's line with the value, but outside any section
+        // (the header above it has no "]"): it gets its line end, and the section its own.
+        WriteCase{"UnfinishedKeyLineOutsideTheSection", Utf16File(u"[Param\u0000\u5D0D\nK="s),
+                  "Param", "K", "", Utf16File(u"[Param\u0000\u5D0D\nK=\n[Param]\nK=\n"s)},
         // A text that a UTF-16 file cannot hold exactly is refused, as names that would not
         // read back are: a conversion would store U+FFFD, and two such names would be one.
         WriteCase{"Utf16RefusesAValueThatIsNoUtf8", Utf16File(u"[Param]\r\n"), "Param", "Name",
