@@ -28,20 +28,29 @@ constexpr chart::Size kFrame{1000, 600};
 constexpr chart::Argb kRed{0xffff0000U};
 constexpr double kPointsPerPeriod = 1e6;
 
-// A slow sine with a fast ripple, as in the paint benchmarks, reduced to the area's device
+// A slow sine with a fast ripple, as in the paint benchmarks, with the axes fitted to the
+// points (a thousand of them zigzag over the area's whole height), reduced to the area's device
 // columns and stroked.
+[[nodiscard]] std::vector<double> Ripple(std::size_t count) {
+  std::vector<double> ys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto x = static_cast<double>(i);
+    ys[i] = std::sin(2 * std::numbers::pi * x / kPointsPerPeriod) + 0.1 * std::sin(x);
+  }
+  return ys;
+}
+
 struct Curve {
-  Curve(std::size_t count, double ratio)
-      : mapping(kArea, {0, static_cast<double>(count - 1)}, {-1.1, 1.1}, ratio) {
-    std::vector<double> ys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto x = static_cast<double>(i);
-      ys[i] = std::sin(2 * std::numbers::pi * x / kPointsPerPeriod) + 0.1 * std::sin(x);
-    }
+  Curve(std::size_t count, double ratio) : ys(Ripple(count)), mapping(MappingOf(ys, ratio)) {
     series.AddIndexed(ys, kRed);
     strokes = chart::StrokeCurve(series, chart::ReducedCurve(series, mapping),
                                  chart::CurveWidthAt(ratio));
   }
+  [[nodiscard]] static chart::PlotMapping MappingOf(const std::vector<double>& ys, double ratio) {
+    const auto [least, greatest] = std::minmax_element(ys.begin(), ys.end());
+    return {kArea, {0, static_cast<double>(ys.size() - 1)}, {*least, *greatest}, ratio};
+  }
+  std::vector<double> ys;
   chart::LineSeries series;
   chart::PlotMapping mapping;
   chart::CurveStrokes strokes;

@@ -68,7 +68,18 @@ void BM_PressAndPaintKept(benchmark::State& state) {
   }
 }
 
-// The default run pressed right after the large one: the large run's storage is given back.
+// The default run pressed after itself: what BM_SmallPressAfterLarge is measured against.
+void BM_SmallPressAfterSmall(benchmark::State& state) {
+  PressedChart chart;
+  chart.Press(kDefaultRun);
+  chart.Paint();
+  for (auto _ : state) {
+    chart.Press(kDefaultRun);
+    chart.Paint();
+  }
+}
+
+// The default run pressed right after the large one: the large run's storage is let go.
 void BM_SmallPressAfterLarge(benchmark::State& state) {
   PressedChart chart;
   for (auto _ : state) {
@@ -91,6 +102,7 @@ BENCHMARK(BM_PressAndPaintFresh)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PressAndPaintKept)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPressAfterSmall)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPressAfterLarge)
     ->Iterations(3)
     ->Repetitions(3)

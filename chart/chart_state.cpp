@@ -248,8 +248,8 @@ bool ChartState::Wheel(double notches) {
   return Apply(m_data->interaction.Wheel(CurrentScene(), notches));
 }
 
-bool ChartState::Leave() {
-  return Apply(m_data->interaction.Leave());
+void ChartState::Leave() {
+  Apply(m_data->interaction.Leave());
 }
 
 }  // namespace chart

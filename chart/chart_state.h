@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,7 +80,8 @@ class ChartState final {
   bool Move(PointF at);
   bool Release(MouseButton button, PointF at);
   bool Wheel(double notches);
-  bool Leave();
+  // The pointer has left the chart.
+  void Leave();
 
   // The scene at the view's size, at the ratio of the last frame (the view's ratio before the
   // first), laid out anew only when something changed.

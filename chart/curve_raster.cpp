@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "chart/plot_mapping.h"
 #include "chart/span_raster.h"
@@ -67,14 +68,23 @@ class Ink final {
 
   [[nodiscard]] const PixelClip& Clip() const noexcept { return m_clip; }
 
+  [[nodiscard]] bool Contains(int x, int y) const noexcept {
+    return x >= m_clip.left && x <= m_clip.right && y >= m_clip.top && y <= m_clip.bottom;
+  }
   // `alpha` of 255 covers the pixel whole.
   void Blend(int x, int y, std::uint32_t alpha) const noexcept {
-    if (alpha == 0 || x < m_clip.left || x > m_clip.right || y < m_clip.top || y > m_clip.bottom) {
+    if (Contains(x, y)) {
+      BlendInside(m_raster.At(x, y), alpha);
+    }
+  }
+  // A pixel known to lie inside the clip.
+  void BlendInside(std::uint32_t& pixel, std::uint32_t alpha) const noexcept {
+    if (alpha == 0) {
       return;
     }
-    std::uint32_t& pixel = m_raster.At(x, y);
     pixel = Over(alpha == kOpaque ? m_premultiplied : Scaled(m_premultiplied, alpha), pixel);
   }
+  [[nodiscard]] std::uint32_t& At(int x, int y) const noexcept { return m_raster.At(x, y); }
   void Blend(int x, int y, double cover) const noexcept { Blend(x, y, AlphaOf(cover)); }
 
   [[nodiscard]] static std::uint32_t AlphaOf(double cover) noexcept {
@@ -93,7 +103,7 @@ struct End {
   bool cap;
 };
 
-// The region segments are cut to, in raster pixels: the clip grown by the margin.
+// The region segments are cut to, in raster pixels: the raster grown by the margin.
 struct Bounds {
   double low[2];
   double high[2];
@@ -185,6 +195,14 @@ template <int Major>
 void Steps(const Ink& ink, const StepRange& range, std::int64_t edge, std::int64_t rise) noexcept {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << (kFractionBits - 1);
   constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+  // Where every pixel the steps reach across lies inside the clip (as along, where the steps
+  // were cut to it), no pixel needs its own check.
+  const std::int64_t lastEdge = edge + rise * (range.last - range.first);
+  const auto lowest = static_cast<int>(std::min(edge, lastEdge) >> kFractionBits);
+  const auto highest = static_cast<int>(std::max(edge, lastEdge) >> kFractionBits) + 1;
+  const PixelClip& clip = ink.Clip();
+  const bool inside = Major == 0 ? lowest >= clip.top && highest <= clip.bottom
+                                 : lowest >= clip.left && highest <= clip.right;
   for (int step = range.first; step <= range.last; ++step, edge += rise) {
     std::uint32_t alpha = kOpaque;
     if (step == range.first || step == range.last) {
@@ -195,12 +213,16 @@ void Steps(const Ink& ink, const StepRange& range, std::int64_t edge, std::int64
     const std::uint64_t below = static_cast<std::uint64_t>(edge) & kFractionMask;
     const auto lower = static_cast<std::uint32_t>((alpha * below + kHalf) >> kFractionBits);
     const std::uint32_t upper = alpha - lower;
-    if constexpr (Major == 0) {
-      ink.Blend(step, row, upper);
-      ink.Blend(step, row + 1, lower);
+    const int x = Major == 0 ? step : row;
+    const int y = Major == 0 ? row : step;
+    if (inside) {
+      // Across a column the two pixels are a row apart; across a row, neighbours.
+      std::uint32_t& first = ink.At(x, y);
+      ink.BlendInside(first, upper);
+      ink.BlendInside(Major == 0 ? ink.At(x, y + 1) : (&first)[1], lower);
     } else {
-      ink.Blend(row, step, upper);
-      ink.Blend(row + 1, step, lower);
+      ink.Blend(x, y, upper);
+      ink.Blend(Major == 0 ? x : x + 1, Major == 0 ? y + 1 : y, lower);
     }
   }
 }
@@ -250,17 +272,6 @@ void DrawSegment(const Ink& ink, End a, End b, const Bounds& bounds) noexcept {
   } else {
     Steps<1>(ink, {first, last, from, to}, edge, rise);
   }
-}
-
-// The device pixels whose centres lie inside a rectangle of logical pixels.
-[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept {
-  const auto edge = [ratio](int at) {
-    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
-  };
-  const int left = edge(logical.left);
-  const int top = edge(logical.top);
-  return {left, top, edge(logical.left + logical.width) - left,
-          edge(logical.top + logical.height) - top};
 }
 
 [[nodiscard]] PointF Taken(PointF p, Point origin) noexcept {
@@ -314,6 +325,16 @@ struct Polygon {
 }
 
 }  // namespace
+
+Rect DeviceRect(const Rect& logical, double ratio) noexcept {
+  const auto edge = [ratio](int at) {
+    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
+  };
+  const int left = edge(logical.left);
+  const int top = edge(logical.top);
+  return {left, top, edge(logical.left + logical.width) - left,
+          edge(logical.top + logical.height) - top};
+}
 
 void DrawPolyline(SpanRaster& raster, std::span<const PointF> points, Argb color,
                   const Rect& deviceClip) noexcept {
@@ -417,14 +438,26 @@ void DrawWideLine(SpanRaster& raster, PointF from, PointF to, double width, Argb
   const PixelClip clip = ClipOf(raster, deviceClip);
   const Point origin = raster.Origin();
   const PointF shift{static_cast<double>(origin.x), static_cast<double>(origin.y)};
-  const PointF a = from - shift;
-  const PointF b = to - shift;
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  if (clip.IsEmpty() || !(length > 0) || !std::isfinite(length) || !(width > 0)) {
+  End start{from - shift, false};
+  End end{to - shift, false};
+  const double length = std::hypot(end.at.x - start.at.x, end.at.y - start.at.y);
+  if (clip.IsEmpty() || !(length > 0) || !std::isfinite(length) || !(width > 0) ||
+      !std::isfinite(width)) {
     return;
   }
+  // Cut where it lies well outside the clip: what a far end adds is not seen, and its size
+  // would only cost the area's precision.
+  const double reach = width + kClipMargin;
+  const Bounds bounds{{clip.left - reach, clip.top - reach},
+                      {clip.right + 1 + reach, clip.bottom + 1 + reach}};
+  const PointF direction = (1 / length) * (end.at - start.at);
+  if (!Cut(start, end, bounds)) {
+    return;
+  }
+  const PointF a = start.at;
+  const PointF b = end.at;
   const double half = width / 2;
-  const PointF along = (half / length) * (b - a);
+  const PointF along = half * direction;
   const PointF across{-along.y, along.x};
   Polygon line;
   line.count = 4;
@@ -471,15 +504,26 @@ void BlendLayer(SpanRaster& target, const SpanRaster& layer) noexcept {
   const int top = std::max(offset.y, 0);
   const int right = std::min(offset.x + size.width, extent.width);
   const int bottom = std::min(offset.y + size.height, extent.height);
+  const auto blend = [](std::uint32_t s, std::uint32_t& pixel) {
+    if (s != 0) {
+      pixel = (s >> 24U) == kOpaque ? s : Over(s, pixel);
+    }
+  };
   for (int y = top; y < bottom; ++y) {
     const std::uint32_t* source = &layer.At(left - offset.x, y - offset.y);
     std::uint32_t* pixel = &target.At(left, y);
-    for (int x = left; x < right; ++x, ++source, ++pixel) {
-      const std::uint32_t s = *source;
-      if (s == 0) {
-        continue;  // most of a curve's layer
+    int x = left;
+    // Most of a curve's layer is transparent: two pixels at a time are looked at and passed.
+    for (; x + 1 < right; x += 2, source += 2, pixel += 2) {
+      std::uint64_t pair = 0;
+      std::memcpy(&pair, source, sizeof pair);
+      if (pair != 0) {
+        blend(source[0], pixel[0]);
+        blend(source[1], pixel[1]);
       }
-      *pixel = (s >> 24U) == kOpaque ? s : Over(s, *pixel);
+    }
+    if (x < right) {
+      blend(*source, *pixel);
     }
   }
 }

@@ -44,6 +44,10 @@ void RenderCurveLayer(SpanRaster& raster, const CurveStrokes& strokes);
 void DrawWideLine(SpanRaster& raster, PointF from, PointF to, double width, Argb color,
                   const Rect& deviceClip) noexcept;
 
+// The device pixels whose middles lie inside a rectangle of logical pixels: what a filled
+// rectangle or a clip covers on a device of `ratio` device pixels to a logical pixel.
+[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept;
+
 // Blends `layer` source over onto `target` where the two overlap, each standing at its own
 // origin.
 void BlendLayer(SpanRaster& target, const SpanRaster& layer) noexcept;

@@ -110,6 +110,11 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   DisplayList list;
   list.size = scene.size;
   list.ratio = scene.mapping.Ratio();
+  // The face, the frame, two axes, three titles, the highlight, the band; a grid line, a tick
+  // and a label per tick; a polyline each or one layer.
+  constexpr std::size_t kFixedCommands = 9;
+  list.commands.reserve(kFixedCommands + 3 * (scene.leftTicks.size() + scene.bottomTicks.size()) +
+                        (scene.strokes.spans.empty() ? scene.strokes.polylines.size() : 1));
   list.commands.emplace_back(
       FillRect{Rect{0, 0, scene.size.width, scene.size.height}, overlay.face});
   AddGrid(list, scene);

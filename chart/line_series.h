@@ -48,7 +48,9 @@ class LineSeries final {
   // (a large run followed by a small one). The room is not touched: its pages are found as it
   // is first written, by the threads that write it. May throw std::bad_alloc.
   void Reserve(std::size_t count);
-  // Removes every point and gives all storage back, the index's too.
+  // Removes every point and gives all storage back, the index's too. Large storage goes back
+  // to the system on a thread of the series' own, which Clear, a Reserve of more and the
+  // series' destruction wait for.
   void Release() noexcept;
 
   [[nodiscard]] std::size_t Count() const noexcept;

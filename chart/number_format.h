@@ -17,14 +17,14 @@ struct NumberFormat {
   int firstGroup = 3;
   int otherGroups = 3;
   // The fewest digits that stand before the first group separator: 1 groups "1,000"; 2, as in
-  // some locales, leaves "1000" whole and groups "10 000".
+  // some locales, leaves "1000" whole, groups "10 000" and writes "1234 567".
   int leastGrouped = 1;
   friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
 };
 
 // A value in the pattern "#,##0.###" of `format`: grouped thousands, at most three decimals
-// with trailing zeros dropped, the format's decimal point, digits and minus sign; a value that
-// rounds to nothing reads "0", never "-0".
+// (rounded to the nearest, halves away from zero) with trailing zeros dropped, the format's
+// decimal point, digits and minus sign; a value that rounds to nothing reads "0", never "-0".
 [[nodiscard]] std::string FormatAxisValue(double value, const NumberFormat& format);
 
 }  // namespace chart

@@ -10,30 +10,35 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
+
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+#define RADOZ_VALUE_STORE_MAPS 1
 #endif
 
 namespace chart {
 
 namespace {
 
-#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
-#define RADOZ_VALUE_STORE_MAPS 1
+// Blocks from this size on are given back on the release thread: giving back hundreds of MiB
+// takes the system tens of milliseconds, which the press that lets them go should not wait
+// for. On Linux they are also mapped on their own and given back to the system whole.
+constexpr std::size_t kLarge = std::size_t{8} << 20;
 
-// Blocks from this size on are mapped on their own and given back to the system whole.
-constexpr std::size_t kMapFrom = std::size_t{8} << 20;
+#ifdef RADOZ_VALUE_STORE_MAPS
 
-// Mapped in pages of the system's small size (4 KiB), never in huge pages, even where the
-// system would give them unasked. On a virtual machine that hands memory freed in the guest
-// back to its host (free page reporting, common under KVM and Firecracker), a huge page
-// taken from such memory faults on the host too: touching 800 MiB took 1.3-3.0 s on one
-// thread a few seconds after a free, against 0.36-0.51 s in small pages, which, made by
-// several threads at once, take 55-65 ms for the same 800 MiB on 15 cores.
+// Mapped in the system's small pages, never in huge ones, even where the system would give
+// them unasked. A virtual machine that hands memory freed in it back to its host (free page
+// reporting) faults a huge page taken from such memory on the host too: 800 MiB took seconds
+// to touch a few seconds after a free, where small pages take a few tenths of a second either
+// way, and far less on several threads at once.
 constexpr int kPageAdvice = MADV_NOHUGEPAGE;
 
-// Giving small pages back costs the kernel about 0.7 us a page (150 ms for 800 MiB), in work
-// that several threads can share: a few pieces given back at once take a third of the time;
-// beyond four threads the kernel's own locks leave nothing to gain.
+// Giving small pages back costs the kernel about 0.7 us a page (150 ms for 800 MiB), work that
+// threads can share: four pieces given back at once take a third of the time, and beyond four
+// the kernel's own locks leave nothing to gain.
 constexpr std::size_t kReleasePiece = std::size_t{64} << 20;
 constexpr std::size_t kReleaseThreads = 4;
 
@@ -55,7 +60,7 @@ void Unmap(void* data, std::size_t bytes) noexcept {
         helpers.emplace_back(giveBack, k);
       }
     } catch (...) {
-      // Without more threads the rest is given back below, on this one.
+      // Without more threads, the unmapping below gives back what no thread did.
     }
     giveBack(0);
     for (std::thread& helper : helpers) {
@@ -66,78 +71,103 @@ void Unmap(void* data, std::size_t bytes) noexcept {
 }
 #endif
 
+void FreeBlock(double* data, std::size_t mapped) noexcept {
+#ifdef RADOZ_VALUE_STORE_MAPS
+  if (mapped != 0) {
+    Unmap(data, mapped);
+    return;
+  }
+#else
+  (void)mapped;
+#endif
+  ::operator delete(data);
+}
+
+// The release thread's work: at a lower priority on Linux (its helpers inherit it), so that
+// where cores are few it takes the time the window's thread leaves rather than half of it.
+void FreeInTheBackground(double* data, std::size_t mapped) noexcept {
+#if defined(__linux__)
+  constexpr int kReleaseNice = 10;
+  setpriority(PRIO_PROCESS, 0, kReleaseNice);  // this thread alone; a refusal changes nothing
+#endif
+  FreeBlock(data, mapped);
+}
+
 }  // namespace
 
 ValueStore::~ValueStore() {
-  Free();
+  FreeBlock(m_block.data, m_block.mapped);
+  Settle();
+}
+
+void ValueStore::Clear() noexcept {
+  m_size = 0;
+  Settle();
 }
 
 void ValueStore::Release() noexcept {
-  Free();
-  m_data = nullptr;
-  m_size = m_capacity = 0;
-  m_mapped = 0;
+  LetGo(std::exchange(m_block, Block{}));
+  m_size = 0;
 }
 
 void ValueStore::Resize(std::size_t capacity) {
-  ValueStore fresh;
-  fresh.Allocate(capacity);
+  const Block fresh = Allocate(capacity);
   if (m_size > 0) {
-    std::memcpy(fresh.m_data, m_data, m_size * sizeof(double));
+    std::memcpy(fresh.data, m_block.data, m_size * sizeof(double));
   }
-  fresh.m_size = m_size;
-  Swap(fresh);
+  LetGo(std::exchange(m_block, fresh));
 }
 
 double* ValueStore::Grow(std::size_t count) {
-  if (m_capacity - m_size < count) {
-    Resize(std::max(m_size + count, 2 * m_capacity));
+  if (Capacity() - m_size < count) {
+    Resize(std::max(m_size + count, 2 * Capacity()));
   }
-  double* added = m_data + m_size;
+  double* added = m_block.data + m_size;
   m_size += count;
   return added;
 }
 
-void ValueStore::Allocate(std::size_t capacity) {
+void ValueStore::Settle() noexcept {
+  if (m_releasing.joinable()) {
+    m_releasing.join();
+  }
+}
+
+ValueStore::Block ValueStore::Allocate(std::size_t capacity) {
   if (capacity > SIZE_MAX / sizeof(double)) {
     throw std::bad_alloc();
   }
   const std::size_t bytes = capacity * sizeof(double);
-  m_capacity = capacity;
+  if (bytes >= kLarge) {
+    Settle();  // what was let go is back before more is asked for
+  }
 #ifdef RADOZ_VALUE_STORE_MAPS
-  if (bytes >= kMapFrom) {
+  if (bytes >= kLarge) {
     void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
       throw std::bad_alloc();
     }
     madvise(mapped, bytes, kPageAdvice);  // advice only: a refusal changes nothing
-    m_data = static_cast<double*>(mapped);
-    m_mapped = bytes;
-    return;
+    return {static_cast<double*>(mapped), capacity, bytes};
   }
 #endif
-  m_data = capacity == 0 ? nullptr : static_cast<double*>(::operator new(bytes));
-  m_mapped = 0;
+  return {capacity == 0 ? nullptr : static_cast<double*>(::operator new(bytes)), capacity, 0};
 }
 
-void ValueStore::Free() noexcept {
-  if (m_data == nullptr) {
+void ValueStore::LetGo(Block block) noexcept {
+  if (block.data == nullptr) {
     return;
   }
-#ifdef RADOZ_VALUE_STORE_MAPS
-  if (m_mapped != 0) {
-    Unmap(m_data, m_mapped);
-    return;
+  if (block.capacity >= kLarge / sizeof(double)) {
+    Settle();
+    try {
+      m_releasing = std::thread(FreeInTheBackground, block.data, block.mapped);
+      return;
+    } catch (...) {
+      // Without a thread, the caller gives the block back itself.
+    }
   }
-#endif
-  ::operator delete(m_data);
-}
-
-void ValueStore::Swap(ValueStore& other) noexcept {
-  std::swap(m_data, other.m_data);
-  std::swap(m_size, other.m_size);
-  std::swap(m_capacity, other.m_capacity);
-  std::swap(m_mapped, other.m_mapped);
+  FreeBlock(block.data, block.mapped);
 }
 
 }  // namespace chart

@@ -1,14 +1,12 @@
 #include "graph/memory_budget.h"
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "graph/detail/control_groups.h"
 #include "graph/detail/memory_facts.h"
 
 #if defined(_WIN32)
@@ -22,36 +20,14 @@ namespace radoz {
 namespace {
 
 namespace fs = std::filesystem;
+using detail::GroupFolders;
+using detail::ParseNumber;
+using detail::ReadText;
 
 constexpr std::uint64_t kUnknownBudget = std::uint64_t{4} << 30;
 constexpr std::uint64_t kKibibyte = 1024;
 // cgroup v1 writes "no limit" as a number near 2^63; anything this large limits nothing.
 constexpr std::uint64_t kNoLimitAbove = std::uint64_t{1} << 60;
-
-std::optional<std::string> ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    return std::nullopt;
-  }
-  return text.str();
-}
-
-std::optional<std::uint64_t> ParseNumber(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // A one-number file such as memory.max; "max" and missing files limit nothing.
 std::optional<std::uint64_t> ReadNumber(const fs::path& path) {
@@ -76,22 +52,6 @@ std::optional<std::uint64_t> MemAvailable(const fs::path& root) {
   return std::nullopt;
 }
 
-// The group folders that bound the process, leaf first: its own path under `mount` and every
-// folder above it, up to and with the mount itself. Folders that are not there (a container
-// that shows its own group as the mount's root) are left out.
-std::vector<fs::path> GroupFolders(const fs::path& mount, std::string_view groupPath) {
-  std::vector<fs::path> folders;
-  std::error_code ignored;
-  for (fs::path relative = fs::path(groupPath).relative_path(); !relative.empty();
-       relative = relative.parent_path()) {
-    if (fs::is_directory(mount / relative, ignored)) {
-      folders.push_back(mount / relative);
-    }
-  }
-  folders.push_back(mount);
-  return folders;
-}
-
 // The least room (limit less usage) over `folders`.
 std::optional<std::uint64_t> LeastRoom(const std::vector<fs::path>& folders,
                                        std::string_view limitFile, std::string_view usageFile) {
@@ -109,8 +69,8 @@ std::optional<std::uint64_t> LeastRoom(const std::vector<fs::path>& folders,
 }
 
 std::optional<std::uint64_t> GroupRoom(const fs::path& root) {
-  const std::optional<std::string> text = ReadText(root / "proc/self/cgroup");
-  if (!text) {
+  const std::vector<detail::ProcessGroup> groups = detail::ProcessGroups(root);
+  if (groups.empty()) {
     return std::nullopt;
   }
   const fs::path cgroups = root / "sys/fs/cgroup";
@@ -120,20 +80,12 @@ std::optional<std::uint64_t> GroupRoom(const fs::path& root) {
       room = room ? std::min(*room, *found) : *found;
     }
   };
-  // Lines "hierarchy:controllers:path"; v2's has no controllers, v1's memory line names it.
-  std::istringstream lines(*text);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t first = line.find(':');
-    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    if (second == std::string::npos) {
-      continue;
-    }
-    const std::string controllers = line.substr(first + 1, second - first - 1);
-    const std::string_view path = std::string_view(line).substr(second + 1);
-    if (controllers.empty()) {
-      take(LeastRoom(GroupFolders(cgroups, path), "memory.max", "memory.current"));
-    } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
-      take(LeastRoom(GroupFolders(cgroups / "memory", path), "memory.limit_in_bytes",
+  // v2's line has no controllers, v1's memory line names it.
+  for (const detail::ProcessGroup& group : groups) {
+    if (group.controllers.empty()) {
+      take(LeastRoom(GroupFolders(cgroups, group.path), "memory.max", "memory.current"));
+    } else if (("," + group.controllers + ",").find(",memory,") != std::string::npos) {
+      take(LeastRoom(GroupFolders(cgroups / "memory", group.path), "memory.limit_in_bytes",
                      "memory.usage_in_bytes"));
     }
   }

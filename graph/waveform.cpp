@@ -4,7 +4,6 @@
 #include <atomic>
 #include <new>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -40,12 +39,9 @@ constexpr std::size_t kBlock = kWrittenBlock;
 // shares stays on the calling thread: starting a thread would cost more than it saves.
 constexpr std::size_t kShare = 64 * kBlock;
 
-// Fills `values`, the run's points, on up to `threads` threads, the caller's among them; every
-// thread has ended when it returns. Each share begins at the envelope that the steps before it
-// leave, worked out first, so any number of threads gives the same points to the bit.
-void FillRun(const WaveformRun& run, std::span<double> values, SeriesSink& series,
-             unsigned threads) {
-  const std::size_t points = values.size();
+// The envelope where each share of a run of `points` points begins: the steps before it taken
+// from the run's start, many at once where they round alike.
+std::vector<double> ShareStarts(const WaveformRun& run, std::size_t points) {
   const std::size_t shares = (points + kShare - 1) / kShare;
   std::vector<double> starts(shares);
   double start = run.start;
@@ -55,7 +51,16 @@ void FillRun(const WaveformRun& run, std::span<double> values, SeriesSink& serie
     const auto end = static_cast<std::int64_t>(std::min(points, (share + 1) * kShare));
     start = detail::EnvelopeAfter(start, first, end, run.peak, run.inkrement);
   }
+  return starts;
+}
 
+// Fills `values`, the run's points, on up to `threads` threads, the caller's among them; every
+// thread has ended when it returns. Each share begins at its start from ShareStarts, so any
+// number of threads gives the same points to the bit.
+void FillRun(const WaveformRun& run, const std::vector<double>& starts, std::span<double> values,
+             SeriesSink& series, unsigned threads) noexcept {
+  const std::size_t points = values.size();
+  const std::size_t shares = starts.size();
   std::atomic<std::size_t> nextShare{0};
   const auto work = [&] {
     for (std::size_t share; (share = nextShare.fetch_add(1, std::memory_order_relaxed)) < shares;) {
@@ -71,13 +76,13 @@ void FillRun(const WaveformRun& run, std::span<double> values, SeriesSink& serie
   };
   {
     std::vector<std::jthread> helpers;
-    const unsigned wanted = std::min<std::size_t>(threads, shares < 2 ? 1 : shares);
-    helpers.reserve(wanted - 1);
+    const std::size_t wanted = std::min<std::size_t>(threads, shares);
     try {
+      helpers.reserve(wanted - 1);
       while (helpers.size() + 1 < wanted) {
         helpers.emplace_back(work);
       }
-    } catch (const std::system_error&) {
+    } catch (...) {
       // No more threads to be had: the ones there are, the caller's too, do the rest.
     }
     work();
@@ -119,6 +124,7 @@ void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
   series.Clear();
   std::optional<WaveformRun> prepared;
   std::uint64_t points = 0;
+  std::vector<double> starts;
   try {
     prepared = PrepareRun(texts);
     if (!prepared) {
@@ -134,6 +140,7 @@ void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
     }
     try {
       series.Reserve(static_cast<std::size_t>(points));
+      starts = ShareStarts(*prepared, static_cast<std::size_t>(points));
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     }
@@ -148,7 +155,7 @@ void GenerateWaveform(const ParameterTexts& texts, SeriesSink& series,
   } else if (threads == 0) {
     threads = detail::UsableCores();
   }
-  FillRun(*prepared, series.AppendIndexed(static_cast<std::size_t>(points), clRed), series,
+  FillRun(*prepared, starts, series.AppendIndexed(static_cast<std::size_t>(points), clRed), series,
           threads);
 }
 

@@ -51,12 +51,15 @@ wine_prefix() {
 # wine_start PREFIX: one wineserver for everything run in PREFIX until wine_stop, rather than
 # one started by each program. One left by an interrupted run would refuse to make way, so it
 # is ended first. Wine's own background processes start with the first program and keep its
-# output open: an empty program starts them here, so that no test's output waits on them.
+# output open: an empty program starts them here, so that no test's output waits on them. The
+# desktop's process starts with the first program that asks for the desktop window; several
+# windowed programs that start at once before it is there wait for each other for seconds.
 wine_start() {
   local prefix=$1
   WINEPREFIX="$prefix" wineserver --kill >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" wineserver --persistent=60 </dev/null >/dev/null 2>&1
   WINEPREFIX="$prefix" wine cmd /c exit </dev/null >/dev/null 2>&1
+  WINEPREFIX="$prefix" wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 }
 
 wine_stop() {

@@ -29,8 +29,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
                  ini::IsStorableKey(ident) && ini::IsStorable(value);
   if (written) {
     try {
-      written = ini::UpdateWholeFile(FileName(), [&](std::string_view bytes) {
-        return ini::Edit(bytes, section, ident, value);
+      written = ini::UpdateWholeFile(FileName(), [&](const ini::ByteSource& old) {
+        return ini::PlanEdit(old, section, ident, value);
       });
     } catch (const std::exception&) {
       written = false;

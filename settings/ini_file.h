@@ -33,7 +33,8 @@ class TCustomIniFile {
   // "Unable to write to <file name>" when the file cannot be written, when a text holds a
   // CR, LF or NUL, which would change the file's lines, or when a name would not read back
   // as itself (empty, blanks at either end, "]" in a section name, "=" in a key name, a key
-  // name that begins with ";" or "["). The change is in the file on return.
+  // name that begins with ";" or "["), or when the file's encoding cannot hold a text exactly
+  // (a UTF-16 file and a text that is no UTF-8). The change is in the file on return.
   virtual void WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) = 0;
 
@@ -41,10 +42,11 @@ class TCustomIniFile {
   std::string m_fileName;
 };
 
-// The INI file on disk (UTF-8 paths). A read streams through the file in a fixed buffer
-// and one line. A write replaces the file through a temporary file beside it, under a lock
-// that other writes of this program wait for, keeping the old file's owner, permissions and
-// attributes; UpdateWholeFile in ini_store.h lists what it promises. An empty file name
+// The INI file on disk (UTF-8 paths). A read streams through the file in a fixed buffer,
+// keeping of a line only what its answer needs. A write replaces the file through a temporary
+// file beside it, its turn among the writes to the file, copying the unchanged bytes through
+// a fixed buffer and keeping the old file's owner, permissions and attributes;
+// UpdateWholeFile in ini_store.h lists what it promises. An empty file name
 // stands for a settings file whose place is unknown: reads give the default, and writes
 // fail with "Unable to write to Setting.ini".
 class TIniFile final : public TCustomIniFile {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <random>
 #include <thread>
 
 #include "base/wide_text.h"
@@ -19,51 +18,35 @@ namespace radoz::ini {
 
 namespace {
 
-using detail::FolderRefusesNewFiles;
-using detail::ReadAll;
+using Clock = std::chrono::steady_clock;
+using detail::Outcome;
 
-constexpr std::string_view kNameCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
-// Names tried before giving up on a folder full of taken names.
-constexpr int kTemporaryAttempts = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The old file while a write by rename has its turn: others may read it, and the rename may
+// replace it, but no one may write it meanwhile.
+constexpr DWORD kShareWhileRenaming = FILE_SHARE_READ | FILE_SHARE_DELETE;
 // What a replaced file keeps of the old one's attributes (read-only is refused before).
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr std::chrono::milliseconds kLockPoll{10};
-constexpr int kBitsPerHexDigit = 4;
 constexpr int kBitsPerWord = 32;
-
-// Owns an open handle; closes it when it goes out of scope.
-class Handle final {
- public:
-  explicit Handle(HANDLE handle) noexcept : m_handle(handle) {}
-  ~Handle() {
-    if (IsOpen())
-      ::CloseHandle(m_handle);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  [[nodiscard]] HANDLE Get() const noexcept { return m_handle; }
-  [[nodiscard]] bool IsOpen() const noexcept {
-    return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr;
-  }
-
- private:
-  HANDLE m_handle;
-};
+constexpr std::size_t kCopyBuffer = 256 * 1024;
+// A file that changed under a write makes it start again this many times in all.
+constexpr int kAttempts = 2;
 
 // Owns a C runtime descriptor, the currency of WriteSteps, over a Win32 handle.
 class Descriptor final {
  public:
-  explicit Descriptor(int fd) noexcept : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0)
-      ::_close(m_fd);
-  }
+  explicit Descriptor(int fd = -1) noexcept : m_fd(fd) {}
+  ~Descriptor() { Reset(); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
 
+  void Reset(int fd = -1) noexcept {
+    if (m_fd >= 0)
+      ::_close(m_fd);
+    m_fd = fd;
+  }
   [[nodiscard]] int Get() const noexcept { return m_fd; }
   [[nodiscard]] bool IsOpen() const noexcept { return m_fd >= 0; }
   [[nodiscard]] HANDLE Native() const noexcept { return NativeOf(m_fd); }
@@ -82,7 +65,7 @@ class Descriptor final {
   int m_fd;
 };
 
-// The errno of the system's last error, so that the shared rules can judge it.
+// The errno of the system's error, so that the shared rules can judge it.
 [[nodiscard]] int ErrnoOf(DWORD error) noexcept {
   switch (error) {
     case ERROR_ACCESS_DENIED:
@@ -95,6 +78,9 @@ class Descriptor final {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
@@ -114,28 +100,40 @@ int Failed() noexcept {
   return -1;
 }
 
-[[nodiscard]] HANDLE OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition,
-                              DWORD flags = FILE_ATTRIBUTE_NORMAL) {
-  return ::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr, disposition, flags,
-                       nullptr);
+// A C runtime descriptor over a new handle, or -1 with errno set.
+[[nodiscard]] int Open(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+  const HANDLE handle = ::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr,
+                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return Failed();
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    errno = EMFILE;
+  }
+  return fd;
 }
 
-[[nodiscard]] ByteSource SourceOf(HANDLE handle) {
-  return [handle](char* buffer, std::size_t size) -> std::ptrdiff_t {
-    DWORD got = 0;
-    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-    if (::ReadFile(handle, buffer, wanted, &got, nullptr) == 0)
-      return -1;
-    return static_cast<std::ptrdiff_t>(got);
-  };
+[[nodiscard]] OVERLAPPED At(FileOffset offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> kBitsPerWord);
+  return at;
+}
+
+[[nodiscard]] std::ptrdiff_t ReadAt(int fd, char* buffer, std::size_t size, FileOffset offset) {
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+  if (::ReadFile(Descriptor::NativeOf(fd), buffer, wanted, &got, &at) == 0)
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return static_cast<std::ptrdiff_t>(got);
 }
 
 // Writes `bytes` from `offset`, in one WriteFile call unless it takes more than a call can.
 [[nodiscard]] bool WriteAt(HANDLE handle, std::string_view bytes, FileOffset offset) {
   while (!bytes.empty()) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
-    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> kBitsPerWord);
+    OVERLAPPED at = At(offset);
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
     DWORD written = 0;
     if (::WriteFile(handle, bytes.data(), wanted, &written, &at) == 0 || written == 0)
@@ -150,129 +148,151 @@ int Failed() noexcept {
   return ::FlushFileBuffers(Descriptor::NativeOf(fd)) != 0 ? 0 : Failed();
 }
 
-// The folder of a path, as a path that names it ("." for a bare name).
-[[nodiscard]] std::string FolderOf(const std::string& path) {
-  std::string folder = DirectoryPart(path, detail::kFileSeparators);
-  return folder.empty() ? std::string(".") : folder;
+[[nodiscard]] bool Truncate(HANDLE handle, FileOffset size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return ::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof(end)) != 0;
 }
 
-// The name of the lock of a folder: its volume and its file index, so that every spelling
-// of the folder's path (letter case, short names, "..") meets the same lock. Empty when the
-// folder cannot be opened for this: a missing one, or one whose attributes we may not read.
-[[nodiscard]] std::wstring LockName(const std::string& folder, DWORD& error) {
-  const Handle handle(
-      OpenFile(folder, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!handle.IsOpen() || ::GetFileInformationByHandle(handle.Get(), &info) == 0) {
-    error = ::GetLastError();
-    return {};
-  }
-  std::wstring name = L"Global\\radoz-ini-folder-";
-  for (const DWORD word : {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}) {
-    for (int shift = kBitsPerWord - kBitsPerHexDigit; shift >= 0; shift -= kBitsPerHexDigit)
-      name += L"0123456789abcdef"[(word >> shift) & 0xF];
-    name += L'-';
-  }
-  return name;
-}
-
-// An exclusive lock on a folder for as long as it lives, waited for at most `wait`: a
-// named mutex, which goes with its last handle (also when its holder is killed), so that
-// nothing is left in the folder. Where the folder's identity cannot be read for want of
-// access, nothing is locked, as elsewhere for a folder that cannot be opened.
-class FolderLock final {
- public:
-  FolderLock(const std::string& folder, std::chrono::milliseconds wait) {
-    DWORD error = ERROR_SUCCESS;
-    const std::wstring name = LockName(folder, error);
-    if (name.empty()) {
-      m_held = error == ERROR_ACCESS_DENIED;
-      return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      m_mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
-      if (m_mutex != nullptr) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        const DWORD waited = ::WaitForSingleObject(
-            m_mutex, static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0)));
-        // An abandoned mutex was held by a write that was killed: it is ours now.
-        m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-        return;
-      }
-      // Another user's write holds a lock we may not open: wait for it to go.
-      if (::GetLastError() != ERROR_ACCESS_DENIED || std::chrono::steady_clock::now() >= deadline)
-        return;
-      std::this_thread::sleep_for(kLockPoll);
-    }
-  }
-  ~FolderLock() {
-    if (m_mutex == nullptr)
-      return;
-    if (m_held)
-      ::ReleaseMutex(m_mutex);
-    ::CloseHandle(m_mutex);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
-  // Whether the write may go on: the lock is held, or the folder cannot be locked at all.
-  [[nodiscard]] bool Held() const noexcept { return m_held; }
-
- private:
-  HANDLE m_mutex = nullptr;
-  bool m_held = false;
+// What a write tells of a file by: which file it is, its size and when its bytes last changed.
+struct Seen {
+  DWORD volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::uint64_t written = 0;
+  bool operator==(const Seen&) const = default;
 };
 
-// Removes what killed writes of this program left for the same target: its own names,
-// plain files (no folders, no links). The folder lock keeps any live temporary out of the
-// way; the folder's access rights decide which of them this user may delete.
-void RemoveLeftovers(const std::string& target, const std::string& prefix) {
-  const std::string folder = DirectoryPart(target, detail::kFileSeparators);
-  WIN32_FIND_DATAW found{};
-  const HANDLE search =
-      ::FindFirstFileExW(WideFromUtf8(folder + prefix + "*").c_str(), FindExInfoBasic, &found,
-                         FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    const std::string name = Utf8FromWide(found.cFileName);
-    if (detail::IsTemporaryName(name, prefix) &&
-        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-      ::DeleteFileW(WideFromUtf8(folder + name).c_str());
-    }
-  } while (::FindNextFileW(search, &found) != 0);
-  ::FindClose(search);
+[[nodiscard]] std::uint64_t Join(DWORD high, DWORD low) noexcept {
+  return (static_cast<std::uint64_t>(high) << kBitsPerWord) | low;
 }
 
-// Fills the template's last six characters with a fresh name and makes that file, which no
-// other process may open while it is being written.
-[[nodiscard]] int MakeTemporary(std::string& pathTemplate) {
-  if (!pathTemplate.ends_with(detail::kTemporaryXs)) {
-    errno = EINVAL;
-    return -1;
+[[nodiscard]] bool SeenOf(HANDLE handle, Seen& seen) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle, &info) == 0)
+    return false;
+  seen = {info.dwVolumeSerialNumber, Join(info.nFileIndexHigh, info.nFileIndexLow),
+          Join(info.nFileSizeHigh, info.nFileSizeLow),
+          Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+  return true;
+}
+
+// Whether `path` still names the file that `handle` holds.
+[[nodiscard]] bool StillNamed(const std::string& path, HANDLE handle) {
+  const HANDLE named = ::CreateFileW(WideFromUtf8(path).c_str(), 0, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE)
+    return false;
+  Seen a;
+  Seen b;
+  const bool same =
+      SeenOf(named, a) && SeenOf(handle, b) && a.volume == b.volume && a.index == b.index;
+  ::CloseHandle(named);
+  return same;
+}
+
+// The file being written, as it stood when it was opened.
+struct Target {
+  Descriptor fd;
+  Seen seen;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  bool existed = false;
+};
+
+// Opens the file with `access`, sharing it as `share`, waiting while another write holds it in
+// a way that stands in the way, until `deadline`; learns that it is missing, too. A file that
+// may not be written, or no plain file, fails.
+[[nodiscard]] bool OpenTarget(const std::string& path, const WriteSteps& steps, DWORD access,
+                              DWORD share, Clock::time_point deadline, Target& target) {
+  target.fd.Reset();
+  target.existed = false;
+  target.attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+  if (target.attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  static std::minstd_rand random(
-      static_cast<std::uint_fast32_t>(::GetTickCount64() ^ ::GetCurrentProcessId()));
-  std::uniform_int_distribution<std::size_t> pick(0, kNameCharacters.size() - 1);
-  const std::size_t first = pathTemplate.size() - detail::kTemporaryXs.size();
-  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    for (std::size_t i = first; i < pathTemplate.size(); ++i)
-      pathTemplate[i] = kNameCharacters[pick(random)];
-    const HANDLE handle = OpenFile(pathTemplate, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS)
-        continue;
-      return Failed();
+  if ((target.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  // A rename would replace even a file we may not write, so ask first. Both the question and
+  // the open wait while the write before this one still holds the file (its temporary file,
+  // renamed, until it lets go).
+  for (;;) {
+    if (steps.checkWritable(path) == 0) {
+      target.fd.Reset(Open(path, access, share, OPEN_EXISTING));
+      if (target.fd.IsOpen())
+        break;
     }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-    if (fd < 0)
-      ::CloseHandle(handle);
-    return fd;
+    if (errno != EBUSY || Clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(kLockPoll);
   }
-  errno = EEXIST;
-  return -1;
+  if (::GetFileType(target.fd.Native()) != FILE_TYPE_DISK ||
+      !SeenOf(target.fd.Native(), target.seen))
+    return false;
+  target.existed = true;
+  return true;
+}
+
+// This write's temporary file, which is its turn among the writes to the same file: opened
+// sharing nothing but deletion (which the rename needs), so that no other write, nor any
+// reader, can open it meanwhile.
+enum class Turn { Had, FolderRefuses, Failed };
+
+[[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps,
+                            Clock::time_point deadline, Descriptor& fd) {
+  for (;;) {
+    fd.Reset(steps.openTemporary(temporary));
+    if (fd.IsOpen())
+      return Truncate(fd.Native(), 0) ? Turn::Had : Turn::Failed;
+    if (detail::FolderRefusesNewFiles(errno))
+      return Turn::FolderRefuses;
+    if (errno != EBUSY || Clock::now() >= deadline)
+      return Turn::Failed;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
+// Marks the temporary file to go when its handle closes: removed without giving up the turn
+// first.
+void RemoveOnClose(Descriptor& temporary) {
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  static_cast<void>(
+      ::SetFileInformationByHandle(temporary.Native(), FileDispositionInfo, &gone, sizeof(gone)));
+  temporary.Reset();
+}
+
+// Copies exactly [offset, offset + length) of `from` to `to` at `at` through a fixed buffer;
+// false when the file ends first or a call fails (`ended` tells which).
+[[nodiscard]] bool CopyRange(int from, std::uint64_t offset, std::uint64_t length, HANDLE to,
+                             std::uint64_t at, bool& ended) {
+  std::string buffer;
+  ended = false;
+  while (length > 0) {
+    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyBuffer)));
+    const std::ptrdiff_t got =
+        ReadAt(from, buffer.data(), buffer.size(), static_cast<FileOffset>(offset));
+    if (got <= 0) {
+      ended = got == 0;
+      return false;
+    }
+    const auto piece = static_cast<std::size_t>(got);
+    if (!WriteAt(to, std::string_view(buffer).substr(0, piece), static_cast<FileOffset>(at)))
+      return false;
+    offset += piece;
+    at += piece;
+    length -= piece;
+  }
+  return true;
+}
+
+// Whether the target is still the file that the write read.
+[[nodiscard]] bool Unchanged(const std::string& path, const Target& target) {
+  if (!target.existed)
+    return ::GetFileAttributesW(WideFromUtf8(path).c_str()) == INVALID_FILE_ATTRIBUTES;
+  Seen now;
+  return SeenOf(target.fd.Native(), now) && now == target.seen &&
+         StillNamed(path, target.fd.Native());
 }
 
 // Gives the temporary file what the replaced one had of hidden, system and not indexed.
@@ -285,47 +305,99 @@ void RemoveLeftovers(const std::string& target, const std::string& prefix) {
   return ::SetFileInformationByHandle(temporary, FileBasicInfo, &info, sizeof(info)) != 0;
 }
 
-// The fallback where the folder takes no new file: the steps of PlanInPlace, with space
-// for the longest state taken before the first.
-[[nodiscard]] bool WriteInPlace(const std::string& target, std::string_view oldBytes,
-                                std::string_view newBytes, bool existed, const WriteSteps& steps) {
-  const HANDLE handle =
-      OpenFile(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
-  if (handle == INVALID_HANDLE_VALUE)
-    return false;
-  const int raw = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-  if (raw < 0) {
-    ::CloseHandle(handle);
-    return false;
+// The fallback where the folder takes no new file: the steps of PlanInPlace, under the file
+// held open sharing reads only, with space for the longest state taken before the first.
+[[nodiscard]] Outcome WriteInPlace(const std::string& path, const EditPlanner& plan,
+                                   const WriteSteps& steps, Clock::time_point deadline) {
+  Target target;
+  if (!OpenTarget(path, steps, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, deadline, target) ||
+      !target.existed) {
+    return Outcome::Failed;
   }
-  Descriptor fd(raw);
-  const InPlaceWrite plan = PlanInPlace(oldBytes, newBytes);
+  const int fd = target.fd.Get();
+  const std::uint64_t oldSize = target.seen.size;
+  detail::InPlaceRead read;
+  if (const std::optional<Outcome> ended = detail::ReadForInPlace(plan, ReadAt, fd, oldSize, read))
+    return *ended;
+  if (!Unchanged(path, target))
+    return Outcome::Changed;
   // Allocated without changing the size, so that a full disk fails here, before any change.
   FILE_ALLOCATION_INFO space{};
-  space.AllocationSize.QuadPart = detail::LongestState(plan);
-  const bool reserved =
-      ::SetFileInformationByHandle(fd.Native(), FileAllocationInfo, &space, sizeof(space)) != 0 ||
-      ErrnoOf(::GetLastError()) != ENOSPC;
-  if (reserved && detail::RunInPlace(fd.Get(), plan, oldBytes, existed, steps, Flush) &&
-      fd.Close()) {
-    return true;
+  space.AllocationSize.QuadPart = static_cast<LONGLONG>(detail::LongestState(read.plan));
+  if (::SetFileInformationByHandle(target.fd.Native(), FileAllocationInfo, &space, sizeof(space)) ==
+          0 &&
+      ErrnoOf(::GetLastError()) == ENOSPC) {
+    return Outcome::Failed;
   }
-  if (!existed) {
-    static_cast<void>(fd.Close());
-    ::DeleteFileW(WideFromUtf8(target).c_str());
+  return detail::RunInPlace(fd, read.plan, oldSize, read.encoding, steps, ReadAt, Flush) &&
+                 target.fd.Close()
+             ? Outcome::Written
+             : Outcome::Failed;
+}
+
+[[nodiscard]] Outcome WriteOnce(const std::string& path, const EditPlanner& plan,
+                                const WriteSteps& steps, Clock::time_point deadline) {
+  const std::string temporary = DirectoryPart(path, detail::kFileSeparators) + TemporaryName(path);
+  Descriptor turn;
+  switch (TakeTurn(temporary, steps, deadline, turn)) {
+    case Turn::Had:
+      break;
+    case Turn::FolderRefuses:
+      return WriteInPlace(path, plan, steps, deadline);
+    case Turn::Failed:
+      return Outcome::Failed;
   }
-  return false;
+  // From here on the temporary file is this write's: whatever ends the write removes it.
+  const auto remove = [&](Outcome outcome) {
+    RemoveOnClose(turn);
+    return outcome;
+  };
+  Target target;
+  if (!OpenTarget(path, steps, GENERIC_READ, kShareWhileRenaming, deadline, target))
+    return remove(Outcome::Failed);
+  bool changed = false;
+  const std::optional<Splice> splice =
+      detail::PlanFrom(plan, ReadAt, target.fd.Get(), target.existed,
+                       target.existed ? target.seen.size : 0, changed);
+  if (changed)
+    return remove(Outcome::Changed);
+  if (!splice)
+    return remove(Outcome::Failed);
+  const std::uint64_t size = target.existed ? target.seen.size : 0;
+  const std::uint64_t inserted = splice->insert.size();
+  bool ended = false;
+  if (target.existed && (!CopyRange(target.fd.Get(), 0, splice->from, turn.Native(), 0, ended) ||
+                         !CopyRange(target.fd.Get(), splice->to, size - splice->to, turn.Native(),
+                                    splice->from + inserted, ended))) {
+    return remove(ended ? Outcome::Changed : Outcome::Failed);
+  }
+  if (!WriteAt(turn.Native(), splice->insert, static_cast<FileOffset>(splice->from)) ||
+      ::FlushFileBuffers(turn.Native()) == 0 ||
+      (target.existed && !KeepAttributes(turn.Native(), target.attributes))) {
+    return remove(Outcome::Failed);
+  }
+  if (!Unchanged(path, target))
+    return remove(Outcome::Changed);
+  // Wine replaces no file that is open at all, whatever it shares: the old file is let go
+  // just before the rename.
+  target.fd.Reset();
+  if (steps.commit(temporary, path) != 0)
+    return remove(Outcome::Failed);
+  // The temporary file is the file now: let go at once, so that the next write finds it free.
+  turn.Reset();
+  return Outcome::Written;
 }
 
 }  // namespace
 
 bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& scan) {
   // Others may go on reading, writing and even renaming it meanwhile, as with any reader.
-  const Handle file(OpenFile(path, GENERIC_READ, kShareAll, OPEN_EXISTING));
+  const Descriptor fd(Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING));
   // A directory does not open without backup semantics; a device or pipe is no file.
-  if (!file.IsOpen() || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
+  if (!fd.IsOpen() || ::GetFileType(fd.Native()) != FILE_TYPE_DISK)
     return false;
-  scan(SourceOf(file.Get()));
+  detail::CountingSource source{ReadAt, fd.Get()};
+  scan(source.Source());
   return true;
 }
 
@@ -343,10 +415,12 @@ WriteSteps SystemWriteSteps() {
     }
     // Opening for appending asks the system (the file's access rights, a read-only volume)
     // and changes nothing.
-    const Handle file(OpenFile(path, FILE_APPEND_DATA, kShareAll, OPEN_EXISTING));
-    return file.IsOpen() ? 0 : Failed();
+    const Descriptor file(Open(path, FILE_APPEND_DATA, kShareAll, OPEN_EXISTING));
+    return file.IsOpen() ? 0 : -1;
   };
-  steps.makeTemporary = MakeTemporary;
+  steps.openTemporary = [](const std::string& path) {
+    return Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, OPEN_ALWAYS);
+  };
   steps.commit = [](const std::string& temporary, const std::string& target) {
     // One rename on the same volume: the old file stays whole unless it succeeds, and
     // write-through returns only once the rename is on the disk.
@@ -368,55 +442,18 @@ WriteSteps SystemWriteSteps() {
     return WriteAt(Descriptor::NativeOf(fd), bytes, offset) ? 0 : Failed();
   };
   steps.truncate = [](int fd, FileOffset size) {
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = size;
-    return ::SetFileInformationByHandle(Descriptor::NativeOf(fd), FileEndOfFileInfo, &end,
-                                        sizeof(end)) != 0
-               ? 0
-               : Failed();
+    return Truncate(Descriptor::NativeOf(fd), size) ? 0 : Failed();
   };
   return steps;
 }
 
-bool UpdateWholeFile(const std::string& path,
-                     const std::function<std::string(std::string_view)>& edit,
-                     const WriteSteps& steps) {
-  const FolderLock lock(FolderOf(path), steps.lockWait);
-  if (!lock.Held())
-    return false;
-
-  std::string oldBytes;
-  bool existed = false;
-  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // A rename would replace even a file we may not write, so ask first.
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || steps.checkWritable(path) != 0)
-      return false;
-    const Handle file(OpenFile(path, GENERIC_READ, kShareAll, OPEN_EXISTING));
-    if (!file.IsOpen() || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
-      return false;
-    std::optional<std::string> bytes = ReadAll(SourceOf(file.Get()));
-    if (!bytes)
-      return false;
-    oldBytes = std::move(*bytes);
-    existed = true;
-  } else if (const DWORD error = ::GetLastError();
-             error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-    return false;
+bool UpdateWholeFile(const std::string& path, const EditPlanner& plan, const WriteSteps& steps) {
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const Outcome outcome = WriteOnce(path, plan, steps, deadline);
+    if (outcome != Outcome::Changed)
+      return outcome == Outcome::Written;
   }
-  const std::string newBytes = edit(oldBytes);
-
-  RemoveLeftovers(path, TemporaryPrefix(path));
-  std::string temporary = detail::TemporaryTemplate(path);
-  Descriptor fd(steps.makeTemporary(temporary));
-  if (!fd.IsOpen())
-    return FolderRefusesNewFiles(errno) && WriteInPlace(path, oldBytes, newBytes, existed, steps);
-  bool written = WriteAt(fd.Native(), newBytes, 0) && ::FlushFileBuffers(fd.Native()) != 0 &&
-                 (!existed || KeepAttributes(fd.Native(), attributes));
-  written = fd.Close() && written;
-  if (written && steps.commit(temporary, path) == 0)
-    return true;
-  ::DeleteFileW(WideFromUtf8(temporary).c_str());
   return false;
 }
 

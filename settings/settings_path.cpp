@@ -7,12 +7,17 @@
 #include "settings/detail/mapped_file.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <optional>
+
+#include "settings/detail/file_place.h"
 #endif
 
 namespace radoz {
@@ -24,13 +29,40 @@ namespace {
 // A first guess at the path's length; the buffer doubles while the path fills it.
 constexpr std::size_t kFirstPathBuffer = 261;
 
-// The executable's path from the mapping that holds its program headers.
+// Whether `path` names the file `executable` is.
+[[nodiscard]] bool Names(const std::string& path, const struct stat& executable) {
+  const std::optional<ini::detail::FilePlace> place = ini::detail::FindPlace(path);
+  struct stat status {};
+  return place &&
+         ::fstatat(place->folder.Get(), place->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_dev == executable.st_dev && status.st_ino == executable.st_ino;
+}
+
+// The executable's path from the mapping that holds its program headers. Where the maps' text
+// can stand for more than one path, the one path that leads to the executable itself;
+// nothing when none does, or more than one.
 [[nodiscard]] std::string FromMaps() {
   std::ifstream in("/proc/self/maps", std::ios::binary);
   if (!in)
     return {};
   const std::string maps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return detail::MappedFile(maps, static_cast<std::uintptr_t>(::getauxval(AT_PHDR)));
+  const std::string name =
+      detail::MappedName(maps, static_cast<std::uintptr_t>(::getauxval(AT_PHDR)));
+  const std::vector<std::string> paths = detail::PathsOfMappedName(name);
+  if (paths.size() == 1)
+    return paths.front();
+  struct stat executable {};
+  if (::stat("/proc/self/exe", &executable) != 0)
+    return {};
+  std::string found;
+  for (const std::string& path : paths) {
+    if (!Names(path, executable))
+      continue;
+    if (!found.empty())
+      return {};
+    found = path;
+  }
+  return found;
 }
 
 }  // namespace
@@ -55,10 +87,12 @@ namespace {
 
 constexpr int kHexBase = 16;
 constexpr std::string_view kEscapedLineBreak = "\\012";
+// The most "\\012" in a name whose paths are tried: 2^8 of them.
+constexpr std::size_t kMostEscapes = 8;
 
 }  // namespace
 
-std::string detail::MappedFile(std::string_view maps, std::uintptr_t address) {
+std::string detail::MappedName(std::string_view maps, std::uintptr_t address) {
   // Each line: "start-end perms offset dev inode   name", numbers in hexadecimal.
   while (!maps.empty()) {
     const std::size_t lineEnd = maps.find('\n');
@@ -83,18 +117,35 @@ std::string detail::MappedFile(std::string_view maps, std::uintptr_t address) {
     line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
     if (!line.starts_with('/'))
       return {};
-    std::string name;
-    for (std::size_t at = 0; at < line.size(); ++at) {
-      if (line.substr(at).starts_with(kEscapedLineBreak)) {
-        name += '\n';
-        at += kEscapedLineBreak.size() - 1;
-      } else {
-        name += line[at];
-      }
-    }
-    return name;
+    return std::string(line);
   }
   return {};
+}
+
+std::vector<std::string> detail::PathsOfMappedName(std::string_view name) {
+  std::vector<std::size_t> escapes;
+  for (std::size_t at = name.find(kEscapedLineBreak); at != std::string_view::npos;
+       at = name.find(kEscapedLineBreak, at + kEscapedLineBreak.size())) {
+    escapes.push_back(at);
+  }
+  if (name.empty() || escapes.size() > kMostEscapes)
+    return {};
+  std::vector<std::string> paths;
+  for (std::size_t choice = 0; choice < (std::size_t{1} << escapes.size()); ++choice) {
+    std::string path;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < escapes.size(); ++k) {
+      path.append(name.substr(from, escapes[k] - from));
+      if ((choice >> k & 1) != 0)
+        path += '\n';
+      else
+        path.append(kEscapedLineBreak);
+      from = escapes[k] + kEscapedLineBreak.size();
+    }
+    path.append(name.substr(from));
+    paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
 std::string DirectoryPart(std::string_view path) {

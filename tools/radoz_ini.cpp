@@ -4,8 +4,10 @@
 // Reads or writes one key of an INI file through the same settings-file object the program
 // uses: a read prints the value (or DEFAULT) and a newline; a failed write prints its message.
 // "where" prints the settings path that the program would use if it lay where this tool
-// lies (an empty line when it cannot be found).
+// lies (an empty line when it cannot be found). Whatever ends it with a failure status says
+// why on the standard error.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -28,15 +30,22 @@ int Usage() {
   return kBadUsage;
 }
 
-}  // namespace
+int Failed(const std::string& why) {
+  radoz::tools::Print(stderr, why + "\n");
+  return kFailed;
+}
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = radoz::tools::Arguments(argc, argv);
-  if (arguments.size() == kWhereArgumentCount && arguments[0] == "where") {
-    if (!radoz::tools::Print(stdout, radoz::SettingsPath() + "\n"))
-      return kFailed;
-    return std::fflush(stdout) == 0 ? 0 : kFailed;
-  }
+// Prints `text` and flushes it: the output is the tool's answer, so a failure to give it is
+// the tool's failure.
+int Answer(const std::string& text) {
+  if (!radoz::tools::Print(stdout, text) || std::fflush(stdout) != 0)
+    return Failed("radoz-ini: the answer could not be written to the standard output");
+  return 0;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.size() == kWhereArgumentCount && arguments[0] == "where")
+    return Answer(radoz::SettingsPath() + "\n");
   if (arguments.size() != kArgumentCount)
     return Usage();
   const std::string& verb = arguments[0];
@@ -44,17 +53,22 @@ int main(int argc, char** argv) {
     return Usage();
 
   radoz::TIniFile ini(arguments[1]);
+  if (verb == "read")
+    return Answer(ini.ReadString(arguments[2], arguments[3], arguments[4]) + "\n");
   try {
-    if (verb == "read") {
-      if (!radoz::tools::Print(stdout,
-                               ini.ReadString(arguments[2], arguments[3], arguments[4]) + "\n"))
-        return kFailed;
-    } else {
-      ini.WriteString(arguments[2], arguments[3], arguments[4]);
-    }
+    ini.WriteString(arguments[2], arguments[3], arguments[4]);
   } catch (const radoz::Exception& failure) {
-    radoz::tools::Print(stderr, failure.Message() + "\n");
-    return kFailed;
+    return Failed(failure.Message());
   }
-  return std::fflush(stdout) == 0 ? 0 : kFailed;
+  return Answer("");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(radoz::tools::Arguments(argc, argv));
+  } catch (const std::exception& failure) {
+    return Failed(std::string("radoz-ini: ") + failure.what());
+  }
 }

@@ -1,9 +1,8 @@
 // radoz-points [--summary] [--reference] PERIOD RESOLUTION MIN MAX
 // Runs the waveform generator on the four texts as typed into the window's fields and prints
-// the points ("X Y label", Y in shortest round-trip form) or a one-line summary. Where the
-// chart is built the points go into the chart's own series, as the window's do; without it
-// into a plain one. --reference runs the plain reference loop instead, as a yardstick for the
-// generator's time as a whole process.
+// the points ("X Y label", Y in shortest round-trip form) or a one-line summary. The points go
+// into the chart's own series, as the window's do, on every platform. --reference runs the
+// plain reference loop instead, as a yardstick for the generator's time as a whole process.
 #include <charconv>
 #include <cstdio>
 #include <span>
@@ -11,18 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/line_series.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"
 #include "tools/console.h"
-
-#ifdef RADOZ_POINTS_INTO_CHART
-#include "chart/line_series.h"
 #include "ui/series_adapter.h"
-#else
-#include "tools/plain_series.h"
-#endif
 
 namespace {
 
@@ -51,8 +45,8 @@ void PrintSummary(std::span<const double> y) {
   radoz::tools::Print(stdout, line);
 }
 
-// Labels are the points' own indices: the chart series' labels where the points went into
-// it, else the index in decimal.
+// Labels are the points' own indices: the chart series' labels, or for the reference the
+// index in decimal.
 template <class LabelOf>
 void PrintPoints(std::span<const double> y, LabelOf labelOf) {
   std::string out;
@@ -98,22 +92,14 @@ int main(int argc, char** argv) {
 
   const radoz::ParameterTexts texts{arguments[first], arguments[first + 1], arguments[first + 2],
                                     arguments[first + 3]};
-#ifdef RADOZ_POINTS_INTO_CHART
   chart::LineSeries series;
-#else
-  radoz::tools::PlainSeries series;
-#endif
   radoz::ReferenceRun plain;
   try {
     if (reference) {
       plain = radoz::ReferenceWaveform(texts);
     } else {
-#ifdef RADOZ_POINTS_INTO_CHART
       radoz::ChartSeriesSink sink(series);
       radoz::GenerateWaveform(texts, sink);
-#else
-      radoz::GenerateWaveform(texts, series);
-#endif
     }
   } catch (const radoz::Exception& failure) {
     radoz::tools::Print(stderr, std::string(failure.ClassName()) + ": " + failure.Message() + "\n");
@@ -128,12 +114,7 @@ int main(int argc, char** argv) {
   } else if (reference) {
     PrintPoints(y, indexLabel);
   } else {
-#ifdef RADOZ_POINTS_INTO_CHART
     PrintPoints(y, [&series](std::size_t i) { return series.Label(i); });
-#else
-    // The plain series keeps no labels: each is its point's index, as the generator makes it.
-    PrintPoints(y, indexLabel);
-#endif
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

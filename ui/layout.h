@@ -50,6 +50,18 @@ inline constexpr std::array<ControlEntry, 10> kControls{{
     {"edtMax", {102, 150, 75, 21}, "edtMax"},
 }};
 
+// Each label and the field it names; assistive technology reads the label as the field's name.
+struct LabelFor {
+  std::string_view label;
+  std::string_view field;
+};
+inline constexpr std::array<LabelFor, 4> kFieldLabels{{
+    {"Label2", "edtPerioda"},
+    {"Label3", "edtRes"},
+    {"Label4", "edtMin"},
+    {"Label5", "edtMax"},
+}};
+
 // The controls that take the focus, in tab order; the chart is first and gets the focus
 // when the window is first activated.
 inline constexpr std::array<std::string_view, 6> kTabOrder{"Chart1",  "edtPerioda", "edtRes",

@@ -1,5 +1,8 @@
 #include "ui/message_rules.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -16,6 +19,13 @@ constexpr unsigned char kContinuationMask = 0xC0;
 constexpr unsigned char kContinuation = 0x80;
 constexpr const char* kUnknownFailure = "Unknown failure";
 
+// The parts of the screen's free width that the box may take, narrowest first.
+struct Part {
+  int numerator;
+  int denominator;
+};
+constexpr std::array<Part, 3> kBoxWidths{{{5, 8}, {3, 4}, {7, 8}}};
+
 // The length in bytes of the UTF-8 character at the start of `text` (1 for a stray byte).
 std::size_t FirstCharacterLength(std::string_view text) {
   std::size_t length = 1;
@@ -27,6 +37,19 @@ std::size_t FirstCharacterLength(std::string_view text) {
 }
 
 }  // namespace
+
+int BoxTextWidth(int freeWidth, int chromeWidth, const std::function<bool(int width)>& fits) {
+  int width = 1;
+  for (const Part& part : kBoxWidths) {
+    const auto partOfFree =
+        static_cast<int>(std::int64_t{freeWidth} * part.numerator / part.denominator);
+    width = std::max(1, partOfFree - chromeWidth);
+    if (fits(width)) {
+      break;
+    }
+  }
+  return width;
+}
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);

@@ -24,13 +24,6 @@ constexpr QSize kPreferredSize{400, 425};
 constexpr double kWheelNotch = 120;  // angle delta of one notch, in eighths of a degree
 constexpr QRgb kFallbackFace = 0xfff0f0f0;
 
-[[nodiscard]] QFont ChartFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPointSize(kFontPoints);
-  return font;
-}
-
 [[nodiscard]] MouseButton ButtonOf(Qt::MouseButton button) {
   switch (button) {
     case Qt::LeftButton:
@@ -47,7 +40,7 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
 }  // namespace
 
 struct ChartView::Data {
-  QFont font = ChartFont();
+  QFont font = ChartView::Font();
   qt::FontMeasure measure{font};
   ChartState state{measure};
   qt::PainterReplay replay;
@@ -119,6 +112,13 @@ void ChartView::UndoZoom() {
 
 QSize ChartView::sizeHint() const {
   return kPreferredSize;
+}
+
+QFont ChartView::Font() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setPointSize(kFontPoints);
+  return font;
 }
 
 void ChartView::Paint(QPainter& painter) {

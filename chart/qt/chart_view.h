@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -54,6 +55,8 @@ class ChartView : public QWidget {
   void Paint(QPainter& painter);
 
   [[nodiscard]] QSize sizeHint() const override;
+  // The chart's own font, in which its texts are measured and drawn.
+  [[nodiscard]] static QFont Font();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -17,9 +17,6 @@ namespace chart::qt {
 [[nodiscard]] inline QRect ToQRect(const Rect& r) {
   return {r.left, r.top, r.width, r.height};
 }
-[[nodiscard]] inline Rect FromQRect(const QRect& r) {
-  return {r.left(), r.top(), r.width(), r.height()};
-}
 [[nodiscard]] inline QPointF ToQPointF(PointF p) {
   return {p.x, p.y};
 }

@@ -13,7 +13,8 @@ namespace chart::qt {
 
 namespace {
 
-constexpr qreal kUpwards = -90;  // degrees, to turn text to read from bottom to top
+constexpr qreal kUpwards = -90;      // degrees, to turn text to read from bottom to top
+constexpr double kTextPenWidth = 1;  // a text's pen is Qt's plain one of its colour
 
 [[nodiscard]] Qt::PenStyle PenStyleOf(Dash dash) {
   switch (dash) {
@@ -136,6 +137,21 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
   bool layered = false;
   // Consecutive polylines share one setting of the painter, as a curve's do.
   std::optional<Rect> deviceClip;
+  // The pen of the frame's lines and texts, set only when it changes: a pen set inside a
+  // save() goes again with its restore().
+  struct Pen {
+    Argb color;
+    double width;
+    Dash dash;
+    bool operator==(const Pen&) const = default;
+  };
+  std::optional<Pen> pen;
+  const auto usePen = [&](Argb color, double width, Dash dash) {
+    if (pen != Pen{color, width, dash}) {
+      painter.setPen(PenOf(color, width, dash));
+      pen = Pen{color, width, dash};
+    }
+  };
   for (const DrawCommand& command : list.commands) {
     const auto* polyline = std::get_if<Polyline>(&command);
     if (deviceClip && (polyline == nullptr || polyline->deviceClip != *deviceClip)) {
@@ -158,7 +174,7 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
           if constexpr (std::is_same_v<Command, FillRect>) {
             painter.fillRect(ToQRect(c.rect), ToQColor(c.color));
           } else if constexpr (std::is_same_v<Command, Line>) {
-            painter.setPen(PenOf(c.color, c.width, c.dash));
+            usePen(c.color, c.width, c.dash);
             if (!c.smooth && !c.clip) {
               painter.drawLine(QLine(static_cast<int>(c.from.x), static_cast<int>(c.from.y),
                                      static_cast<int>(c.to.x), static_cast<int>(c.to.y)));
@@ -172,12 +188,12 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
             painter.drawLine(ToQPointF(c.from), ToQPointF(c.to));
             painter.restore();
           } else if constexpr (std::is_same_v<Command, RectOutline>) {
-            painter.setPen(PenOf(c.color, c.width, c.dash));
+            usePen(c.color, c.width, c.dash);
             painter.setBrush(Qt::NoBrush);
             // Qt's outline of a rectangle stands one pixel beyond its right and bottom edges.
             painter.drawRect(QRect(c.rect.left, c.rect.top, c.rect.width - 1, c.rect.height - 1));
           } else if constexpr (std::is_same_v<Command, Text>) {
-            painter.setPen(ToQColor(c.color));
+            usePen(c.color, kTextPenWidth, Dash::kSolid);
             const QString text = ToQString(c.text);
             if (!c.upwards) {
               painter.drawText(ToQRect(c.box), FlagsOf(c), text);

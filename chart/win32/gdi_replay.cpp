@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -46,14 +47,10 @@ constexpr std::array<int, 2> kDashPattern{4, 2};
 class Device final {
  public:
   explicit Device(double ratio) noexcept : m_ratio(ratio) {}
-  // Filled, the logical pixel x covers the device pixels from Edge(x) to Edge(x + 1) - 1,
-  // those whose middles lie in it.
-  [[nodiscard]] int Edge(int logical) const noexcept {
-    return static_cast<int>(std::ceil(logical * m_ratio - kMiddle));
-  }
+  // Filled, logical pixels cover the device pixels whose middles lie in them.
   [[nodiscard]] RECT Of(const Rect& logical) const noexcept {
-    return {Edge(logical.left), Edge(logical.top), Edge(logical.left + logical.width),
-            Edge(logical.top + logical.height)};
+    const Rect device = DeviceRect(logical, m_ratio);
+    return {device.left, device.top, device.left + device.width, device.top + device.height};
   }
   // A hairline through the logical position v runs in the device pixel it falls in.
   [[nodiscard]] int Hairline(double logical) const noexcept {
@@ -78,8 +75,11 @@ class Device final {
 
 class Painter final {
  public:
-  Painter(HDC dc, const Device& device) noexcept
-      : m_dc(dc), m_device(device), m_brush(::SelectObject(dc, ::GetStockObject(DC_BRUSH))) {
+  Painter(HDC dc, const SpanRaster& frame, const Device& device) noexcept
+      : m_dc(dc),
+        m_frame(frame),
+        m_device(device),
+        m_brush(::SelectObject(dc, ::GetStockObject(DC_BRUSH))) {
     ::SetBkMode(dc, TRANSPARENT);
   }
   ~Painter() { ::SelectObject(m_dc, m_brush); }
@@ -202,6 +202,24 @@ class Painter final {
     const std::array<int, 2>& pattern = dash == Dash::kDot ? kDotPattern : kDashPattern;
     const int start = across ? r.left : r.top;
     const int end = across ? r.right : r.bottom;
+    if ((across ? r.bottom - r.top : r.right - r.left) == 1 && penWidth == 1) {
+      // A dotted or dashed hairline, written into the pixels: a grid line of hundreds of dots
+      // would cost a call each, and GDI's styled cosmetic pens draw their dashes three times
+      // as long under Wine as the style asks.
+      ::GdiFlush();
+      const Size extent = m_frame.Extent();
+      const std::uint32_t pixel = Premultiplied(color.WithAlpha(0xff));
+      const int period = pattern[0] + pattern[1];
+      for (int at = start; at < end; ++at) {
+        const int x = across ? at : r.left;
+        const int y = across ? r.top : at;
+        if ((at - start) % period < pattern[0] && x >= 0 && y >= 0 && x < extent.width &&
+            y < extent.height) {
+          m_frame.At(x, y) = pixel;
+        }
+      }
+      return;
+    }
     const int on = pattern[0] * penWidth;
     const int period = (pattern[0] + pattern[1]) * penWidth;
     for (int at = start; at < end; at += period) {
@@ -228,13 +246,10 @@ class Painter final {
   }
 
   HDC m_dc;
+  const SpanRaster& m_frame;
   const Device& m_device;
   HGDIOBJ m_brush;
 };
-
-}  // namespace
-
-namespace {
 
 void Delete(HFONT level, HFONT upwards) noexcept {
   for (const HFONT font : {level, upwards}) {
@@ -306,12 +321,167 @@ void FrameBitmap::Drop() noexcept {
   m_size = {};
 }
 
+namespace {
+
+// FNV-1a over the values of commands, exactly: frames whose bases have the same key draw the
+// same pixels.
+class CommandsKey final {
+ public:
+  template <typename Value>
+  void Add(const Value& value) noexcept {
+    static_assert(std::is_trivially_copyable_v<Value> &&
+                  std::has_unique_object_representations_v<Value>);
+    Bytes(&value, sizeof value);
+  }
+  void Add(double value) noexcept { Bytes(&value, sizeof value); }
+  void Add(PointF p) noexcept {
+    Add(p.x);
+    Add(p.y);
+  }
+  void Add(const DrawCommand& command) noexcept {
+    Add(command.index());
+    std::visit([this](const auto& c) { AddCommand(c); }, command);
+  }
+  [[nodiscard]] std::uint64_t Value() const noexcept { return m_hash; }
+
+ private:
+  static constexpr std::uint64_t kPrime = 1099511628211ULL;
+
+  void Bytes(const void* bytes, std::size_t size) noexcept {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+      m_hash = (m_hash ^ at[i]) * kPrime;
+    }
+  }
+  void AddCommand(const FillRect& c) noexcept {
+    Add(c.rect);
+    Add(c.color);
+  }
+  void AddCommand(const Line& c) noexcept {
+    Add(c.from);
+    Add(c.to);
+    Add(c.color);
+    Add(c.width);
+    Add(c.dash);
+    Add(c.smooth);
+    Add(c.clip.has_value());
+    if (c.clip) {
+      Add(*c.clip);
+    }
+  }
+  void AddCommand(const RectOutline& c) noexcept {
+    Add(c.rect);
+    Add(c.color);
+    Add(c.width);
+    Add(c.dash);
+  }
+  void AddCommand(const Text& c) noexcept {
+    Add(c.box);
+    Add(c.text.size());
+    Bytes(c.text.data(), c.text.size());
+    Add(c.color);
+    Add(c.horizontal);
+    Add(c.vertical);
+    Add(c.clip);
+    Add(c.upwards);
+  }
+  void AddCommand(const Polyline& c) noexcept {
+    Add(c.points.size());
+    for (const PointF& p : c.points) {
+      Add(p);
+    }
+    Add(c.color);
+    Add(c.deviceClip);
+  }
+  void AddCommand(const CurveLayer& c) noexcept {
+    Add(c.deviceArea);
+    Add(c.key);
+  }
+
+  std::uint64_t m_hash = 14695981039346656037ULL;
+};
+
+// The frame's base: its commands up to and with the curve (those before the highlight and the
+// zoom rectangle), or up to its last text where it has no curve.
+[[nodiscard]] std::size_t BaseLength(const DisplayList& list) noexcept {
+  std::size_t lastText = 0;
+  for (std::size_t i = list.commands.size(); i > 0; --i) {
+    const DrawCommand& command = list.commands[i - 1];
+    if (std::holds_alternative<Polyline>(command) || std::holds_alternative<CurveLayer>(command)) {
+      return i;
+    }
+    if (lastText == 0 && std::holds_alternative<Text>(command)) {
+      lastText = i;
+    }
+  }
+  return lastText;
+}
+
+// The frame's pixels into `kept`, or back from it.
+void Keep(const SpanRaster& frame, std::vector<std::uint32_t>& kept) {
+  const Size size = frame.Extent();
+  const auto width = static_cast<std::size_t>(size.width);
+  kept.resize(width * static_cast<std::size_t>(size.height));
+  for (int y = 0; y < size.height; ++y) {
+    std::memcpy(&kept[static_cast<std::size_t>(y) * width], &frame.At(0, y),
+                width * sizeof(std::uint32_t));
+  }
+}
+
+void Restore(const std::vector<std::uint32_t>& kept, const SpanRaster& frame) noexcept {
+  const Size size = frame.Extent();
+  const auto width = static_cast<std::size_t>(size.width);
+  for (int y = 0; y < size.height; ++y) {
+    std::memcpy(&frame.At(0, y), &kept[static_cast<std::size_t>(y) * width],
+                width * sizeof(std::uint32_t));
+  }
+}
+
+}  // namespace
+
 void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
                        const ChartFonts& fonts) {
+  const std::size_t base = BaseLength(list);
+  CommandsKey key;
+  key.Add(list.ratio);
+  key.Add(frame.Extent());
+  key.Add(fonts.Dpi());
+  key.Add(fonts.Level());
+  for (std::size_t i = 0; i < base; ++i) {
+    key.Add(list.commands[i]);
+  }
+  const Size size = frame.Extent();
+  const std::size_t pixels =
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  m_layered = false;
+  if (m_baseKey == key.Value() && m_base.size() == pixels) {
+    ::GdiFlush();
+    Restore(m_base, frame);
+    m_layered = m_baseLayered;
+  } else {
+    Draw(dc, frame, list, fonts, 0, base);
+    // Kept where the next frame is likely to begin the same: this one draws more over its base,
+    // or the last one had the same base.
+    if (base < list.commands.size() || m_lastKey == key.Value()) {
+      ::GdiFlush();
+      Keep(frame, m_base);
+      m_baseKey = key.Value();
+      m_baseLayered = m_layered;
+    }
+  }
+  m_lastKey = key.Value();
+  Draw(dc, frame, list, fonts, base, list.commands.size());
+  ::GdiFlush();
+  if (!m_layered) {
+    m_curve.Forget();  // no frame of this kind needs the last layer again
+  }
+}
+
+void GdiReplay::Draw(HDC dc, SpanRaster& frame, const DisplayList& list, const ChartFonts& fonts,
+                     std::size_t from, std::size_t to) {
   const Device device(list.ratio);
-  const Painter painter(dc, device);
-  bool layered = false;
-  for (const DrawCommand& command : list.commands) {
+  const Painter painter(dc, frame, device);
+  for (std::size_t i = from; i < to; ++i) {
     std::visit(
         [&](const auto& c) {
           using Command = std::decay_t<decltype(c)>;
@@ -321,7 +491,7 @@ void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
                                std::is_same_v<Command, CurveLayer>) {
             // GDI may hold back what it was asked to draw; the raster writes the pixels now.
             ::GdiFlush();
-            layered = layered || std::is_same_v<Command, CurveLayer>;
+            m_layered = m_layered || std::is_same_v<Command, CurveLayer>;
             m_curve.Draw(frame, c);
           } else if constexpr (std::is_same_v<Command, Line>) {
             if (c.smooth) {
@@ -334,11 +504,7 @@ void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
             painter.Draw(c);
           }
         },
-        command);
-  }
-  ::GdiFlush();
-  if (!layered) {
-    m_curve.Forget();  // no frame of this kind needs the last layer again
+        list.commands[i]);
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "chart/curve_raster.h"
 #include "chart/display_list.h"
@@ -63,7 +66,10 @@ class FrameBitmap final {
 // Replays display lists into the pixels of a frame bitmap (a top-down 32-bit DIB section):
 // GDI fills, draws the straight lines, the outlines and the texts; the curve's polylines and
 // layer and the smooth highlighted segment, which GDI would not smooth, are drawn by the
-// program's own rasteriser. Keeps the curve layer for the frames that share its key.
+// program's own rasteriser. Keeps the curve layer for the frames that share its key, and the
+// pixels of a frame's base (its commands up to the curve) for the frames that begin with the
+// very same commands, such as those of a hover or of a zoom rectangle being dragged, whose
+// base is copied rather than drawn again.
 class GdiReplay final {
  public:
   // `dc` has the bitmap selected and `frame` stands over its pixels, top left at the chart's
@@ -71,7 +77,15 @@ class GdiReplay final {
   void Replay(HDC dc, SpanRaster& frame, const DisplayList& list, const ChartFonts& fonts);
 
  private:
+  void Draw(HDC dc, SpanRaster& frame, const DisplayList& list, const ChartFonts& fonts,
+            std::size_t from, std::size_t to);
+
   CurveReplay m_curve;
+  bool m_layered = false;  // whether the last frame drew the curve's layer
+  std::vector<std::uint32_t> m_base;
+  std::optional<std::uint64_t> m_baseKey;
+  bool m_baseLayered = false;
+  std::optional<std::uint64_t> m_lastKey;  // of the last frame's base
 };
 
 }  // namespace chart::win32

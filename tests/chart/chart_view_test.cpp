@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -255,16 +256,36 @@ TEST_F(ChartViewTest, ALocaleChangeRelabelsTheAxes) {
   EXPECT_EQ(Render(), english);
 }
 
-TEST_F(ChartViewTest, SavesScreenshotsOfTheDefaultRunAtRatiosOneAndTwo) {
+// The pictures of the README are this test's screenshots: a change to what the default chart
+// shows makes them anew, and its difference is there to be looked at and explained. They were
+// drawn in Liberation Sans, Arial's metric twin; where Arial itself is found, only the
+// screenshots are written.
+TEST_F(ChartViewTest, DrawsTheDefaultRunAsTheReadmeShowsIt) {
   DrawDefaultRun();
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(RADOZ_SCREENSHOT_DIR)));
   // The default window's chart, 249 x 303.
   m_view.resize(249, 303);
+  const bool sameFont = QFontInfo(ChartView::Font()).family() == QStringLiteral("Liberation Sans");
   for (const auto& [ratio, name] :
        {std::pair{1.0, "chart-default.png"}, std::pair{2.0, "chart-default-ratio2.png"}}) {
-    const QString path = QStringLiteral(RADOZ_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
-    ASSERT_TRUE(Render(ratio).save(path));
-    EXPECT_EQ(QImage(path).size(), m_view.size() * ratio);
+    const QImage image = Render(ratio);
+    ASSERT_TRUE(image.save(QStringLiteral(RADOZ_SCREENSHOT_DIR "/") + QString::fromLatin1(name)));
+    if (!sameFont) {
+      continue;
+    }
+    const QImage readme(QStringLiteral(RADOZ_DOCS_DIR "/") + QString::fromLatin1(name));
+    ASSERT_EQ(readme.size(), image.size()) << name;
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        differing += readme.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << name << ": see " RADOZ_SCREENSHOT_DIR;
+  }
+  if (!sameFont) {
+    GTEST_SKIP() << "the chart's font is " << QFontInfo(ChartView::Font()).family().toStdString()
+                 << ", not the README's Liberation Sans";
   }
 }
 

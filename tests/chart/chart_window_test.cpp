@@ -107,6 +107,38 @@ class ChartWindowTest : public ::testing::Test {
     return picture;
   }
 
+  // The frame the state lays out now, replayed afresh into a bitmap of its own.
+  [[nodiscard]] testing::Picture Replayed(Size size) {
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    win32::FrameBitmap bitmap;
+    bitmap.Fit(size);
+    // The frame's logical size may fall a device pixel short of the window's: the face there.
+    const HGDIOBJ brush = ::SelectObject(bitmap.Dc(), ::GetStockObject(DC_BRUSH));
+    ::SetDCBrushColor(bitmap.Dc(), face);
+    ::PatBlt(bitmap.Dc(), 0, 0, size.width, size.height, PATCOPY);
+    ::SelectObject(bitmap.Dc(), brush);
+    SpanRaster raster = bitmap.Raster();
+    const win32::ChartFonts fonts(m_dpi);
+    const double ratio = static_cast<double>(m_dpi) / USER_DEFAULT_SCREEN_DPI;
+    const Argb faceColor = Argb::Opaque(GetRValue(face), GetGValue(face), GetBValue(face));
+    win32::GdiReplay().Replay(bitmap.Dc(), raster, m_state->Frame(ratio, faceColor), fonts);
+    testing::Picture picture{size, {}};
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        picture.pixels.push_back(raster.At(x, y) | 0xff000000U);
+      }
+    }
+    return picture;
+  }
+
+  [[nodiscard]] static int Unlike(const testing::Picture& a, const testing::Picture& b) {
+    int unlike = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+      unlike += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    }
+    return unlike;
+  }
+
   // The plotting area in the window's device pixels.
   [[nodiscard]] RECT Area() const {
     const Rect area = m_state->PlotArea();
@@ -179,25 +211,7 @@ TEST_F(ChartWindowTest, PaintsTheFrameItsStateLaysOutAtTheScreensResolution) {
   EXPECT_EQ(redOutside, 0);
   EXPECT_GT(blueAbove, 10);
 
-  const double ratio = static_cast<double>(m_dpi) / USER_DEFAULT_SCREEN_DPI;
-  win32::FrameBitmap bitmap;
-  bitmap.Fit(picture.size);
-  // The frame's logical size may fall a device pixel short of the window's: the face there.
-  const HGDIOBJ brush = ::SelectObject(bitmap.Dc(), ::GetStockObject(DC_BRUSH));
-  ::SetDCBrushColor(bitmap.Dc(), face);
-  ::PatBlt(bitmap.Dc(), 0, 0, picture.size.width, picture.size.height, PATCOPY);
-  ::SelectObject(bitmap.Dc(), brush);
-  SpanRaster raster = bitmap.Raster();
-  const win32::ChartFonts fonts(m_dpi);
-  const Argb faceColor = Argb::Opaque(GetRValue(face), GetGValue(face), GetBValue(face));
-  win32::GdiReplay().Replay(bitmap.Dc(), raster, m_state->Frame(ratio, faceColor), fonts);
-  int unlike = 0;
-  for (int y = 0; y < picture.size.height; ++y) {
-    for (int x = 0; x < picture.size.width; ++x) {
-      unlike += (raster.At(x, y) | 0xff000000U) != picture.At(x, y) ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(unlike, 0);
+  EXPECT_EQ(Unlike(picture, Replayed(picture.size)), 0);
 
   const std::string pictures = testing::UnderWine(RADOZ_SCREENSHOT_DIR);
   std::filesystem::create_directories(pictures);
@@ -285,6 +299,45 @@ TEST_F(ChartWindowTest, HighlightsTheSegmentUnderTheRestingPointerUntilItLeaves)
   EXPECT_GT(red(hovered), red(plain) + 5) << "the highlight is three pixels wide";
   ::SendMessageW(m_chart, WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(Painted().pixels, plain.pixels);
+}
+
+// The window keeps the pixels of a frame's base (all up to the curve) for the frames that
+// begin the same, as hover frames and a zoom rectangle's frames do: each of them must be what a
+// fresh replay of its frame draws.
+TEST_F(ChartWindowTest, DrawsEachFrameOfAHoverAndADragAsAFreshReplayWould) {
+  DrawReference();
+  (void)Painted();
+  const RECT area = Area();
+  const int middle = (area.top + area.bottom) / 2;
+  const auto expectFresh = [&](const char* step) {
+    const testing::Picture painted = Painted();
+    EXPECT_EQ(Unlike(painted, Replayed(painted.size)), 0) << step;
+  };
+  for (int x = area.left + 5; x < area.right; x += (area.right - area.left) / 7) {
+    const Scene& scene = m_state->CurrentScene();
+    PointF on = scene.curve.front().position;
+    for (const CurvePoint& point : scene.curve) {
+      if (point.position.x >= x) {
+        on = point.position;
+        break;
+      }
+    }
+    ::SendMessageW(m_chart, WM_MOUSEMOVE, 0, At(static_cast<int>(on.x), static_cast<int>(on.y)));
+    expectFresh("hover");
+  }
+  ::SendMessageW(m_chart, WM_MOUSEMOVE, 0, At(area.left + 2, middle));
+  expectFresh("off the curve");
+  ::SendMessageW(m_chart, WM_LBUTTONDOWN, MK_LBUTTON, At(area.left + 20, area.top + 20));
+  for (int step = 1; step <= 4; ++step) {
+    ::SendMessageW(m_chart, WM_MOUSEMOVE, MK_LBUTTON,
+                   At(area.left + 20 + 40 * step, area.top + 20 + 30 * step));
+    expectFresh("dragging");
+  }
+  ::SendMessageW(m_chart, WM_LBUTTONUP, 0, At(area.left + 180, area.top + 140));
+  ASSERT_TRUE(m_state->IsZoomed());
+  expectFresh("zoomed");
+  ::SendMessageW(m_chart, WM_MOUSELEAVE, 0, 0);
+  expectFresh("left");
 }
 
 // A change to the series, the titles or the size asks for a repaint; nothing paints at once.

@@ -23,7 +23,9 @@
 #include "chart/qt/painter_replay.h"
 #include "chart/span_raster.h"
 #include "colors.h"
+#include "curve_cases.h"
 #include "default_run.h"
+#include "qt_pictures.h"
 #include "wide_reference.h"
 
 namespace chart {
@@ -31,12 +33,16 @@ namespace {
 
 using testing::DefaultRun;
 
-constexpr Rect kArea{10, 10, 400, 300};
+using testing::ColumnInk;
+using testing::Columns;
+using testing::Compare;
+using testing::Difference;
+using testing::kMostChannelDifference;
+using testing::kMostInkShare;
+using testing::ZoomCase;
+
+constexpr Rect kArea = testing::kZoomArea;
 constexpr QSize kImageSize{440, 320};
-// The chart's pixel tests' tolerances: a pixel solid in one picture and empty in the other
-// differs by 255 in green.
-constexpr int kMostChannelDifference = 160;
-constexpr double kMostInkShare = 0.06;
 
 [[nodiscard]] SpanRaster RasterOf(QImage& image) {
   return {reinterpret_cast<std::uint32_t*>(image.bits()),
@@ -78,28 +84,6 @@ constexpr double kMostInkShare = 0.06;
   return image;
 }
 
-struct Difference {
-  int largest = 0;   // the largest difference in one channel
-  double ink = 0;    // how much the first image darkens the white, summed over its pixels
-  double apart = 0;  // the pixels' differences, summed on the same scale
-};
-
-[[nodiscard]] Difference Compare(const QImage& a, const QImage& b) {
-  Difference difference;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      difference.ink += 255 - qGreen(p);
-      difference.apart += std::abs(qGreen(p) - qGreen(q));
-      difference.largest =
-          std::max({difference.largest, std::abs(qRed(p) - qRed(q)),
-                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-    }
-  }
-  return difference;
-}
-
 [[nodiscard]] DisplayList CurveList(const CurveStrokes& strokes, const Rect& deviceArea,
                                     double ratio) {
   DisplayList list;
@@ -108,28 +92,6 @@ struct Difference {
   return list;
 }
 
-// A rough signal: a sine with a random walk on top, so that columns hold real extremes.
-void FillNoisy(LineSeries& series, std::size_t count, unsigned seed) {
-  std::mt19937 random(seed);
-  std::normal_distribution<double> step(0.0, 1.0);
-  std::vector<double> ys(count);
-  double walk = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    walk += step(random);
-    ys[i] = 50 * std::sin(static_cast<double>(i) * 12.0 / static_cast<double>(count)) + walk;
-  }
-  series.AddIndexed(ys, testing::kRed);
-}
-
-struct ZoomCase {
-  const char* name;
-  std::size_t count;
-  double from;  // share of the points where the bottom axis starts
-  double to;
-  double yShrink;  // share of the Y range kept, around its middle, to clip the curve
-  friend void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
-};
-
 class ChartCurve : public ::testing::TestWithParam<std::tuple<ZoomCase, double>> {};
 
 // Sparse curves are polylines straight onto the frame, dense ones a layer of spans and
@@ -137,14 +99,7 @@ class ChartCurve : public ::testing::TestWithParam<std::tuple<ZoomCase, double>>
 TEST_P(ChartCurve, LooksAsQtDrawsIt) {
   const auto& [c, ratio] = GetParam();
   LineSeries series;
-  FillNoisy(series, c.count, static_cast<unsigned>(c.count));
-  const auto [least, greatest] =
-      std::minmax_element(series.Values().begin(), series.Values().end());
-  const double middle = (*least + *greatest) / 2;
-  const double half = (*greatest - *least) / 2 * c.yShrink;
-  const double last = static_cast<double>(c.count - 1);
-  const PlotMapping mapping(kArea, {c.from * last, c.to * last}, {middle - half, middle + half},
-                            ratio);
+  const PlotMapping mapping = testing::ZoomMapping(series, c, ratio);
   const CurveStrokes strokes =
       StrokeCurve(series, ReducedCurve(series, mapping), CurveWidthAt(ratio));
   const DisplayList list = CurveList(strokes, mapping.DeviceArea(), ratio);
@@ -155,43 +110,10 @@ TEST_P(ChartCurve, LooksAsQtDrawsIt) {
       << "apart " << difference.apart / difference.ink << " of the ink";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zooms, ChartCurve,
-    ::testing::Combine(::testing::Values(ZoomCase{"Thousand", 1000, 0, 1, 1},
-                                         ZoomCase{"TenThousand", 10000, 0, 1, 1},
-                                         ZoomCase{"MillionWhole", 1000000, 0, 1, 1},
-                                         ZoomCase{"MillionTenth", 1000000, 0.4, 0.5, 1},
-                                         ZoomCase{"MillionClipped", 1000000, 0.2, 0.3, 0.3},
-                                         ZoomCase{"MillionFewPerColumn", 1000000, 0.5, 0.5008, 1},
-                                         ZoomCase{"MillionSparse", 1000000, 0.5, 0.50002, 1}),
-                       ::testing::Values(1.0, 1.5, 2.0)),
-    [](const auto& info) {
-      const double ratio = std::get<1>(info.param);
-      return std::string(std::get<0>(info.param).name) + "AtRatio" +
-             std::to_string(static_cast<int>(ratio * 10));
-    });
-
-// A column's ink, summed over its pixels, and where its middle lies.
-struct ColumnInk {
-  double ink = 0;
-  double middle = 0;
-};
-
-[[nodiscard]] std::vector<ColumnInk> Columns(const QImage& image, const Rect& area) {
-  std::vector<ColumnInk> columns;
-  for (int x = area.left; x <= area.Right(); ++x) {
-    ColumnInk column;
-    double moment = 0;
-    for (int y = area.top; y <= area.Bottom(); ++y) {
-      const double ink = (255 - qGreen(image.pixel(x, y))) / 255.0;
-      column.ink += ink;
-      moment += ink * y;
-    }
-    column.middle = column.ink > 0 ? moment / column.ink : 0;
-    columns.push_back(column);
-  }
-  return columns;
-}
+INSTANTIATE_TEST_SUITE_P(Zooms, ChartCurve,
+                         ::testing::Combine(::testing::ValuesIn(testing::kZoomCases),
+                                            ::testing::Values(1.0, 1.5, 2.0)),
+                         testing::ZoomName);
 
 class SmoothRasterCurve : public ::testing::TestWithParam<std::tuple<int, double>> {};
 
@@ -202,10 +124,7 @@ class SmoothRasterCurve : public ::testing::TestWithParam<std::tuple<int, double
 TEST_P(SmoothRasterCurve, HasNoKinksAgainstQtsPolylineThroughEveryPoint) {
   const auto [width, ratio] = GetParam();
   LineSeries series;
-  series.AddIndexed(DefaultRun(), testing::kRed);
-  const auto [least, greatest] =
-      std::minmax_element(series.Values().begin(), series.Values().end());
-  const PlotMapping mapping(Rect{40, 20, width, 240}, {0, 200}, {*least, *greatest}, ratio);
+  const PlotMapping mapping = testing::DefaultRunMapping(series, width, ratio);
   std::vector<PointF> exact;
   for (std::size_t i = 0; i < series.Count(); ++i) {
     exact.push_back({mapping.DeviceXOf(static_cast<double>(i)), mapping.DeviceYOf(series.Y(i))});
@@ -227,23 +146,13 @@ TEST_P(SmoothRasterCurve, HasNoKinksAgainstQtsPolylineThroughEveryPoint) {
       StrokeCurve(series, ReducedCurve(series, mapping), CurveWidthAt(ratio));
   const std::vector<ColumnInk> drawn =
       Columns(ByRaster(CurveList(strokes, mapping.DeviceArea(), ratio)), mapping.DeviceArea());
-  int kinks = 0;
-  for (std::size_t x = 0; x < drawn.size(); ++x) {
-    const bool inkOff = std::abs(drawn[x].ink - reference[x].ink) > 0.2 * reference[x].ink + 0.05;
-    const bool moved = std::abs(drawn[x].middle - reference[x].middle) > 0.25;
-    kinks += inkOff || moved ? 1 : 0;
-  }
-  EXPECT_EQ(kinks, 0) << "of " << drawn.size() << " columns";
+  EXPECT_EQ(testing::Kinks(reference, drawn), 0) << "of " << drawn.size() << " columns";
 }
 
-// 189 pixels for 201 points, as in the default window, and 389, as in a window of 700 x 540.
 INSTANTIATE_TEST_SUITE_P(DefaultRun, SmoothRasterCurve,
-                         ::testing::Combine(::testing::Values(189, 389),
-                                            ::testing::Values(1.0, 1.25, 1.5, 2.0)),
-                         [](const auto& info) {
-                           return "Width" + std::to_string(std::get<0>(info.param)) + "AtRatio" +
-                                  std::to_string(static_cast<int>(std::get<1>(info.param) * 100));
-                         });
+                         ::testing::Combine(::testing::ValuesIn(testing::kDefaultRunWidths),
+                                            ::testing::ValuesIn(testing::kDefaultRunRatios)),
+                         testing::DefaultRunName);
 
 // Polylines of many shapes, none of them a chart's: how each pixel is reached must agree with
 // Qt's, not only on the chart's curves.

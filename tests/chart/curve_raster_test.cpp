@@ -381,6 +381,16 @@ TEST(WideLine, CoversItsAreaSquaredOffBeyondBothEnds) {
   Pixels none(kSide);
   DrawWideLine(none.Raster(), from, from, 3, kRed, none.Whole());
   EXPECT_EQ(none.Inked(), 0);
+
+  // From a point a long way off, the rows it crosses all the way, as from the picture's edge.
+  Pixels far(kSide);
+  DrawWideLine(far.Raster(), {-1e12, 5.5}, {10.5, 5.5}, 3, kRed, far.Whole());
+  Pixels near(kSide);
+  DrawWideLine(near.Raster(), {-10, 5.5}, {10.5, 5.5}, 3, kRed, near.Whole());
+  EXPECT_EQ(far.All(), near.All());
+  EXPECT_EQ(far.Cover(0, 4), 1);
+  EXPECT_EQ(far.Cover(11, 6), 1);
+  EXPECT_EQ(far.Cover(12, 5), 0);
 }
 
 TEST(BlendLayer, BlendsWhereTheTwoOverlapOnly) {

@@ -175,11 +175,35 @@ TEST(LineSeries, KeepsItsStorageForTheNextRunAndGivesBackWhatASmallerOneDoesNotN
   EXPECT_LT(HeapInUse() - before, full / 100);
   EXPECT_EQ(series.Count(), small.size());
   // The index was let go with the storage and describes the new points alone.
-  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size()).greatest, 7u);
+  EXPECT_EQ(series.Index().Find(series.Values(), 0, small.size() - 1).greatest, 7u);
+}
+
+// Whether the series' index finds, over random ranges, the extremes that an index built over
+// `expected` afterwards finds.
+::testing::AssertionResult IndexAnswersAsOneBuiltAfter(const LineSeries& series,
+                                                       const std::vector<double>& expected,
+                                                       std::mt19937_64& random) {
+  MinMaxIndex whole;
+  whole.Extend(expected);
+  constexpr int kRanges = 300;
+  for (int k = 0; k < kRanges; ++k) {
+    std::size_t a = random() % expected.size();
+    std::size_t b = random() % expected.size();
+    if (a > b) {
+      std::swap(a, b);
+    }
+    const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
+    const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
+    if (expected[got.least] != expected[want.least] ||
+        expected[got.greatest] != expected[want.greatest]) {
+      return ::testing::AssertionFailure() << "the extremes of " << a << ".." << b;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Points written in place, as the generator writes them, in blocks of several sizes and into
-// storage both small and large (the large taken in huge pages): the values are the ones
+// storage both small and large (the large mapped on its own): the values are the ones
 // written, and the index built along the way answers as one built afterwards.
 TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
   struct Case {
@@ -192,7 +216,7 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
       {"one block", 100, 100, true},
       {"blocks not a multiple of the index's fan-out", 10'000, 1000, true},
       {"growing without Reserve", 10'000, 2048, false},
-      {"huge-page storage", 3'000'000, 2048, true},
+      {"storage mapped on its own", 3'000'000, 2048, true},
   };
   std::mt19937_64 random(9);
   for (const Case& c : cases) {
@@ -219,19 +243,7 @@ TEST(LineSeries, PointsWrittenInPlaceAreKeptAndIndexed) {
     EXPECT_EQ(series.Label(c.points - 1), std::to_string(c.points - 1));
     EXPECT_EQ(series.Color(c.points - 1), testing::kRed);
 
-    MinMaxIndex whole;
-    whole.Extend(expected);
-    for (int k = 0; k < 200; ++k) {
-      std::size_t a = random() % c.points;
-      std::size_t b = random() % c.points;
-      if (a > b) {
-        std::swap(a, b);
-      }
-      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
-      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
-      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
-      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
-    }
+    EXPECT_TRUE(IndexAnswersAsOneBuiltAfter(series, expected, random));
   }
 }
 
@@ -288,26 +300,19 @@ TEST(LineSeries, PointsWrittenByThreadsAreIndexedAsReported) {
     }
     ASSERT_TRUE(std::ranges::equal(series.Values(), expected));
     EXPECT_EQ(series.Index().IndexedCount(), expected.size());
-    MinMaxIndex whole;
-    whole.Extend(expected);
-    for (int k = 0; k < 300; ++k) {
-      std::size_t a = random() % expected.size();
-      std::size_t b = random() % expected.size();
-      if (a > b) {
-        std::swap(a, b);
-      }
-      const MinMaxIndex::Extremes got = series.Index().Find(series.Values(), a, b);
-      const MinMaxIndex::Extremes want = whole.Find(expected, a, b);
-      ASSERT_EQ(expected[got.least], expected[want.least]) << a << ".." << b;
-      ASSERT_EQ(expected[got.greatest], expected[want.greatest]) << a << ".." << b;
-    }
+    EXPECT_TRUE(IndexAnswersAsOneBuiltAfter(series, expected, random));
   }
 }
 
 TEST(LineSeries, ReleaseGivesEveryByteBack) {
   constexpr std::size_t kPoints = 3'000'000;
-  const std::size_t before = AddressSpace();
   LineSeries series;
+  // The thread that gives large storage back keeps its stack and heap arena once it has run:
+  // the program's, not the series'.
+  series.Reserve(kPoints);
+  series.Release();
+  series.Clear();
+  const std::size_t before = AddressSpace();
   series.Reserve(kPoints);
   std::ranges::fill(series.AppendIndexed(kPoints, testing::kRed), 1.0);
   EXPECT_EQ(series.Index().IndexedCount(), kPoints);
@@ -320,6 +325,8 @@ TEST(LineSeries, ReleaseGivesEveryByteBack) {
   EXPECT_EQ(series.Count(), 0u);
   EXPECT_EQ(series.Capacity(), 0u);
   EXPECT_EQ(series.Index().IndexedCount(), 0u);
+  // The large storage goes back on a thread of its own, which the next run waits for.
+  series.Clear();
   if (kHeapIsCounted) {
     EXPECT_LT(AddressSpace() - before, kPoints) << "less than a byte a point left";
   }

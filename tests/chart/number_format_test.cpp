@@ -40,6 +40,9 @@ TEST(FormatAxisValue, GroupsThousandsAndKeepsAtMostThreeDecimals) {
       {999.9996, "1,000", "1\u00a0000", "1.000"},
       {0.0996, "0.1", "0,1", "0,1"},
       {123456, "123,456", "123\u00a0456", "123.456"},
+      {0.0625, "0.063", "0,063", "0,063"},  // halfway: away from zero
+      {-2.0625, "-2.063", "-2,063", "-2,063"},
+      {0.0635, "0.064", "0,064", "0,064"},  // not halfway as a double, but above it
       {1e12, "1,000,000,000,000", "1\u00a0000\u00a0000\u00a0000\u00a0000", "1.000.000.000.000"},
   };
   const NumberFormat c = Format(".", ",");
@@ -76,7 +79,9 @@ TEST(FormatAxisValue, FollowsTheLocalesGroupingDigitsAndSigns) {
       {"lakhs, short", indian, -12345.25, "-12,345.25"},
       {"a thousand left whole", leastTwo, 1234, "1234"},
       {"ten thousand grouped", leastTwo, 12345, "12\u00a0345"},
-      {"a million grouped", leastTwo, 1234567, "1\u00a0234\u00a0567"},
+      {"a million: the first separator too needs two digits before it", leastTwo, 1234567,
+       "1234\u00a0567"},
+      {"ten million", leastTwo, -12345678, "-12\u00a0345\u00a0678"},
       {"no grouping", none, -1234567.5, "-1234567.5"},
       {"own digits and signs", arabic, -1234.5,
        "\u061c-\u0661\u066c\u0662\u0663\u0664\u066b\u0665"},

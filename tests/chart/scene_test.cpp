@@ -11,35 +11,12 @@
 #include "chart/axis_scale.h"
 #include "chart/line_series.h"
 #include "colors.h"
-#include "fixed_measure.h"
+#include "default_scene.h"
 
 namespace chart {
 namespace {
 
-class SceneTest : public ::testing::Test {
- protected:
-  SceneTest() {
-    std::vector<double> ys;
-    for (int i = 0; i <= 200; ++i) {
-      const int climb = std::min(i, 200 - i);
-      ys.push_back(std::sin(2 * std::numbers::pi * i / 100) * (1 + 0.01 * (climb + 1)));
-    }
-    m_series.AddIndexed(ys, testing::kRed);
-    const auto [least, greatest] = std::minmax_element(ys.begin(), ys.end());
-    m_input.size = Size{400, 425};
-    m_input.text = &m_measure;
-    m_input.title = "Zkušební graf";
-    m_input.bottomTitle = "Perioda";
-    m_input.leftTitle = "Amplituda";
-    m_input.series = &m_series;
-    m_input.bottom = {0, 200};
-    m_input.left = {*least, *greatest};
-  }
-
-  testing::FixedMeasure m_measure;
-  LineSeries m_series;
-  SceneInput m_input;
-};
+using SceneTest = testing::DefaultSceneTest;
 
 [[nodiscard]] std::vector<Rect> TextBoxes(const Scene& scene) {
   std::vector<Rect> boxes;

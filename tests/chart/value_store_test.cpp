@@ -86,18 +86,84 @@ std::size_t ResidentBytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-TEST(ValueStore, ReleaseGivesALargeWrittenBlockBack) {
-  const std::size_t before = ResidentBytes();
-  ValueStore store;
+// A store holding kInPieces values, every one written.
+void FillLarge(ValueStore& store) {
   double* values = store.Grow(kInPieces);
   std::fill(values, values + kInPieces, 1.0);
-  const std::size_t bytes = kInPieces * sizeof(double);
-  EXPECT_GE(ResidentBytes(), before + bytes * 9 / 10);
+}
+
+// However a large written block is let go, it is back with the system once the store has
+// settled: after Settle, after Clear, before the store takes another large block, and when
+// the store is destroyed.
+TEST(ValueStore, ALargeBlockLetGoIsBackOnceTheStoreSettles) {
+  constexpr std::size_t kBytes = kInPieces * sizeof(double);
+  struct Case {
+    const char* name;
+    void (*letGoAndSettle)(ValueStore& store);
+  };
+  const Case cases[] = {
+      {"released, then settled",
+       [](ValueStore& store) {
+         store.Release();
+         store.Settle();
+       }},
+      {"released, then cleared",
+       [](ValueStore& store) {
+         store.Release();
+         store.Clear();
+       }},
+      {"resized small with a value kept, then settled",
+       [](ValueStore& store) {
+         store.Clear();
+         *store.Grow(1) = 3.0;
+         store.Resize(kSmall);
+         EXPECT_EQ(store.Capacity(), kSmall);
+         ASSERT_EQ(store.Size(), 1u);
+         EXPECT_EQ(store.Values()[0], 3.0);
+         store.Settle();
+       }},
+      // The new block is not touched yet, so what is resident is the old one if it is left.
+      {"released, then a large block taken",
+       [](ValueStore& store) {
+         store.Release();
+         (void)store.Grow(kInPieces);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = ResidentBytes();
+    ValueStore store;
+    FillLarge(store);
+    EXPECT_GE(ResidentBytes(), before + kBytes * 9 / 10);
+    c.letGoAndSettle(store);
+    EXPECT_LT(ResidentBytes(), before + kBytes / 10);
+  }
+
+  const std::size_t before = ResidentBytes();
+  {
+    ValueStore store;
+    FillLarge(store);
+    store.Release();
+  }
+  EXPECT_LT(ResidentBytes(), before + kBytes / 10) << "destroyed";
+}
+
+// Storage let go is no hindrance to the next run: a cleared store keeps its room and hands it
+// out again, and a released one takes values at once.
+TEST(ValueStore, RoomIsKeptThroughClearAndTakenAgainAfterRelease) {
+  ValueStore store;
+  FillLarge(store);
+  const double* room = store.Data();
+  store.Clear();
+  EXPECT_EQ(store.Capacity(), kInPieces);
+  EXPECT_EQ(store.Grow(kInPieces), room);
+
   store.Release();
-  EXPECT_LT(ResidentBytes(), before + bytes / 10);
-  // And it takes values again.
   *store.Grow(1) = 2.0;
   EXPECT_EQ(store.Values()[0], 2.0);
+  store.Release();
+  FillLarge(store);
+  EXPECT_EQ(store.Values()[kInPieces - 1], 1.0);
 }
 #endif
 

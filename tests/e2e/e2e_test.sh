@@ -3,10 +3,12 @@
 # Starts a copy of the program in a folder of its own on a virtual X display with a window
 # manager, types "3" into the periods field, presses "Vykresli", resizes the window and closes
 # it; checks Setting.ini line by line; starts it again and checks that it opens with the
-# stored size and fields; then, with a settings file that cannot be written, checks what the
-# error box does to the windows while it is open. The copy is named ABC.exe: the window's
-# caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running program and of
-# the box in SCREENSHOT_DIR.
+# stored size (the outer size, which openbox tells before the window is mapped) and fields;
+# maximises it, and starts it again with that size and with one larger than the screen; starts
+# it twice at each scale factor; then, with a settings file that cannot be written, checks
+# what the error box does to the windows while it is open; last, a long message's box. The
+# copy is named ABC.exe: the window's caption stays "Radoz", the box's is "Abc". Leaves
+# screenshots of the running program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
@@ -44,7 +46,9 @@ done
 
 # A display of its own: Xvfb picks a free number and tells it on a pipe.
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+readonly screen_width=1600 screen_height=1200
+Xvfb -displayfd "$displayfd" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
+  > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t "$kTimeout" -u "$displayfd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$number"
@@ -55,7 +59,15 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-openbox > "$work/openbox.log" 2>&1 &
+# openbox's own settings, with one key more: Super+F10 maximises and restores the active
+# window (its default settings do that only on a double click, which a loaded display may not
+# see as one).
+rc=/etc/xdg/openbox/rc.xml
+[ -f "$rc" ] || fail "openbox's settings $rc are missing"
+sed 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
+  "$rc" > "$work/openbox-rc.xml"
+grep -q W-F10 "$work/openbox-rc.xml" || fail "$rc has no <keyboard> section"
+openbox --config-file "$work/openbox-rc.xml" > "$work/openbox.log" 2>&1 &
 pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for "the window manager" wm_running
@@ -65,9 +77,11 @@ cp "$radoz" "$work/app/ABC.exe"
 ini=$work/app/Setting.ini
 app_pid=
 
-# Qt's own options on the command line change nothing: the program takes no arguments.
+# start_program [NAME=VALUE...]: starts the program with those in its environment (a scale
+# factor) and waits for its window. Qt's own options on the command line change nothing: the
+# program takes no arguments.
 start_program() {
-  (cd / && exec "$work/app/ABC.exe" -qwindowgeometry 900x700+0+0 -qwindowtitle Other) \
+  (cd / && exec env "$@" "$work/app/ABC.exe" -qwindowgeometry 900x700+0+0 -qwindowtitle Other) \
     > "$work/radoz.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
@@ -79,8 +93,36 @@ start_program() {
     fail "caption: $(xprop -id "$wid" _NET_WM_NAME)"
 }
 
-# The client area's size, as the program stores it.
-window_size() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'; }
+# The frame that openbox draws around the window: "LEFT RIGHT TOP BOTTOM", device pixels.
+extents() { xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+# The client area's size in device pixels, "WIDTHxHEIGHT".
+client_size() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'; }
+# The window's outer size, frame and caption bar included, as the program stores it (openbox
+# tells the frame before the window is mapped): "WIDTHxHEIGHT".
+window_size() {
+  local left right top bottom w h
+  read -r left right top bottom < <(extents)
+  IFS=x read -r w h <<< "$(client_size)"
+  echo "$((w + left + right))x$((h + top + bottom))"
+}
+# resize_outer WIDTH HEIGHT: asks openbox for that outer size.
+resize_outer() {
+  local left right top bottom
+  read -r left right top bottom < <(extents)
+  xdotool windowsize "$wid" $(($1 - left - right)) $(($2 - top - bottom))
+}
+# The window and its frame lie within the screen.
+on_screen() {
+  local info x y w h left right top bottom
+  info=$(xwininfo -id "$wid")
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")
+  w=$(sed -n 's/^ *Width: *//p' <<< "$info")
+  h=$(sed -n 's/^ *Height: *//p' <<< "$info")
+  read -r left right top bottom < <(extents)
+  [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
+    [ $((x + w + right)) -le "$screen_width" ] && [ $((y + h + bottom)) -le "$screen_height" ]
+}
 
 # file_is LINE...: Setting.ini holds exactly these lines, each ended by CR LF.
 file_is() { [ -f "$ini" ] && cmp -s "$ini" <(printf '%s\r\n' "$@"); }
@@ -137,10 +179,10 @@ shows() {
 # The running program after the draw: the red curve of 301 points across the chart, and the
 # labels', fields' and chart's texts.
 facts=$(grab_frame "$wid" "$shots/running.png")
-[ "${facts%% *}" = "500x400" ] || fail "the picture of the window is ${facts%% *}"
+[ "${facts%% *}" = "$(client_size)" ] || fail "the picture of the window is ${facts%% *}"
 shows "the window" "$facts" 500 1000
 
-xdotool windowsize "$wid" 640 480
+resize_outer 640 480
 wait_for "the new size to be stored" file_is '[Param]' 'Width=640' 'Height=480' \
   'Period=3' 'Resolution=100' 'Min=1' 'Max=2'
 [ "$(window_size)" = "640x480" ] || fail "resized window is $(window_size)"
@@ -164,6 +206,67 @@ wait_for "the press to be stored" stamp_changed
 file_is '[Param]' 'Width=640' 'Height=480' 'Period=3' 'Resolution=100' 'Min=1' 'Max=5' ||
   fail "the fields did not hold the stored parameters"
 stop_program
+
+# --- Maximised, closed and started again: the window opens in the normal state with the
+# maximised size, the screen's, frame and caption bar included, and fits on the screen.
+maximised=${screen_width}x${screen_height}
+start_program
+xdotool key --clearmodifiers super+F10
+wait_for "the maximised size to be stored" file_is '[Param]' "Width=$screen_width" \
+  "Height=$screen_height" 'Period=3' 'Resolution=100' 'Min=1' 'Max=5'
+[ "$(window_size)" = "$maximised" ] || fail "the maximised window is $(window_size)"
+stop_program
+start_program
+[ "$(window_size)" = "$maximised" ] || fail "after a maximise the window is $(window_size)"
+xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && fail "the window started maximised"
+on_screen || fail "after a maximise the window leaves the screen: $(xwininfo -id "$wid")"
+file_is '[Param]' "Width=$screen_width" "Height=$screen_height" 'Period=3' 'Resolution=100' \
+  'Min=1' 'Max=5' || fail "the start after a maximise stored another size"
+stop_program
+
+# --- A stored size larger than the screen opens a window that fits, at once, and stores
+# the size it has; a start again gives the same.
+sed -i 's/^Width=.*\r$/Width=99999\r/; s/^Height=.*\r$/Height=99999\r/' "$ini"
+for start in first second; do
+  start_program
+  [ "$(window_size)" = "$maximised" ] || fail "$start start with 99999: $(window_size)"
+  on_screen || fail "the window leaves the screen: $(xwininfo -id "$wid")"
+  file_is '[Param]' "Width=$screen_width" "Height=$screen_height" 'Period=3' \
+    'Resolution=100' 'Min=1' 'Max=5' || fail "$start start with 99999 stored another size"
+  stop_program
+done
+
+# --- At every scale factor a first start stores 500 x 400, and a start again opens the same
+# window (in device pixels) and stores the same numbers.
+for factor in QT_SCALE_FACTOR=1 QT_SCALE_FACTOR=1.25 QT_SCALE_FACTOR=1.5 QT_SCALE_FACTOR=1.75 \
+  QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=1.75; do
+  rm -f "$ini"
+  first=
+  for start in first second; do
+    start_program "$factor"
+    # Long enough for the size that the window manager gives the mapped window to arrive.
+    sleep 0.5
+    file_is '[Param]' 'Width=500' 'Height=400' ||
+      fail "$factor, $start start: Setting.ini holds $(tr -d '\r' < "$ini" | tr '\n' ' ')"
+    # The outer size in device pixels is the stored one scaled, within the rounding of the
+    # frame and the client area to whole pixels.
+    IFS=x read -r w h <<< "$(window_size)"
+    scale=${factor#*=}
+    for got_wanted in "$w $(awk "BEGIN { print int(500 * $scale) }")" \
+      "$h $(awk "BEGIN { print int(400 * $scale) }")"; do
+      read -r got wanted <<< "$got_wanted"
+      [ $((got - wanted)) -ge -2 ] && [ $((got - wanted)) -le 2 ] ||
+        fail "$factor: the window is ${w}x${h} device pixels"
+    done
+    if [ -z "$first" ]; then
+      first=$(client_size)
+    else
+      [ "$(client_size)" = "$first" ] || fail "$factor: $first, then $(client_size)"
+    fi
+    stop_program
+  done
+done
+printf '[Param]\r\nWidth=640\r\nHeight=480\r\n' > "$ini"
 
 # --- A box open over the window. The settings file turns unwritable while the program runs
 # (a folder in its place, which stops root too), so "Vykresli" draws and then fails.
@@ -204,8 +307,10 @@ before=$(window_size)
 # the window keeps its size and no second box comes.
 xdotool windowsize "$wid" 700 520
 info=$(xwininfo -id "$wid")
-corner_x=$(($(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info") + 640 + 2))
-corner_y=$(($(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info") + 480 + 2))
+corner_x=$(($(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info") + \
+  $(sed -n 's/^ *Width: *//p' <<< "$info") + 2))
+corner_y=$(($(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info") + \
+  $(sed -n 's/^ *Height: *//p' <<< "$info") + 2))
 xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove_relative --sync 60 40 \
   mousemove_relative --sync 60 40 mouseup 1
 viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
@@ -226,4 +331,32 @@ frame_free() { actions "$wid" | grep -q _NET_WM_ACTION_RESIZE; }
 wait_for "the frame to be free again" frame_free
 rmdir "$ini"
 stop_program
-echo "end to end: first start, draw, resize, close, second start as stored, the error box"
+
+# --- A long message, before the window shows: Czech text where the stored width belongs. The
+# box takes more than half the screen's width and no more than 5/8 of it, and shows its icon
+# and its lines.
+message="Nastavení okna se nepodařilo přečíst, protože soubor /home/uživatel/Dokumenty/Měření/\
+Laboratoř-2/Setting.ini obsahuje místo šířky okna dlouhý popis měřicí stanice v laboratoři \
+číslo dvě, kterou správce přejmenoval při poslední aktualizaci konfigurace přístrojů; \
+zkontrolujte prosím obsah souboru, opravte hodnotu ručně nebo soubor smažte, aby program mohl \
+při příštím spuštění použít výchozí velikost okna a uložit ji znovu do stejné složky vedle \
+spustitelného souboru, kde máte oprávnění k zápisu (čtení-zápis), a poté zkuste vykreslit \
+průběh znovu"
+printf '[Param]\r\nWidth=%s\r\n' "$message" > "$ini"
+(cd / && exec "$work/app/ABC.exe") > "$work/radoz.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wait_for "the error box" box_shown
+box=$(boxes | head -n 1)
+sleep 0.5
+facts=$(grab_frame "$box" "$shots/error-box-czech.png")
+shows "the long box" "$facts" 300 5000
+IFS=x read -r w _ <<< "$(xwininfo -id "$box" | sed -n 's/^ *Width: *//p')x"
+[ "$w" -gt $((screen_width / 2)) ] && [ "$w" -le $((screen_width * 5 / 8)) ] ||
+  fail "the long box is $w pixels wide on a screen of $screen_width"
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+  fail "the window did not show after the box"
+stop_program
+echo "end to end: first start, draw, resize, close, second start as stored, a maximise, a size" \
+  "larger than the screen, the scale factors, the error box, a long message"

@@ -3,9 +3,10 @@
 // set-user-ID and set-group-ID bits, whether a killed write left a temporary file behind, and
 // whichever step of the replacement fails, a read changes nothing in the folder, and a write
 // leaves either exactly the text layer's edit of the old bytes, with the old permission bits
-// less those two, and the left-over temporary gone, or, when it is refused, the folder as it
-// was (but perhaps for the left-over temporary); never a temporary file of its own. A name that
-// would not read back is refused.
+// less those two, and the left-over temporary taken over (where the write went by rename), or,
+// when it is refused, the folder as it was (but perhaps for the left-over temporary); never a
+// temporary file of its own. A name that would not read back, or a text that the file's
+// encoding cannot hold, is refused; so is a file to be made where the folder refuses one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::filesystem::permissions(path, static_cast<std::filesystem::perms>(kFolderMode));
       break;
   }
-  // A killed write's temporary file: its name begins as the write's own temporaries do.
-  const std::string leftover = ini::TemporaryPrefix(target) + "k1lled";
+  // A killed write's temporary file: the name that every write to the target uses.
+  const std::string leftover = ini::TemporaryName(target);
   if (layout.leftover)
     radoz::fixture::WriteBytes(dir.File(leftover), "[Param]\r\nWidth=1\r\n");
   const bool hasFile = layout.standing == Standing::File || layout.standing == Standing::Link;
@@ -145,9 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the file layer's read differs from the text layer's", input);
   Check(Take(dir) == before, "a read changed the folder", input);
 
-  const bool storable = radoz::fuzz::ModelStorable(value) &&
-                        radoz::fuzz::ModelSectionReadsBack(section) &&
-                        radoz::fuzz::ModelKeyReadsBack(key);
+  const radoz::fuzz::ModelText oldText = radoz::fuzz::ModelDecode(old);
+  const bool storable =
+      radoz::fuzz::ModelStorable(value) && radoz::fuzz::ModelSectionReadsBack(section) &&
+      radoz::fuzz::ModelKeyReadsBack(key) && radoz::fuzz::ModelEncodingHolds(oldText, section) &&
+      radoz::fuzz::ModelEncodingHolds(oldText, key) &&
+      radoz::fuzz::ModelEncodingHolds(oldText, value);
   bool written = false;
   if (layout.failing == FailingStep::None || !storable) {
     try {
@@ -165,29 +169,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       };
     };
     if (layout.failing == FailingStep::TemporaryRefused)
-      steps.makeTemporary = failWith(EACCES);
+      steps.openTemporary = failWith(EACCES);
     else if (layout.failing == FailingStep::NoSpace)
-      steps.makeTemporary = failWith(ENOSPC);
+      steps.openTemporary = failWith(ENOSPC);
     else
       steps.commit = failWith(EIO);
     written = ini::UpdateWholeFile(
-        path, [&](std::string_view bytes) { return ini::Edit(bytes, section, key, value); }, steps);
+        path,
+        [&](const ini::ByteSource& bytes) { return ini::PlanEdit(bytes, section, key, value); },
+        steps);
   }
 
-  // Where the folder refuses a temporary file the file is written in place; a temporary file
-  // that cannot be made for want of space, or a refused rename, refuses the write.
+  // Where the folder refuses a temporary file the file is written in place (a missing one
+  // cannot be made there); a temporary file that cannot be made for want of space, or a
+  // refused rename, refuses the write.
+  const bool inPlace = layout.failing == FailingStep::TemporaryRefused;
   const bool writable = storable && layout.standing != Standing::Folder &&
                         layout.failing != FailingStep::Commit &&
-                        layout.failing != FailingStep::NoSpace;
+                        layout.failing != FailingStep::NoSpace && (hasFile || !inPlace);
   Check(written == writable, "a write that should succeed was refused, or the other way", input);
   Snapshot expected = before;
   Snapshot now = Take(dir);
   if (writable) {
     if (!hasFile)
       expected[targetName] = {std::filesystem::file_type::regular, NewFileMode(), {}};
-    expected[targetName].content = ini::Edit(old, section, key, value);
+    expected[targetName].content = *ini::Edit(old, section, key, value);
     expected[targetName].mode &= ~kSetIdBits;
-    expected.erase(leftover);
+    if (!inPlace)
+      expected.erase(leftover);
   } else if (!now.contains(leftover)) {
     expected.erase(leftover);
   }

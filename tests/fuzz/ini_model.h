@@ -190,6 +190,13 @@ inline std::optional<std::u16string> TextUnits(const ModelText& file, std::strin
   return Utf16Of(*points);
 }
 
+// Whether the file's encoding holds a text exactly: a UTF-16 one holds only UTF-8 texts (any
+// other would come back as other characters); 8-bit text, with a UTF-8 mark or without,
+// holds any bytes.
+inline bool ModelEncodingHolds(const ModelText& file, std::string_view text) {
+  return !file.form || file.form->unitBytes == 1 || CodePoints(text).has_value();
+}
+
 struct ModelLine {
   std::u16string_view whole;    // text and line end
   std::u16string_view content;  // the text alone

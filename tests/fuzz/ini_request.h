@@ -2,8 +2,8 @@
 
 // How the INI targets read their input: one byte that picks the section and key, the value up
 // to the first LF, and after it the file's bytes. The names are the program's own, a few that
-// differ from them in letter case or lie outside ASCII, and, last, a few that would not read
-// back under themselves once written.
+// differ from them in letter case or lie outside ASCII, a few that would not read back under
+// themselves once written, and, last, one that is no UTF-8, which a UTF-16 file cannot hold.
 
 #include <array>
 #include <cstddef>
@@ -15,9 +15,9 @@ namespace radoz::fuzz {
 // clang-format off
 inline constexpr std::array<std::string_view, 8> kSections = {
     "Param", "param", "PARAM", "Other", "N\xC3\xA1zev", "", " Param", "Pa]ram"};
-inline constexpr std::array<std::string_view, 14> kKeys = {
+inline constexpr std::array<std::string_view, 15> kKeys = {
     "Width", "width", "Period", "PERIOD", "Min", "Max", "Name", "K", "N\xC3\xA1zev", "",
-    "Max\t", "K=1", ";K", "[K"};
+    "Max\t", "K=1", ";K", "[K", "K\xFF"};
 // clang-format on
 
 struct IniRequest {

@@ -39,7 +39,9 @@ struct Name {
 
 std::vector<Name> Neighbours(const ModelText& file, const radoz::fuzz::IniRequest& request) {
   const auto same = [&](std::string_view a, std::string_view b) {
-    return SameNameIgnoringCase(*radoz::fuzz::TextUnits(file, a), *radoz::fuzz::TextUnits(file, b));
+    const std::optional<std::u16string> first = radoz::fuzz::TextUnits(file, a);
+    const std::optional<std::u16string> second = radoz::fuzz::TextUnits(file, b);
+    return a == b || (first && second && SameNameIgnoringCase(*first, *second));
   };
   std::vector<Name> names;
   for (const std::string_view key : kKeys) {
@@ -139,8 +141,10 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
     return keyLines == 1 && headers <= 1;
   };
 
-  const auto checkAddedKeyLine = [&] {
-    for (std::size_t i = same; i < same + added.size(); ++i) {
+  // From `first` on: a last line that the write only finished is the file's own, even where it
+  // reads as the key's line (outside any section, say).
+  const auto checkAddedKeyLine = [&](std::size_t first) {
+    for (std::size_t i = first; i < same + added.size(); ++i) {
       if (nameOfKeyLine(after[i].whole, addedEnd(i)))
         CheckPlace(after, i, section, input);
     }
@@ -151,7 +155,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
           "lines added by a write are not the key's line and its section's header, each with "
           "the file's line end",
           input);
-    checkAddedKeyLine();
+    checkAddedKeyLine(same);
     return;
   }
   const ModelLine& was = removed.front();
@@ -171,7 +175,7 @@ void CheckLines(const ModelText& old, const ModelText& now, const std::u16string
         "an unfinished last line finished with the file's",
         input);
   if (!replaced)
-    checkAddedKeyLine();
+    checkAddedKeyLine(finished ? same + 1 : same);
 }
 
 // The file's bytes `piece` at a time, and from byte `failAt` on a read error.
@@ -197,14 +201,14 @@ void CheckPieces(std::string_view file, const radoz::fuzz::IniRequest& request, 
   constexpr std::size_t kPieceBeforeFailure = 7;
   const std::optional<std::string> whole = ini::LookUp(file, request.section, request.key);
   const std::string edited =
-      storable ? ini::Edit(file, request.section, request.key, request.value) : std::string();
+      storable ? *ini::Edit(file, request.section, request.key, request.value) : std::string();
   for (const std::size_t piece : kPieceSizes) {
     Check(ini::LookUp(Pieces(file, piece), request.section, request.key) == whole,
           "a read from the bytes in pieces finds another value", input);
     if (storable) {
-      const ini::Splice splice =
+      const std::optional<ini::Splice> splice =
           ini::PlanEdit(Pieces(file, piece), request.section, request.key, request.value);
-      Check(ini::Apply(file, splice) == edited,
+      Check(splice && ini::Apply(file, *splice) == edited,
             "a write planned from the bytes in pieces makes other bytes", input);
     }
   }
@@ -218,9 +222,9 @@ void CheckPieces(std::string_view file, const radoz::fuzz::IniRequest& request, 
   if (!storable)
     return;
   try {
-    const ini::Splice splice = ini::PlanEdit(Pieces(file, kPieceBeforeFailure, failAt),
-                                             request.section, request.key, request.value);
-    Check(ini::Apply(file, splice) == edited,
+    const std::optional<ini::Splice> splice = ini::PlanEdit(
+        Pieces(file, kPieceBeforeFailure, failAt), request.section, request.key, request.value);
+    Check(splice && ini::Apply(file, *splice) == edited,
           "a write planned from a source that failed makes other bytes", input);
   } catch (const ini::ReadFailure&) {
   }
@@ -242,19 +246,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a section name is refused that reads back, or the other way", input);
   Check(ini::IsStorableKey(request.key) == radoz::fuzz::ModelKeyReadsBack(request.key),
         "a key name is refused that reads back, or the other way", input);
-  const bool storable = radoz::fuzz::ModelStorable(request.value) &&
-                        radoz::fuzz::ModelSectionReadsBack(request.section) &&
-                        radoz::fuzz::ModelKeyReadsBack(request.key);
+  const ModelText old = radoz::fuzz::ModelDecode(file);
+  const bool readsBack = radoz::fuzz::ModelStorable(request.value) &&
+                         radoz::fuzz::ModelSectionReadsBack(request.section) &&
+                         radoz::fuzz::ModelKeyReadsBack(request.key);
+  // A text that the file's encoding cannot hold exactly refuses the write too.
+  const bool held = radoz::fuzz::ModelEncodingHolds(old, request.section) &&
+                    radoz::fuzz::ModelEncodingHolds(old, request.key) &&
+                    radoz::fuzz::ModelEncodingHolds(old, request.value);
+  if (readsBack) {
+    Check(ini::Edit(file, request.section, request.key, request.value).has_value() == held,
+          "a write is refused that the file's encoding holds, or the other way", input);
+  }
+  const bool storable = readsBack && held;
   CheckPieces(file, request, storable, input);
   if (!storable)
     return 0;
 
-  const ModelText old = radoz::fuzz::ModelDecode(file);
   const std::vector<Name> neighbours = Neighbours(old, request);
   std::vector<std::optional<std::string>> before;
   for (const Name& name : neighbours)
     before.push_back(ini::LookUp(file, name.section, name.key));
-  const std::string edited = ini::Edit(file, request.section, request.key, request.value);
+  const std::string edited = *ini::Edit(file, request.section, request.key, request.value);
   for (std::size_t i = 0; i < neighbours.size(); ++i) {
     Check(ini::LookUp(edited, neighbours[i].section, neighbours[i].key) == before[i],
           "a write changed what another name reads", input);
@@ -265,10 +278,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(now.form == old.form && now.tail == old.tail,
         "a write changed the encoding's mark or the bytes after the last unit", input);
 
-  // A value that is no UTF-8 where the file wants UTF-8 is stored with replacement characters
-  // in a form of the writer's choosing: for it only the other names' reads are checked.
+  // A value that is no UTF-8 under a UTF-8 mark is kept as its bytes, which the model does not
+  // count in UTF-16 units: for it only the other names' reads are checked.
   const std::optional<std::u16string> value = radoz::fuzz::TextUnits(old, request.value);
-  if (!value)
+  if (!section || !key || !value)
     return 0;
   const std::optional<std::string> back = ini::LookUp(edited, request.section, request.key);
   Check(back.has_value(), "the key just written is not found", input);

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "graph/detail/stored_sum.h"
 #include "graph/detail/usable_cores.h"
+#include "tests/graph/fake_root.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -102,11 +107,64 @@ TEST(EnvelopeAfter, AgreesOverRandomRunsAndSplits) {
   }
 }
 
+// A control group's CPU quota as the cores' time it grants, over fake /proc and /sys files.
+TEST(QuotaCores, TheTightestQuotaOverTheGroupsRoundedUp) {
+  constexpr const char* kV2 = "0::/app/web\n";
+  constexpr const char* kLeaf = "sys/fs/cgroup/app/web/cpu.max";
+  constexpr const char* kParent = "sys/fs/cgroup/app/cpu.max";
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::optional<unsigned> cores;
+  };
+  const Row rows[] = {
+      {"NoQuota", {{"proc/self/cgroup", kV2}, {kLeaf, "max 100000\n"}}, std::nullopt},
+      {"TwoAndAHalfCores", {{"proc/self/cgroup", kV2}, {kLeaf, "250000 100000\n"}}, 3},
+      {"LessThanOneCore", {{"proc/self/cgroup", kV2}, {kLeaf, "20000 100000\n"}}, 1},
+      {"TighterAbove",
+       {{"proc/self/cgroup", kV2}, {kLeaf, "800000 100000\n"}, {kParent, "400000 200000\n"}},
+       2},
+      {"TighterBelow",
+       {{"proc/self/cgroup", kV2}, {kLeaf, "100000 100000\n"}, {kParent, "max 100000\n"}},
+       1},
+      // A container shows its own group as the mount's root.
+      {"GroupAtTheMountRoot",
+       {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/cpu.max", "300000 100000\n"}},
+       3},
+      {"V1Quota",
+       {{"proc/self/cgroup", "4:memory:/x\n2:cpu,cpuacct:/docker/abc\n"},
+        {"sys/fs/cgroup/cpu/docker/abc/cpu.cfs_quota_us", "150000\n"},
+        {"sys/fs/cgroup/cpu/docker/abc/cpu.cfs_period_us", "100000\n"}},
+       2},
+      {"V1WithoutQuota",
+       {{"proc/self/cgroup", "2:cpu,cpuacct:/\n"},
+        {"sys/fs/cgroup/cpu/cpu.cfs_quota_us", "-1\n"},
+        {"sys/fs/cgroup/cpu/cpu.cfs_period_us", "100000\n"}},
+       std::nullopt},
+      // A quota in a hierarchy without the cpu controller limits nothing.
+      {"V1OtherController",
+       {{"proc/self/cgroup", "2:cpuacct:/\n"},
+        {"sys/fs/cgroup/cpuacct/cpu.cfs_quota_us", "100000\n"},
+        {"sys/fs/cgroup/cpuacct/cpu.cfs_period_us", "100000\n"}},
+       std::nullopt},
+      {"NoGroupFile", {{kLeaf, "100000 100000\n"}}, std::nullopt},
+      {"NoPeriod", {{"proc/self/cgroup", kV2}, {kLeaf, "100000\n"}}, std::nullopt},
+      {"ZeroPeriod", {{"proc/self/cgroup", kV2}, {kLeaf, "100000 0\n"}}, std::nullopt},
+      {"Garbled", {{"proc/self/cgroup", kV2}, {kLeaf, "lots 100000\n"}}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const test::FakeRoot root(row.files);
+    EXPECT_EQ(QuotaCores(root.Path()), row.cores);
+  }
+}
+
 #if defined(__linux__)
 TEST(UsableCores, CountsTheCoresTheProcessMayRunOn) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-  EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+  const auto affinity = static_cast<unsigned>(CPU_COUNT(&all));
+  EXPECT_EQ(UsableCores(), std::min(affinity, QuotaCores("/").value_or(affinity)));
   int one = 0;
   while (!CPU_ISSET(one, &all)) {
     ++one;

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "graph/detail/memory_facts.h"
-#include "tests/support/temp_dir.h"
+#include "tests/graph/fake_root.h"
 
 namespace radoz {
 namespace {
@@ -45,21 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetRow{"GroupFull", {13 * kGiB, 0}, 0}, BudgetRow{"NothingKnown", {}, 4 * kGiB}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A folder laid out as Linux's /proc and /sys, holding the given files.
-class FakeRoot {
+// The facts read from a fake root.
+class FakeRoot : public test::FakeRoot {
  public:
-  explicit FakeRoot(const std::map<std::string, std::string>& files) {
-    for (const auto& [name, text] : files) {
-      const std::filesystem::path path = m_dir.Path() / name;
-      std::filesystem::create_directories(path.parent_path());
-      // Binary: Linux's files end their lines in "\n" alone, also when the test runs on Windows.
-      std::ofstream(path, std::ios::binary) << text;
-    }
-  }
-  [[nodiscard]] MemoryFacts Facts() const { return ReadLinuxMemoryFacts(m_dir.Path()); }
-
- private:
-  test::TempDir m_dir;
+  explicit FakeRoot(const std::map<std::string, std::string>& files) : test::FakeRoot(files) {}
+  [[nodiscard]] MemoryFacts Facts() const { return ReadLinuxMemoryFacts(Path()); }
 };
 
 constexpr const char* kMeminfo =

@@ -175,6 +175,39 @@ TEST_F(IniFileSafetyTest, LinksInASharedFolder) {
   EXPECT_EQ(ReadBytes(outside), std::string(kNewFile) + "Height=400\r\n");
 }
 
+// The same rule for a link to a folder anywhere in the path, whatever the system's own
+// protected-symlinks setting: root's write through another user's link in a shared folder
+// does not land in the root-only folder it points to, and a read through it gives the default.
+TEST_F(IniFileSafetyTest, FolderLinksHigherUpThePath) {
+  if (!IsRoot())
+    GTEST_SKIP() << "needs root to plant another user's link";
+  const std::string shared = m_dir.File("shared");
+  const std::string rootOnly = m_dir.File("root-only");
+  fs::create_directory(shared);
+  fs::create_directory(rootOnly);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(rootOnly.c_str(), 0700), 0);
+  WriteBytes(rootOnly + "/Setting.ini", kOldFile);
+  const std::string planted = shared + "/dir";
+  fs::create_symlink(rootOnly, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNogroup), 0);
+  // Deeper too: a link of ours to the planted one, and the planted one in the middle.
+  const std::string ours = m_dir.File("ours");
+  fs::create_symlink(planted, ours);
+  for (const std::string& path :
+       {planted + "/Setting.ini", ours + "/Setting.ini", planted + "/../root-only/Setting.ini"}) {
+    ExpectWriteFailure(path);
+    EXPECT_EQ(TIniFile(path).ReadString("Param", "Width", "default"), "default") << path;
+  }
+  EXPECT_EQ(ReadBytes(rootOnly + "/Setting.ini"), kOldFile);
+  EXPECT_EQ(fs::directory_iterator(rootOnly)->path().filename(), "Setting.ini");
+
+  // Made by root, or by the shared folder's owner, the same link is followed.
+  ASSERT_EQ(::lchown(planted.c_str(), 0, 0), 0);
+  TIniFile(ours + "/Setting.ini").WriteString("Param", "Width", "640");
+  EXPECT_EQ(ReadBytes(rootOnly + "/Setting.ini"), kNewFile);
+}
+
 TEST_F(IniFileSafetyTest, DanglingLinkGetsItsTargetMade) {
   const std::string target = m_dir.File("made/by/link.ini");
   fs::create_directories(m_dir.File("made/by"));

@@ -1,8 +1,11 @@
-// The file layer's write: what survives when a step fails, and the in-place fallback. The
-// steps that root cannot be refused are refused through WriteSteps.
+// The file layer's write: what survives when a step fails, the in-place fallback and its kill
+// states, the turn among writes and who can hold it up, and a file that changes under a write.
+// The steps that root cannot be refused are refused through WriteSteps; the cases about
+// another user run a child process as uid 65534, which only root can start.
 #include "settings/ini_store.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,37 +16,73 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "file_layer_fixtures.h"
 #include "fixture_bytes.h"
+#include "settings/ini_file.h"
 #include "settings/ini_text.h"
 
 namespace {
 
+using radoz::fixture::EachSectionAndKeyOnce;
 using radoz::fixture::InPlaceCase;
 using radoz::fixture::kInPlaceCases;
 using radoz::fixture::kNewFile;
 using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
+using radoz::fixture::Replacing;
+using radoz::fixture::Storing;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
 namespace ini = radoz::ini;
 namespace fs = std::filesystem;
 
+constexpr uid_t kNobody = 65534;
+constexpr int kChildFailed = 99;
+
+// Runs `body` in a child process, as uid and gid 65534 when `asNobody`; its exit status, or
+// -1 when it did not end by itself.
+int InChild(const std::function<int()>& body, bool asNobody = false) {
+  const pid_t child = ::fork();
+  if (child < 0)
+    return -1;
+  if (child == 0) {
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(kChildFailed);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+[[nodiscard]] bool IsRoot() {
+  return ::geteuid() == 0;
+}
+
+// Steps whose temporary file the folder refuses, as a folder without write permission would.
+ini::WriteSteps RefusingTemporary() {
+  ini::WriteSteps steps = ini::SystemWriteSteps();
+  steps.openTemporary = [](auto&&...) {
+    errno = EACCES;
+    return -1;
+  };
+  return steps;
+}
+
 class UpdateWholeFileTest : public ::testing::Test {
  protected:
-  [[nodiscard]] bool Update(const ini::WriteSteps& steps) {
-    return ini::UpdateWholeFile(
-        m_path,
-        [this](std::string_view old) {
-          m_seenOld = std::string(old);
-          return std::string(kNewFile);
-        },
-        steps);
+  [[nodiscard]] bool Update(const ini::WriteSteps& steps = ini::SystemWriteSteps()) {
+    return ini::UpdateWholeFile(m_path, Replacing(kNewFile, &m_seenOld), steps);
   }
 
   [[nodiscard]] ino_t Inode() const {
@@ -54,6 +93,7 @@ class UpdateWholeFileTest : public ::testing::Test {
 
   TempDir m_dir;
   const std::string m_path = m_dir.File("Setting.ini");
+  const std::string m_temporary = m_dir.File(ini::TemporaryName(m_path));
   std::string m_seenOld;
 };
 
@@ -62,14 +102,17 @@ TEST_F(UpdateWholeFileTest, ReplacesByRenameOfAFlushedTemporary) {
   const ino_t before = Inode();
   ini::WriteSteps steps = ini::SystemWriteSteps();
   std::string committed;
-  steps.commit = [&, rename = steps.commit](const std::string& temporary,
+  std::string name;
+  steps.commit = [&, rename = steps.commit](int folder, const std::string& temporary,
                                             const std::string& target) {
-    committed = ReadBytes(temporary);
-    EXPECT_EQ(ReadBytes(target), kOldFile) << "the target changed before the rename";
-    return rename(temporary, target);
+    name = temporary;
+    committed = ReadBytes(m_dir.File(temporary));
+    EXPECT_EQ(ReadBytes(m_dir.File(target)), kOldFile) << "the target changed before the rename";
+    return rename(folder, temporary, target);
   };
   ASSERT_TRUE(Update(steps));
   EXPECT_EQ(m_seenOld, kOldFile);
+  EXPECT_EQ(name, ini::TemporaryName(m_path));
   EXPECT_EQ(committed, kNewFile);
   EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_NE(Inode(), before);
@@ -80,8 +123,8 @@ TEST_F(UpdateWholeFileTest, OldFileSurvivesAFailureBeforeTheRename) {
   WriteBytes(m_path, kOldFile);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool temporaryBegun = false;
-  steps.commit = [&](const std::string& temporary, const std::string&) {
-    temporaryBegun = ReadBytes(temporary) == kNewFile;
+  steps.commit = [&](int, const std::string& temporary, const std::string&) {
+    temporaryBegun = ReadBytes(m_dir.File(temporary)) == kNewFile;
     errno = EIO;
     return -1;
   };
@@ -96,12 +139,12 @@ TEST_F(UpdateWholeFileTest, FileThatMayNotBeWrittenIsRefusedEvenThoughRenameWoul
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool asked = false;
   bool renamed = false;
-  steps.checkWritable = [&](const std::string& path) {
-    asked = path == m_path;
+  steps.openTarget = [&](int, const std::string& name) {
+    asked = name == "Setting.ini";
     errno = EACCES;
     return -1;
   };
-  steps.commit = [&](const std::string&, const std::string&) {
+  steps.commit = [&](int, const std::string&, const std::string&) {
     renamed = true;
     return 0;
   };
@@ -113,71 +156,64 @@ TEST_F(UpdateWholeFileTest, FileThatMayNotBeWrittenIsRefusedEvenThoughRenameWoul
 }
 
 TEST_F(UpdateWholeFileTest, WritesInPlaceWhereTheFolderRefusesATemporary) {
-  // Also for EPERM and a read-only mount; see MakesNoTemporaryForOtherReasons for the rest.
-  ini::WriteSteps steps = ini::SystemWriteSteps();
-  steps.makeTemporary = [](std::string&) {
-    errno = EACCES;
-    return -1;
-  };
   // A longer file first, so that the shorter new content must also cut it.
   WriteBytes(m_path, std::string(kOldFile) + "; a long tail that must go\r\n");
   const ino_t before = Inode();
-  ASSERT_TRUE(Update(steps));
+  ASSERT_TRUE(Update(RefusingTemporary()));
   EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(Inode(), before) << "not written in place";
 
+  // A folder that takes no new file cannot take the settings file either.
   ASSERT_EQ(::unlink(m_path.c_str()), 0);
-  ASSERT_TRUE(Update(steps));
-  EXPECT_EQ(m_seenOld, "");
-  EXPECT_EQ(ReadBytes(m_path), kNewFile);
-  EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+  EXPECT_FALSE(Update(RefusingTemporary()));
+  EXPECT_TRUE(m_dir.Names().empty());
 }
 
 // The real write, killed before each of its calls that change the file and after the last:
-// a child process runs it and ends at once at that point, with no clean-up.
+// a child process runs it and ends at once at that point, with no clean-up. Whatever it left,
+// the file reads as the old or the new one, and the next write leaves each section and key
+// once.
 TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
   constexpr int kStepsThatChange = 2;  // the write, the cut to size
   for (const InPlaceCase& row : kInPlaceCases) {
-    const std::string after = ini::Edit(row.before, "Param", row.key, row.value);
+    const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
     for (int killAt = 0; killAt <= kStepsThatChange; ++killAt) {
       WriteBytes(m_path, row.before);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
+      const int status = InChild([&] {
         int step = 0;
         const auto maybeDie = [&] {
           if (step++ == killAt)
             ::_exit(0);
         };
-        ini::WriteSteps steps = ini::SystemWriteSteps();
-        steps.makeTemporary = [](std::string&) {
-          errno = EACCES;
-          return -1;
-        };
-        steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, off_t offset) {
+        ini::WriteSteps steps = RefusingTemporary();
+        steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, auto offset) {
           maybeDie();
           return write(fd, pieces, offset);
         };
-        steps.truncate = [&, cut = steps.truncate](int fd, off_t size) {
+        steps.truncate = [&, cut = steps.truncate](int fd, auto size) {
           maybeDie();
           return cut(fd, size);
         };
-        const bool done = ini::UpdateWholeFile(
-            m_path, [&](std::string_view) { return after; }, steps);
-        ::_exit(done ? 1 : 2);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), killAt < kStepsThatChange ? 0 : 1)
+        return ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps) ? 1 : 2;
+      });
+      EXPECT_EQ(status, killAt < kStepsThatChange ? 0 : 1)
           << row.name << ": the write took other steps than planned";
       const std::string state = ReadBytes(m_path);
       EXPECT_TRUE(OnlyWholeLines(state, row.before, after)) << row.name << ", killed at " << killAt;
       if (killAt == 0) {
         EXPECT_EQ(state, row.before) << row.name;
+      } else {
+        EXPECT_EQ(ini::LookUp(state, "Param", row.key), ini::LookUp(after, "Param", row.key))
+            << row.name << ", killed at " << killAt;
       }
       if (killAt == kStepsThatChange) {
         EXPECT_EQ(state, after) << row.name;
+      }
+      for (const char* key : {"Width", "Zoom"}) {
+        EXPECT_TRUE(ini::UpdateWholeFile(m_path, Storing(key, "9"), RefusingTemporary()));
+        const std::string next = ReadBytes(m_path);
+        EXPECT_TRUE(EachSectionAndKeyOnce(next)) << row.name << ", killed at " << killAt;
+        EXPECT_EQ(ini::LookUp(next, "Param", key), "9") << row.name << ", killed at " << killAt;
       }
     }
   }
@@ -210,69 +246,258 @@ TEST_F(UpdateWholeFileTest, LongestFileNameStillReplacedByRename) {
   WriteBytes(longest, kOldFile);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   bool renamed = false;
-  steps.commit = [&, rename = steps.commit](const std::string& temporary,
+  steps.commit = [&, rename = steps.commit](int folder, const std::string& temporary,
                                             const std::string& target) {
     renamed = true;
-    return rename(temporary, target);
+    return rename(folder, temporary, target);
   };
-  ASSERT_TRUE(ini::UpdateWholeFile(
-      longest, [](std::string_view) { return std::string(kNewFile); }, steps));
+  ASSERT_TRUE(ini::UpdateWholeFile(longest, Replacing(kNewFile), steps));
   EXPECT_TRUE(renamed);
   EXPECT_EQ(ReadBytes(longest), kNewFile);
-  EXPECT_EQ(ini::TemporaryPrefix(longest).size(), ini::TemporaryPrefix("a").size());
+  EXPECT_EQ(ini::TemporaryName(longest).size(), ini::TemporaryName("a").size());
 }
 
-// What killed writes left for this file goes; other files' and other users' stay.
-TEST_F(UpdateWholeFileTest, LeftOverTemporariesRemoved) {
+// What a killed write left for this file is taken over by the next write, found by its name
+// alone; other files' names and names that only look like it stay.
+TEST_F(UpdateWholeFileTest, LeftOverTemporaryTakenOver) {
   WriteBytes(m_path, kOldFile);
   // A write killed after its temporary file was written, before the rename.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = InChild([&] {
     ini::WriteSteps steps = ini::SystemWriteSteps();
-    steps.commit = [](const std::string&, const std::string&) -> int { ::_exit(0); };
-    static_cast<void>(ini::UpdateWholeFile(
-        m_path, [](std::string_view) { return std::string(kNewFile); }, steps));
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_EQ(m_dir.Names().size(), 2u) << "the killed write left no temporary file";
+    steps.commit = [](int, const std::string&, const std::string&) -> int { ::_exit(0); };
+    static_cast<void>(ini::UpdateWholeFile(m_path, Replacing("[Param]\r\nkilled=1\r\n"), steps));
+    return 1;
+  });
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ReadBytes(m_temporary), "[Param]\r\nkilled=1\r\n") << "the killed write left nothing";
 
-  std::set<std::string> kept = radoz::fixture::PlantLeftovers(m_dir, m_path);
+  std::set<std::string> kept =
+      radoz::fixture::PlantLeftovers(m_dir, m_path, std::string(100000, 'x'));
   kept.insert("Setting.ini");
-  const std::string ours = ini::TemporaryPrefix(m_path);
-  if (::geteuid() == 0) {
-    WriteBytes(m_dir.File(ours + "user65"), "x");
-    ASSERT_EQ(::chown(m_dir.File(ours + "user65").c_str(), 65534, 65534), 0);
-    kept.insert(ours + "user65");
-  }
-  ASSERT_TRUE(Update(ini::SystemWriteSteps()));
-  EXPECT_EQ(ReadBytes(m_path), kNewFile);
+  ASSERT_TRUE(Update());
+  EXPECT_EQ(ReadBytes(m_path), kNewFile) << "the left-over's bytes were not all replaced";
   EXPECT_EQ(m_dir.Names(), kept);
+
+  // Another user's left-over cannot become our file: it is removed, and ours made.
+  if (IsRoot()) {
+    WriteBytes(m_temporary, "x");
+    ASSERT_EQ(::chown(m_temporary.c_str(), kNobody, kNobody), 0);
+    ASSERT_TRUE(Update());
+    struct stat status {};
+    ASSERT_EQ(::stat(m_path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(m_dir.Names(), kept);
+  }
 }
 
-// A write waits for another one's lock on the folder, and gives up when it lasts too long.
-TEST_F(UpdateWholeFileTest, LockHeldTooLongFailsTheWrite) {
+// A write waits while another holds the turn (its temporary file, under a write lock), and
+// fails when that lasts too long, before it has read anything.
+TEST_F(UpdateWholeFileTest, TurnHeldTooLongFailsTheWrite) {
   WriteBytes(m_path, kOldFile);
-  const int folder = ::open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  const int holder = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(holder, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   steps.lockWait = std::chrono::milliseconds(100);
-  bool edited = false;
+  bool read = false;
   EXPECT_FALSE(ini::UpdateWholeFile(
       m_path,
-      [&](std::string_view) {
-        edited = true;
-        return std::string(kNewFile);
+      [&](const ini::ByteSource&) {
+        read = true;
+        return std::optional<ini::Splice>();
       },
       steps));
-  EXPECT_FALSE(edited) << "read the file without the lock";
-  ::close(folder);
+  EXPECT_FALSE(read) << "read the file without the turn";
   EXPECT_EQ(ReadBytes(m_path), kOldFile);
-  EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+  ::close(holder);
   ASSERT_TRUE(Update(steps)) << "the lock outlived its holder";
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
+  EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+}
+
+// Whatever a process that may only read the folder and the file does, with flock on either or
+// a record lock of its own on the file, holds up no write.
+TEST_F(UpdateWholeFileTest, NoReaderHoldsUpAWrite) {
+  if (!IsRoot())
+    GTEST_SKIP() << "needs root to run a reader as another user";
+  fs::permissions(m_dir.Path(), static_cast<fs::perms>(0755));
+  WriteBytes(m_path, kOldFile);
+  ASSERT_EQ(::chmod(m_path.c_str(), 0644), 0);
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      ::_exit(kChildFailed);
+    }
+    const int folder = ::open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int file = ::open(m_path.c_str(), O_RDONLY);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = folder >= 0 && file >= 0 && ::flock(folder, LOCK_EX) == 0 &&
+                      ::flock(file, LOCK_EX) == 0 && ::fcntl(file, F_OFD_SETLK, &lock) == 0;
+    const char answer = held ? 'y' : 'n';
+    static_cast<void>(::write(ready[1], &answer, 1));
+    char done = 0;
+    static_cast<void>(::read(release[0], &done, 1));
+    ::_exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y') << "the reader could not take its locks";
+  ini::WriteSteps steps = ini::SystemWriteSteps();
+  steps.lockWait = std::chrono::milliseconds(100);
+  EXPECT_TRUE(Update(steps));
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
+  static_cast<void>(::write(release[1], "x", 1));
+  int status = 0;
+  EXPECT_EQ(::waitpid(reader, &status, 0), reader);
+  for (const int fd : {ready[0], ready[1], release[0], release[1]})
+    ::close(fd);
+}
+
+// A write in place takes turns with a write by rename: the one waits for the other's lock on
+// the file itself.
+TEST_F(UpdateWholeFileTest, InPlaceWriteWaitsForAWriteByRename) {
+  WriteBytes(m_path, kOldFile);
+  const int holder = ::open(m_path.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  // A write by rename holds a read lock on the file while it has its turn.
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+  ini::WriteSteps steps = RefusingTemporary();
+  steps.lockWait = std::chrono::milliseconds(100);
+  EXPECT_FALSE(Update(steps));
+  EXPECT_EQ(ReadBytes(m_path), kOldFile);
+  ::close(holder);
+  EXPECT_TRUE(Update(steps));
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
+}
+
+// A program that cuts the file short while the write reads it (an editor saving in place,
+// which takes no turn): the write starts again and builds on the whole file as it then is;
+// when the file changes again, the write fails and commits nothing.
+TEST_F(UpdateWholeFileTest, FileCutShortDuringTheReadStartsTheWriteAgain) {
+  const std::string longFile =
+      "[Other]\r\n" + std::string(200000, 'k') + "=v\r\n[Param]\r\nWidth=500\r\n";
+  const std::string cut = "[Other]\r\nk=v\r\n";
+  for (const bool everyTime : {false, true}) {
+    WriteBytes(m_path, longFile);
+    int plans = 0;
+    const auto editorCuts = [&](const ini::ByteSource& old) {
+      const bool cutNow = everyTime || plans++ == 0;
+      bool first = true;
+      return ini::PlanEdit(
+          [&](char* buffer, std::size_t size) {
+            constexpr std::size_t kBeforeTheCut = 1000;
+            const std::ptrdiff_t got = old(buffer, std::min(size, kBeforeTheCut));
+            if (first && cutNow)
+              WriteBytes(m_path, cut);
+            first = false;
+            return got;
+          },
+          "Param", "Width", "640");
+    };
+    EXPECT_EQ(ini::UpdateWholeFile(m_path, editorCuts), !everyTime);
+    EXPECT_EQ(ReadBytes(m_path), everyTime ? cut : *ini::Edit(cut, "Param", "Width", "640"));
+    EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+  }
+}
+
+// A change after the read and before the rename (here: bytes added to the file) starts the
+// write again too.
+TEST_F(UpdateWholeFileTest, FileChangedBeforeTheRenameStartsTheWriteAgain) {
+  WriteBytes(m_path, kOldFile);
+  int plans = 0;
+  const auto plan = [&](const ini::ByteSource& old) {
+    ++plans;
+    std::optional<ini::Splice> splice = ini::PlanEdit(old, "Param", "Height", "400");
+    if (plans == 1) {
+      // An editor appends meanwhile.
+      std::ofstream(m_path, std::ios::binary | std::ios::app) << "; added\r\n";
+    }
+    return splice;
+  };
+  ASSERT_TRUE(ini::UpdateWholeFile(m_path, plan));
+  EXPECT_EQ(plans, 2);
+  EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=500\r\nHeight=400\r\n; added\r\n");
+}
+
+// A folder that may be written and entered but not listed (mode 0300): the turn and the
+// temporary file need no listing, so two writers lose no key and what a killed write left is
+// taken over.
+TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
+  if (!IsRoot())
+    GTEST_SKIP() << "needs root to run the writers as another user";
+  fs::permissions(m_dir.Path(), static_cast<fs::perms>(0755));
+  const std::string folder = m_dir.File("w");
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  const std::string path = folder + "/Setting.ini";
+  constexpr int kRounds = 40;
+  const auto writer = [&](char name) {
+    return [&, name] {
+      int failures = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        try {
+          radoz::TIniFile(path).WriteString("Param", name + std::to_string(round), "v");
+        } catch (const radoz::EIniFileException&) {
+          ++failures;
+        }
+      }
+      return failures == 0 ? 0 : 1;
+    };
+  };
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0)
+    ::_exit(InChild(writer('A'), true));
+  EXPECT_EQ(InChild(writer('B'), true), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const radoz::TIniFile ini(path);
+  int lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const char name : {'A', 'B'})
+      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
+  }
+  EXPECT_EQ(lost, 0);
+
+  EXPECT_EQ(InChild(
+                [&] {
+                  ini::WriteSteps steps = ini::SystemWriteSteps();
+                  steps.commit = [](int, const std::string&, const std::string&) -> int {
+                    ::_exit(0);
+                  };
+                  static_cast<void>(ini::UpdateWholeFile(path, Replacing("x"), steps));
+                  return 1;
+                },
+                true),
+            0);
+  const std::set<std::string> killed = {"Setting.ini", ini::TemporaryName(path)};
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, killed) << "the killed write left no temporary file";
+  EXPECT_EQ(
+      InChild([&] { return ini::UpdateWholeFile(path, Storing("Width", "5")) ? 0 : 1; }, true), 0);
+  names.clear();
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"Setting.ini"});
+  EXPECT_EQ(ini.ReadString("Param", "Width", ""), "5");
 }
 
 }  // namespace

@@ -136,7 +136,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "Param", "K", std::string(ini::kMaxValueLength - 1, 'a') + "\uFFFD"},
         ReadCase{"LoneCrEndsALine", "[Param]\rPeriod=3\rMin=1", "Param", "Min", "1"},
         ReadCase{"LoneCrValueEndsAtCr", "[Param]\rPeriod=3\rMin=1\r", "Param", "Period", "3"},
-        ReadCase{"Utf16BeLoneCr", Utf16BeFile(u"[Param]\rMin=1\rMax=2"), "Param", "Max", "2"}),
+        ReadCase{"Utf16BeLoneCr", Utf16BeFile(u"[Param]\rMin=1\rMax=2"), "Param", "Max", "2"},
+        // A name that is no UTF-8 is in no UTF-16 file, not even as the replacement character
+        // that a conversion would make of it.
+        ReadCase{"Utf16NameThatIsNoUtf8IsNotThere", Utf16File(u"[Param]\r\nK\uFFFD=1\r\n"), "Param",
+                 "K\xFF", std::nullopt},
+        ReadCase{"BytesNameThatIsNoUtf8", "[Param]\r\nK\xFF=1\r\nK\xFE=2\r\n", "Param", "K\xFE",
+                 "2"},
+        // Of a line only what the answer needs is kept; the rest is still read for its facts.
+        ReadCase{"LongerNameIsAnotherName", "[Param]\r\nWidthWidth=1\r\nWidth=2\r\n", "Param",
+                 "Width", "2"},
+        ReadCase{"LongBlanksAroundNames",
+                 "[Param" + std::string(100000, ' ') + "]\r\n" + std::string(100000, '\t') +
+                     "Width" + std::string(100000, ' ') + "=" + std::string(100000, ' ') + "5" +
+                     std::string(100000, ' ') + "\r\n",
+                 "Param", "Width", "5"},
+        ReadCase{"LongQuotedValue", "[Param]\r\nK=\"" + std::string(100000, 'v') + "\"\r\n",
+                 "Param", "K", std::string(ini::kMaxValueLength, 'v')},
+        ReadCase{"LongValueWithBlanksThenQuote",
+                 "[Param]\r\nK='" + std::string(100000, ' ') + "'   \r\n", "Param", "K",
+                 std::string(ini::kMaxValueLength, ' ')},
+        ReadCase{"LongValueQuotedAtOneEndOnly",
+                 "[Param]\r\nK='" + std::string(100000, 'v') + "\r\n", "Param", "K",
+                 "'" + std::string(ini::kMaxValueLength - 1, 'v')},
+        ReadCase{"Utf8MarkLongValueOfThreeByteCharacters",
+                 "\xEF\xBB\xBF[Param]\r\nK=\"" + Repeated("\u20ac", 10000) + "\"\r\n", "Param", "K",
+                 Repeated("\u20ac", ini::kMaxValueLength)},
+        ReadCase{"Utf16LongQuotedValue",
+                 Utf16File(u"[Param]\r\nK='" + std::u16string(100000, u'\u017e') + u"'\r\n"),
+                 "Param", "K", Repeated("\u017e", ini::kMaxValueLength)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -145,7 +173,7 @@ struct WriteCase {
   const char* section;
   const char* key;
   const char* value;
-  std::string after;
+  std::optional<std::string> after;  // nothing: the write is refused
 };
 
 void PrintTo(const WriteCase& row, std::ostream* out) {
@@ -233,7 +261,28 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Utf16BeSectionAppended", "\xFE\xFF", "Param", "Width", "500",
                   Utf16BeFile(u"[Param]\r\nWidth=500\r\n")},
         WriteCase{"Utf8MarkKeptAndSectionFound", "\xEF\xBB\xBF[Param]\r\nWidth=500\r\n", "Param",
-                  "Width", "\u017e", "\xEF\xBB\xBF[Param]\r\nWidth=\u017e\r\n"}),
+                  "Width", "\u017e", "\xEF\xBB\xBF[Param]\r\nWidth=\u017e\r\n"},
+        // The last line, unfinished, is the key's line with the value, but outside any section
+        // (the header above it has no "]"): it gets its line end, and the section its own.
+        WriteCase{"UnfinishedKeyLineOutsideTheSection", Utf16File(u"[Param\u0000\u5D0D\nK="s),
+                  "Param", "K", "", Utf16File(u"[Param\u0000\u5D0D\nK=\n[Param]\nK=\n"s)},
+        // A text that a UTF-16 file cannot hold exactly is refused, as names that would not
+        // read back are: a conversion would store U+FFFD, and two such names would be one.
+        WriteCase{"Utf16RefusesAValueThatIsNoUtf8", Utf16File(u"[Param]\r\n"), "Param", "Name",
+                  "a\xFF"
+                  "b",
+                  std::nullopt},
+        WriteCase{"Utf16RefusesAKeyThatIsNoUtf8", Utf16File(u"[Param]\r\nK\uFFFD=1\r\n"), "Param",
+                  "K\xFE", "2", std::nullopt},
+        WriteCase{"Utf16BeRefusesASectionThatIsNoUtf8", Utf16BeFile(u"[Param]\n"), "P\xC3", "Width",
+                  "5", std::nullopt},
+        WriteCase{"Utf16RefusesAnEncodedSurrogate", Utf16File(u""), "Param", "K", "\xED\xA0\x80",
+                  std::nullopt},
+        // An 8-bit file, with a UTF-8 mark or none, holds any bytes as they are.
+        WriteCase{"BytesFileTakesAnyBytes", "[Param]\r\nK\xFF=1\r\n", "Param", "K\xFE", "\xFF",
+                  "[Param]\r\nK\xFF=1\r\nK\xFE=\xFF\r\n"},
+        WriteCase{"Utf8MarkFileTakesAnyBytes", "\xEF\xBB\xBF[Param]\r\n", "Param", "K\xFF", "a\xFF",
+                  "\xEF\xBB\xBF[Param]\r\nK\xFF=a\xFF\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The example file: the first start stores the window's size, the first press of the button
@@ -241,19 +290,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteSequence, FirstStartAndOnePress) {
   std::string file;
   for (const auto& [key, value] : {std::pair{"Width", "500"}, {"Height", "400"}}) {
-    file = ini::Edit(file, "Param", key, value);
+    file = *ini::Edit(file, "Param", key, value);
   }
   EXPECT_EQ(file, "[Param]\r\nWidth=500\r\nHeight=400\r\n");
   for (const auto& [key, value] :
        {std::pair{"Period", "3"}, {"Resolution", "100"}, {"Min", "1"}, {"Max", "2"}}) {
-    file = ini::Edit(file, "Param", key, value);
+    file = *ini::Edit(file, "Param", key, value);
   }
   EXPECT_EQ(
       file,
       "[Param]\r\nWidth=500\r\nHeight=400\r\nPeriod=3\r\nResolution=100\r\nMin=1\r\nMax=2\r\n");
   // Later writes replace in place; the order of the lines stays.
-  file = ini::Edit(file, "Param", "Width", "800");
-  file = ini::Edit(file, "Param", "Period", "4");
+  file = *ini::Edit(file, "Param", "Width", "800");
+  file = *ini::Edit(file, "Param", "Period", "4");
   EXPECT_EQ(
       file,
       "[Param]\r\nWidth=800\r\nHeight=400\r\nPeriod=4\r\nResolution=100\r\nMin=1\r\nMax=2\r\n");
@@ -284,7 +333,7 @@ TEST(WriteProperty, ArbitraryFiles) {
     const char* section = sections[which(random)];
     const char* key = names[which(random)];
     const std::string value = std::to_string(round) + "v";
-    const std::string edited = ini::Edit(file, section, key, value);
+    const std::string edited = *ini::Edit(file, section, key, value);
 
     ASSERT_EQ(ini::LookUp(edited, section, key), value) << "round " << round;
     for (const char* otherSection : sections) {
@@ -325,7 +374,7 @@ TEST(Storable, NamesThatReadBack) {
     EXPECT_EQ(ini::IsStorableSection(name.text), name.section) << name.text;
     EXPECT_EQ(ini::IsStorableKey(name.text), name.key) << name.text;
     if (name.section && name.key) {
-      const std::string file = ini::Edit("", name.text, name.text, "v");
+      const std::string file = *ini::Edit("", name.text, name.text, "v");
       EXPECT_EQ(ini::LookUp(file, name.text, name.text), "v") << name.text;
       EXPECT_EQ(ini::Edit(file, name.text, name.text, "w"),
                 ini::Edit("", name.text, name.text, "w"))
@@ -336,57 +385,91 @@ TEST(Storable, NamesThatReadBack) {
 
 // Lines read in small pieces, so that a CR LF and a UTF-16 unit fall across two reads.
 TEST(Lines, KindsEndsAndOffsets) {
-  const std::string file = "; c\r\n[ A ] x\nk = v \r\t\r\nplain\r\r\n[B";
+  const std::string file = "; c\r\n[ A ] x\nk = v \r\t\r\nplain\r\r\n[B\n=1\n'q' = \"v\"\n";
   std::string_view rest = file;
-  ini::LineScanner scanner([&rest](char* buffer, std::size_t size) {
-    const std::size_t given = std::min<std::size_t>({size, rest.size(), 1});
-    std::copy_n(rest.data(), given, buffer);
-    rest.remove_prefix(given);
-    return static_cast<std::ptrdiff_t>(given);
-  });
+  ini::LineScanner scanner(
+      [&rest](char* buffer, std::size_t size) {
+        const std::size_t given = std::min<std::size_t>({size, rest.size(), 1});
+        std::copy_n(rest.data(), given, buffer);
+        rest.remove_prefix(given);
+        return static_cast<std::ptrdiff_t>(given);
+      },
+      {16, 16});
   struct Expected {
     ini::LineKind kind;
     std::u16string_view name;
     std::u16string_view value;
     ini::LineEnd end;
     std::size_t length;
+    bool empty;
   };
   const Expected expected[] = {
-      {ini::LineKind::Comment, u"", u"", ini::LineEnd::CrLf, 5},
-      {ini::LineKind::Section, u"A", u"", ini::LineEnd::Lf, 8},
-      {ini::LineKind::Key, u"k", u"v", ini::LineEnd::Cr, 7},
-      {ini::LineKind::Blank, u"", u"", ini::LineEnd::CrLf, 3},
-      {ini::LineKind::Other, u"", u"", ini::LineEnd::Cr, 6},
-      {ini::LineKind::Blank, u"", u"", ini::LineEnd::CrLf, 2},
-      {ini::LineKind::Other, u"", u"", ini::LineEnd::None, 2},
+      {ini::LineKind::Comment, u"", u"", ini::LineEnd::CrLf, 5, false},
+      {ini::LineKind::Section, u"A", u"", ini::LineEnd::Lf, 8, false},
+      {ini::LineKind::Key, u"k", u"v", ini::LineEnd::Cr, 7, false},
+      {ini::LineKind::Blank, u"", u"", ini::LineEnd::CrLf, 3, false},
+      {ini::LineKind::Other, u"", u"", ini::LineEnd::Cr, 6, false},
+      {ini::LineKind::Blank, u"", u"", ini::LineEnd::CrLf, 2, true},
+      {ini::LineKind::Other, u"", u"", ini::LineEnd::Lf, 3, false},
+      {ini::LineKind::Key, u"", u"1", ini::LineEnd::Lf, 3, false},
+      {ini::LineKind::Key, u"'q'", u"\"v\"", ini::LineEnd::Lf, 10, false},
   };
   ini::ScannedLine line;
   std::uint64_t offset = 0;
   for (const Expected& row : expected) {
     ASSERT_TRUE(scanner.Next(line));
-    EXPECT_EQ(line.kind, row.kind);
-    EXPECT_EQ(line.name, row.name);
-    EXPECT_EQ(line.value, row.value);
-    EXPECT_EQ(line.end, row.end);
+    EXPECT_EQ(line.kind, row.kind) << offset;
+    EXPECT_EQ(line.name, row.name) << offset;
+    EXPECT_EQ(line.nameLength, row.name.size()) << offset;
+    EXPECT_EQ(line.value, row.value) << offset;
+    EXPECT_EQ(line.valueLength, row.value.size()) << offset;
+    EXPECT_EQ(line.end, row.end) << offset;
+    EXPECT_EQ(line.empty, row.empty) << offset;
     EXPECT_EQ(line.begin, offset);
-    EXPECT_EQ(line.endOffset - line.begin, row.length);
+    EXPECT_EQ(line.endOffset - line.begin, row.length) << offset;
     offset = line.endOffset;
   }
   EXPECT_FALSE(scanner.Next(line));
   EXPECT_EQ(scanner.TextEnd(), file.size());
 
   // UTF-16: offsets count bytes after the mark, and the odd last byte is no part of the text.
-  const std::string wide = Utf16BeFile(u"a\rb") + "\x01";
-  ini::LineScanner wideScanner(ini::SourceOf(wide));
+  const std::string wide = Utf16BeFile(u"a=\u017e\rb") + "\x01";
+  ini::LineScanner wideScanner(ini::SourceOf(wide), {4, 4});
   EXPECT_EQ(wideScanner.GetEncoding(), ini::Encoding::Utf16Be);
   ASSERT_TRUE(wideScanner.Next(line));
-  EXPECT_EQ(line.text, u"a");
+  EXPECT_EQ(line.name, u"a");
+  EXPECT_EQ(line.value, u"\u017e");
   EXPECT_EQ(line.begin, 2u);
-  EXPECT_EQ(line.endOffset, 6u);
+  EXPECT_EQ(line.endOffset, 10u);
   ASSERT_TRUE(wideScanner.Next(line));
-  EXPECT_EQ(line.text, u"b");
+  EXPECT_EQ(line.kind, ini::LineKind::Other);
   EXPECT_FALSE(wideScanner.Next(line));
   EXPECT_EQ(wideScanner.TextEnd(), wide.size() - 1);
+}
+
+// A line far longer than anything kept: the scanner keeps its first units of the name and the
+// value, no more, and still knows how long they are and how the value ends.
+TEST(Lines, KeepsNoMoreOfALineThanItWasTold) {
+  const std::string longName(300000, 'n');
+  const std::string longValue = "'" + std::string(500000, 'v') + " x '";
+  const std::string file = "  " + longName + "  =  " + longValue + "\t \n[" + longName + "]\n" +
+                           std::string(100000, ' ');
+  ini::LineScanner scanner(ini::SourceOf(file), {5, 7});
+  ini::ScannedLine line;
+  ASSERT_TRUE(scanner.Next(line));
+  EXPECT_EQ(line.kind, ini::LineKind::Key);
+  EXPECT_EQ(line.name, u"nnnnn");
+  EXPECT_EQ(line.nameLength, longName.size());
+  EXPECT_EQ(line.value, u"'vvvvvv");
+  EXPECT_EQ(line.valueLength, longValue.size());
+  EXPECT_EQ(line.valueBack, u'\'');
+  ASSERT_TRUE(scanner.Next(line));
+  EXPECT_EQ(line.kind, ini::LineKind::Section);
+  EXPECT_EQ(line.name.size(), 5u);
+  EXPECT_EQ(line.nameLength, longName.size());
+  ASSERT_TRUE(scanner.Next(line));
+  EXPECT_EQ(line.kind, ini::LineKind::Blank);
+  EXPECT_FALSE(scanner.Next(line));
 }
 
 TEST(Lines, FailingSourceIsAReadFailure) {
@@ -398,22 +481,6 @@ TEST(Lines, FailingSourceIsAReadFailure) {
     return 1;
   };
   EXPECT_THROW(static_cast<void>(ini::LookUp(source, "Param", "Period")), ini::ReadFailure);
-}
-
-TEST(Utf, ConversionsBothWays) {
-  EXPECT_EQ(ini::Utf8ToUtf16("a\u00e9\u20ac\U0001F600"), u"a\u00e9\u20ac\U0001F600");
-  EXPECT_EQ(ini::Utf16ToUtf8(u"a\u00e9\u20ac\U0001F600"), "a\u00e9\u20ac\U0001F600");
-  // Malformed input of every kind becomes U+FFFD, one per bad byte or unit.
-  EXPECT_EQ(ini::Utf8ToUtf16("\xC3"), u"\uFFFD");                      // cut short
-  EXPECT_EQ(ini::Utf8ToUtf16("\x80x"), u"\uFFFDx");                    // stray continuation
-  EXPECT_EQ(ini::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
-  EXPECT_EQ(ini::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // surrogate
-  EXPECT_EQ(ini::Utf8ToUtf16("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // > U+10FFFF
-  EXPECT_EQ(ini::Utf8ToUtf16("\xFF"), u"\uFFFD");
-  const char16_t loneHigh[] = {0xD83D, u'x', 0};
-  const char16_t loneLow[] = {0xDE00, 0};
-  EXPECT_EQ(ini::Utf16ToUtf8(loneHigh), "\uFFFDx");
-  EXPECT_EQ(ini::Utf16ToUtf8(loneLow), "\uFFFD");
 }
 
 }  // namespace

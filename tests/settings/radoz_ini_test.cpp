@@ -104,35 +104,56 @@ TEST_F(RadozIniTool, WhereIsBesideTheTool) {
 }
 
 // An executable deeper than PATH_MAX, which readlink of /proc/self/exe cannot tell: the
-// folders are made, and the tool copied and run, one relative step at a time.
+// folders are made, and the tool copied and run, one relative step at a time. The first
+// folder's name is plain, or holds the four characters that the kernel's maps show for a line
+// break, or a line break itself.
 TEST_F(RadozIniTool, WhereFromAFolderDeeperThanPathMax) {
   namespace fs = std::filesystem;
   constexpr int kDepth = 24;
   const std::string name(200, 'd');
   const fs::path working = fs::current_path();
-  fs::current_path(m_dir.Path());
-  std::string deep = m_dir.Path().string();
-  for (int level = 0; level < kDepth; ++level) {
-    fs::create_directory(name);
-    fs::current_path(name);
-    deep += "/" + name;
-  }
-  ASSERT_GT(deep.size(), 4096u);
-  WriteBytes("radoz-ini", ReadBytes(RADOZ_INI_PATH));
-  fs::permissions("radoz-ini", fs::perms::owner_all);
-  const std::string out = m_dir.File("stdout");
-  std::string command = "./radoz-ini where >";
-  AppendQuoted(command, out);
-  const int status = std::system(command.c_str());
-  // Taken down the same way, since a path this long cannot be named at once.
-  fs::remove("radoz-ini");
-  for (int level = 0; level < kDepth; ++level) {
-    fs::current_path("..");
-    fs::remove(name);
+  for (const std::string first : {"plain", "x\\012y", "x\ny"}) {
+    fs::current_path(m_dir.Path());
+    std::string deep = m_dir.Path().string();
+    for (int level = 0; level < kDepth; ++level) {
+      const std::string folder = level == 0 ? first : name;
+      fs::create_directory(folder);
+      fs::current_path(folder);
+      deep += "/" + folder;
+    }
+    EXPECT_GT(deep.size(), 4096u);
+    WriteBytes("radoz-ini", ReadBytes(RADOZ_INI_PATH));
+    fs::permissions("radoz-ini", fs::perms::owner_all);
+    const std::string out = m_dir.File("stdout");
+    std::string command = "./radoz-ini where >";
+    AppendQuoted(command, out);
+    const int status = std::system(command.c_str());
+    // Taken down the same way, since a path this long cannot be named at once.
+    fs::remove("radoz-ini");
+    for (int level = kDepth - 1; level >= 0; --level) {
+      fs::current_path("..");
+      fs::remove(level == 0 ? first : name);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
+    EXPECT_EQ(ReadBytes(out), deep + "/Setting.ini\n") << first;
   }
   fs::current_path(working);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadBytes(out), deep + "/Setting.ini\n");
+}
+
+// A failure status always comes with its reason: here the answer cannot be written.
+TEST_F(RadozIniTool, AnswerThatCannotBeWrittenIsAFailureWithAMessage) {
+  for (const char* arguments : {" where", " read /nonexistent/Setting.ini Param Width 5"}) {
+    std::string command;
+    AppendQuoted(command, RADOZ_INI_PATH);
+    command += arguments;
+    command += " >/dev/full 2>";
+    AppendQuoted(command, m_dir.File("stderr"));
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments;
+    EXPECT_EQ(ReadBytes(m_dir.File("stderr")),
+              "radoz-ini: the answer could not be written to the standard output\n")
+        << arguments;
+  }
 }
 
 // Without /proc the folder cannot be found: the path is empty, never a bare file name.

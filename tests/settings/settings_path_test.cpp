@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fixture_bytes.h"
 #include "settings/detail/mapped_file.h"
@@ -89,7 +91,7 @@ TEST(SettingsPath, IndependentOfTheWorkingDirectory) {
 }
 
 // Where readlink cannot tell a path longer than PATH_MAX, the maps of the process can.
-TEST(MappedFile, FindsTheFileAtAnAddress) {
+TEST(MappedName, FindsTheFileAtAnAddress) {
   const std::string deep = "/" + std::string(5000, 'd') + "/radoz";
   const std::string maps =
       "55d0a0000000-55d0a0001000 r--p 00000000 fd:01 1234                       " + deep +
@@ -100,13 +102,33 @@ TEST(MappedFile, FindsTheFileAtAnAddress) {
       "7f0000000000-7f0000001000 rw-p 00000000 00:00 0 \n"
       "7f0000001000-7f0000002000 r--p 00000000 fd:01 99   /odd\\012name (deleted)\n"
       "7ffd00000000-7ffd00001000 rw-p 00000000 00:00 0                          [stack]";
-  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x55d0a0000000), deep);
-  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x55d0a0001fff), deep);
-  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x7f0000001010), "/odd\nname (deleted)");
-  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x7f0000000010), "") << "an anonymous mapping";
-  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x7ffd00000010), "") << "no file";
-  EXPECT_EQ(radoz::detail::MappedFile(maps, 0x1000), "") << "no mapping";
-  EXPECT_EQ(radoz::detail::MappedFile("garbage\n", 0x1000), "");
+  EXPECT_EQ(radoz::detail::MappedName(maps, 0x55d0a0000000), deep);
+  EXPECT_EQ(radoz::detail::MappedName(maps, 0x55d0a0001fff), deep);
+  EXPECT_EQ(radoz::detail::MappedName(maps, 0x7f0000001010), "/odd\\012name (deleted)");
+  EXPECT_EQ(radoz::detail::MappedName(maps, 0x7f0000000010), "") << "an anonymous mapping";
+  EXPECT_EQ(radoz::detail::MappedName(maps, 0x7ffd00000010), "") << "no file";
+  EXPECT_EQ(radoz::detail::MappedName(maps, 0x1000), "") << "no mapping";
+  EXPECT_EQ(radoz::detail::MappedName("garbage\n", 0x1000), "");
+}
+
+// The kernel shows a line break in a name as "\012" and leaves those four characters as they
+// are: each is either, and the name stands for every choice.
+TEST(MappedName, StandsForEveryPathItCanMean) {
+  using Paths = std::vector<std::string>;
+  EXPECT_EQ(radoz::detail::PathsOfMappedName("/a/b"), Paths{"/a/b"});
+  EXPECT_EQ(radoz::detail::PathsOfMappedName("/a\\012b"), (Paths{"/a\\012b", "/a\nb"}));
+  EXPECT_EQ(radoz::detail::PathsOfMappedName("/\\012/\\012\\012x").size(), 8u);
+  const Paths two = radoz::detail::PathsOfMappedName("/\\012\\012");
+  EXPECT_EQ(std::set<std::string>(two.begin(), two.end()),
+            (std::set<std::string>{"/\\012\\012", "/\n\\012", "/\\012\n", "/\n\n"}));
+  // A backslash alone, or one before other digits, is no line break.
+  EXPECT_EQ(radoz::detail::PathsOfMappedName("/a\\01b\\0123"),
+            (Paths{"/a\\01b\\0123", "/a\\01b\n3"}));
+  EXPECT_TRUE(radoz::detail::PathsOfMappedName("").empty());
+  std::string many = "/";
+  for (int k = 0; k < 9; ++k)
+    many += "\\012";
+  EXPECT_TRUE(radoz::detail::PathsOfMappedName(many).empty()) << "too many to try";
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,7 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
                     20,
                     5,
                     {"l1", "l2", "…", "l8", "l9"}},
-        BoxLinesRow{"OneLineOnly", "l1\nl2", 20, 1, {"…"}}),
+        BoxLinesRow{"OneLineOnly", "l1\nl2", 20, 1, {"…"}},
+        // Lines break between words only: not after a slash or a hyphen inside one.
+        BoxLinesRow{"NotAfterASlash", "aa bb/cc", 6, 5, {"aa", "bb/cc"}},
+        BoxLinesRow{"NotAfterAHyphen", "aa bb-cc", 6, 5, {"aa", "bb-cc"}},
+        BoxLinesRow{
+            "CzechWordsWhole", "Počet period: dvě stě", 12, 5, {"Počet", "period: dvě", "stě"}},
+        // A word too wide for a line starts a line of its own and fills it.
+        BoxLinesRow{"LongWordAfterOthers", "ab cdefghij", 5, 5, {"ab", "cdefg", "hij"}},
+        // Spaces at a break show nothing; spaces inside a line stay as typed.
+        BoxLinesRow{"SpacesAtABreakGo", "aaaa    bbbb  ", 4, 5, {"aaaa", "bbbb"}},
+        BoxLinesRow{"SpacesInsideALineStay", "  a  b", 20, 5, {"  a  b"}},
+        // Inside a word only between characters: a letter and its accent stay together.
+        BoxLinesRow{"BetweenCharactersOnly",
+                    QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"),
+                    4,
+                    5,
+                    {QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301"),
+                     QString::fromUtf8("e\u0301e\u0301")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pasted text: only the pieces at its ends are laid out, so the lines are those of the
@@ -95,6 +115,17 @@ TEST(BoxLines, AMillionCharactersKeepTheirStartAndEnd) {
     EXPECT_TRUE(text.contains(line) || line == QStringLiteral("…")) << line.toStdString();
   }
 }
+
+// A message of 570 characters (Czech text typed where a number belongs), with a path and
+// hyphens that a line breaker following the Unicode rules would break after.
+const QString kCzechMessage = QString::fromUtf8(
+    "'Nastavení okna se nepodařilo přečíst, protože soubor "
+    "/home/uživatel/Dokumenty/Měření/Laboratoř-2/Setting.ini obsahuje místo šířky okna dlouhý "
+    "popis měřicí stanice v laboratoři číslo dvě, kterou správce přejmenoval při poslední "
+    "aktualizaci konfigurace přístrojů; zkontrolujte prosím obsah souboru, opravte hodnotu "
+    "ručně nebo soubor smažte, aby program mohl při příštím spuštění použít výchozí velikost "
+    "okna a uložit ji znovu do stejné složky vedle spustitelného souboru, kde máte oprávnění k "
+    "zápisu (čtení-zápis), a poté zkuste vykreslit průběh znovu' is not a valid integer value.");
 
 // Calls `check` with the box that Show opens, then closes it.
 void WithShownBox(const QString& text, const std::function<void(QDialog&)>& check,
@@ -156,6 +187,33 @@ TEST(MessageErrorBox, IsModalWithStopIconAndOkAndRestoresTheFocus) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }));
   EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A style whose dialog buttons carry icons, as some desktops' do (the generic X11 theme).
+class ButtonIconsStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+      return 1;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+// OK carries no icon, whatever the desktop gives dialog buttons.
+TEST(MessageErrorBox, OkHasNoIconWhereTheDesktopGivesButtonsIcons) {
+  const QString before = QApplication::style()->name();
+  QApplication::setStyle(new ButtonIconsStyle);
+  WithShownBox("x", [](QDialog& box) {
+    const auto* buttons = box.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_TRUE(buttons->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
+    const QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->icon().isNull());
+  });
+  QApplication::setStyle(before);
 }
 
 // Counts the state changes that reach the window's own handler.
@@ -308,6 +366,51 @@ TEST(MessageErrorBox, LongMessagesStayWithinTheScreen) {
     EXPECT_TRUE(pasted.trimmed().endsWith(lines.last()));
     EXPECT_TRUE(CopyWithCtrlC(box));
     EXPECT_TRUE(QGuiApplication::clipboard()->text() == pasted);
+  });
+}
+
+// The lines of a long Czech message break between words, at a space, and inside a word only
+// where the word alone is wider than the box's text (the path, on a small screen).
+TEST(MessageErrorBox, BreaksLinesOnlyBetweenWords) {
+  WithShownBox(kCzechMessage, [](QDialog& box) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("text"));
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split(u'\n');
+    EXPECT_GT(lines.size(), 1);
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+      ASSERT_EQ(kCzechMessage.mid(at, line.size()), line);
+      at += line.size();
+      if (at == kCzechMessage.size()) {
+        break;
+      }
+      if (kCzechMessage[at] == u' ') {
+        ++at;
+        continue;
+      }
+      const qsizetype start = kCzechMessage.lastIndexOf(u' ', at) + 1;
+      const qsizetype end = kCzechMessage.indexOf(u' ', at);
+      const QString word = kCzechMessage.mid(start, end - start);
+      EXPECT_GT(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+    }
+    EXPECT_EQ(at, kCzechMessage.size());
+  });
+}
+
+// The box grows with the screen as the desktop's message box does: on a screen of 1600
+// pixels the message takes a few long lines, within 5/8 of the screen's width.
+TEST(MessageErrorBox, GrowsWithTheScreen) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  if (free.width() < 1600) {
+    GTEST_SKIP() << "needs a screen of 1600 pixels or more (the ui_box_large_screen test)";
+  }
+  WithShownBox(kCzechMessage, [&free](QDialog& box) {
+    const QStringList lines = ShownText(box).split(u'\n');
+    EXPECT_LE(lines.size(), 6);
+    EXPECT_GT(box.width(), free.width() / 2);
+    EXPECT_LE(box.frameGeometry().width(), free.width() * 5 / 8);
+    EXPECT_TRUE(SaveScreenshot(box, "error-box-czech.png"));
   });
 }
 

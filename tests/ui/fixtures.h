@@ -34,6 +34,13 @@ void ShowActive(QWidget& window);
 
 }  // namespace radoz::test
 
+// Readable failure output for window sizes.
+namespace chart {
+inline void PrintTo(const Size& size, std::ostream* out) {
+  *out << size.width << "x" << size.height;
+}
+}  // namespace chart
+
 // Readable failure output for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';

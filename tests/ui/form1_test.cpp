@@ -38,11 +38,6 @@ constexpr Size kMadeSize{651, 522};
 constexpr Size kSmallest{120, 30};
 constexpr Size kScreen{1280, 1024};
 
-Log operator+(Log a, const Log& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::string Text(Size size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
@@ -362,7 +357,7 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
 const Row kRows[] = {
     {"FirstStartWithoutAFile", std::nullopt, {Start(), Show()}, kFirstStart, kFirstStartFile},
     {"StoredParametersAndSize",
-     kStoredParams + Log{"Width=600", "Height=450"},
+     Join({kStoredParams, {"Width=600", "Height=450"}}),
      {Start(), Show()},
      Join({{"open"},
            kStoredParamsRead,
@@ -373,7 +368,7 @@ const Row kRows[] = {
            Resize({349, 353}, {600, 450}),
            Draw(351),
            {"close"}}),
-     kStoredParams + Log{"Width=600", "Height=450"}},
+     Join({kStoredParams, {"Width=600", "Height=450"}})},
     {"ADimensionEqualToTheCurrentOneRunsNoResize",
      Log{"[Param]", "Width=651", "Height=300"},
      {Start(), Show()},
@@ -422,32 +417,32 @@ const Row kRows[] = {
     // A stored size that is no integer: the fields are filled, no dimension is applied,
     // nothing is drawn, the file keeps the bad text until the next size change stores both.
     {"StoredWidthNoInteger",
-     kStoredParams + Log{"Width=wide", "Height=300"},
+     Join({kStoredParams, {"Width=wide", "Height=300"}}),
      {Start(), Show(), Drag(520, 410)},
      Join({{"open"},
            kStoredParamsRead,
            {"read Width", "close"},
            Box("'wide' is not a valid integer value.", 0),
            Resize({269, 313}, {520, 410})}),
-     kStoredParams + Log{"Width=520", "Height=410"}},
+     Join({kStoredParams, {"Width=520", "Height=410"}})},
     {"StoredWidthEmpty",
-     kStoredParams + Log{"Width=", "Height=300"},
+     Join({kStoredParams, {"Width=", "Height=300"}}),
      {Start(), Show()},
      Join({{"open"},
            kStoredParamsRead,
            {"read Width", "close"},
            Box("'' is not a valid integer value.", 0)}),
-     kStoredParams + Log{"Width=", "Height=300"}},
+     Join({kStoredParams, {"Width=", "Height=300"}})},
     // A valid width is not applied either when the height is bad.
     {"StoredHeightNoInteger",
-     kStoredParams + Log{"Width=600", "Height=12px"},
+     Join({kStoredParams, {"Width=600", "Height=12px"}}),
      {Start(), Show()},
      Join({{"open"},
            kStoredParamsRead,
            kReadSize,
            {"close"},
            Box("'12px' is not a valid integer value.", 0)}),
-     kStoredParams + Log{"Width=600", "Height=12px"}},
+     Join({kStoredParams, {"Width=600", "Height=12px"}})},
     // The draw at the start comes after the size has been applied and stored.
     {"DrawFailsAtStart",
      Log{"[Param]", "Width=520", "Height=380", "Period=dva"},
@@ -488,13 +483,13 @@ const Row kRows[] = {
      std::nullopt,
      {Start(), Type(Field::edtPerioda, "+03"), Type(Field::edtRes, "$10"), Press()},
      Join({kFirstStart, Draw(49), SetParam("+03", "$10", "1", "2")}),
-     kFirstStartFile + Log{"Period=+03", "Resolution=$10", "Min=1", "Max=2"}},
+     Join({kFirstStartFile, {"Period=+03", "Resolution=$10", "Min=1", "Max=2"}})},
     // A run of no points is a draw that succeeds.
     {"PressWithANegativeCountStoresTheFields",
      std::nullopt,
      {Start(), Type(Field::edtRes, "-100"), Press()},
      Join({kFirstStart, Draw(0), SetParam("2", "-100", "1", "2")}),
-     kFirstStartFile + Log{"Period=2", "Resolution=-100", "Min=1", "Max=2"}},
+     Join({kFirstStartFile, {"Period=2", "Resolution=-100", "Min=1", "Max=2"}})},
     // A press whose draw fails: the box, an empty chart, nothing stored.
     {"PressWithAFieldThatIsNoInteger",
      std::nullopt,
@@ -514,7 +509,7 @@ const Row kRows[] = {
            Draw(401),
            {"open", "write Period=4", "write Resolution=100", "write Min=1", "close"},
            Box(kWriteFailure, 401)}),
-     kFirstStartFile + Log{"Period=4", "Resolution=100"}},
+     Join({kFirstStartFile, {"Period=4", "Resolution=100"}})},
     // Every size the system reports runs FormResize once; a repeated report runs nothing.
     {"DraggingTheFrame",
      std::nullopt,

@@ -121,6 +121,41 @@ TEST(FormCreate, AStoredSizeBelowTheMinimumOpensTheSmallestWindow) {
   EXPECT_EQ(settings.Lines(), (Lines{"[Param]", "Width=120", "Height=30"}));
 }
 
+// A stored size that the screen cannot hold opens a window within the screen's free area
+// (offscreen, 800 x 800), and that is the size stored: a start again gives the same.
+TEST(FormCreate, AStoredSizeLargerThanTheScreenIsHeldWithinIt) {
+  struct Row {
+    const char* name;
+    Lines file;
+    Size window;
+  };
+  const Row rows[] = {
+      {"both", {"[Param]", "Width=99999", "Height=99999"}, {800, 800}},
+      {"the width", {"[Param]", "Width=801", "Height=400"}, {800, 400}},
+      {"the height", {"[Param]", "Width=500", "Height=2147483647"}, {500, 800}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingErrorBox box;
+    LoggedSettings settings;
+    settings.Write(row.file);
+    const Lines stored{"[Param]", "Width=" + std::to_string(row.window.width),
+                       "Height=" + std::to_string(row.window.height)};
+    for (int start = 0; start < 2; ++start) {
+      const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+      Form1Window& window = Window(*form);
+      EXPECT_EQ(window.OuterSize(), row.window);
+      EXPECT_EQ(window.Chart1->size(), QSize(row.window.width - 251, row.window.height - 97));
+      EXPECT_EQ(settings.Lines(), stored);
+      test::ShowActive(window);
+      Settle();
+      EXPECT_EQ(window.OuterSize(), row.window);
+      EXPECT_EQ(settings.Lines(), stored);
+    }
+    EXPECT_TRUE(box.shown.empty());
+  }
+}
+
 // A stored size that is no integer: one box before the window shows, the layout's size, the
 // fields filled, no curve; the next size change stores the window's actual size.
 TEST(FormCreate, AStoredWidthThatIsNoIntegerKeepsTheLayoutSize) {

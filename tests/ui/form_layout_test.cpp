@@ -2,6 +2,7 @@
 // scaling rule, and a screenshot.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -9,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 
 #include "chart/line_series.h"
 #include "chart/qt/chart_view.h"
@@ -45,8 +48,10 @@ const char* KindOf(std::string_view name) {
 void ExpectTheTable(const Form1Window& form) {
   const QFontMetrics metrics(form.font());
   const int h = metrics.height();
+  // The layout's client size, as far as the screen holds it.
   const Size client = ScaleSize(kDesignClientSize, h);
-  EXPECT_EQ(form.size(), QSize(client.width, client.height));
+  const QSize free = form.screen()->availableGeometry().size();
+  EXPECT_EQ(form.size(), QSize(client.width, client.height).boundedTo(free));
   QStringList created;
   for (const QObject* child : form.children()) {
     if (child->isWidgetType()) {
@@ -70,7 +75,6 @@ void ExpectTheTable(const Form1Window& form) {
       expected.setSize({metrics.horizontalAdvance(text), h});
       EXPECT_EQ(label->text(), text);
       EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-      EXPECT_EQ(label->buddy(), nullptr);
       EXPECT_EQ(label->textFormat(), Qt::PlainText);
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
       EXPECT_EQ(edit->text(), text);
@@ -131,6 +135,34 @@ TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
   ExpectTheTable(form);
   EXPECT_GT(form.Chart1->x(), 208 + 100);
   EXPECT_GT(form.Button1->height(), 25 + 10);
+}
+
+// A screen reader names each field by its label ("Počet period:"), and the label is the
+// field's: labels take no focus and no shortcut all the same.
+TEST(FormAccessibility, EachFieldIsNamedByItsLabel) {
+  RecordingErrorBox box;
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  const Form1Window& form = Window(*made);
+  const std::pair<QLabel*, QLineEdit*> rows[] = {{form.Label2, form.edtPerioda},
+                                                 {form.Label3, form.edtRes},
+                                                 {form.Label4, form.edtMin},
+                                                 {form.Label5, form.edtMax}};
+  for (const auto& [label, field] : rows) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    QAccessibleInterface* const named = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->role(), QAccessible::EditableText);
+    EXPECT_EQ(named->text(QAccessible::Name), label->text());
+    // The field's text is its value, not its name.
+    EXPECT_EQ(named->text(QAccessible::Value), field->text());
+    QAccessibleInterface* const naming = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(naming, nullptr);
+    const auto labelled = naming->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled.front().first->object(), field);
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+  }
 }
 
 TEST(FormFocus, StartsOnTheChartAndTabCyclesInOrder) {
@@ -195,12 +227,17 @@ TEST(FormResizing, ChangesTheChartOnly) {
     }
   }
   const QPoint chartAt = form.Chart1->pos();
-  // The window's size, and the chart's: 251 and 97 less, none below the margins.
-  const std::pair<QSize, QSize> sizes[] = {
-      {{900, 700}, {649, 603}}, {{300, 200}, {49, 103}}, {{200, 80}, {0, 0}}};
-  for (const auto& [size, chartSize] : sizes) {
-    form.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }));
+  // The size asked for, the window's and the chart's: 251 and 97 less, none below the
+  // margins. The client area is never larger than the screen's free area (offscreen, 800 x
+  // 800).
+  ASSERT_EQ(form.screen()->availableGeometry().size(), QSize(800, 800));
+  const std::array<QSize, 3> sizes[] = {{{{700, 600}, {700, 600}, {449, 503}}},
+                                        {{{900, 700}, {800, 700}, {549, 603}}},
+                                        {{{300, 200}, {300, 200}, {49, 103}}},
+                                        {{{200, 80}, {200, 80}, {0, 0}}}};
+  for (const auto& [asked, size, chartSize] : sizes) {
+    form.resize(asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; })) << form.width();
     EXPECT_EQ(form.Chart1->pos(), chartAt);
     EXPECT_EQ(form.Chart1->size(), chartSize);
     for (const auto& [child, geometry] : others) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 namespace radoz {
 namespace {
@@ -50,9 +52,13 @@ TEST(LayoutTable, EveryControlKeepsItsDesignedRelations) {
     const Rect rect = Control(field).geometry;
     EXPECT_EQ(rect.left + rect.width, kColumnEnd) << field;
   }
-  const std::pair<const char*, const char*> rows[] = {
-      {"Label2", "edtPerioda"}, {"Label3", "edtRes"}, {"Label4", "edtMin"}, {"Label5", "edtMax"}};
-  for (const auto& [label, field] : rows) {
+  // Each label names the field beside it, every field has one.
+  const std::string_view fields[] = {"edtPerioda", "edtRes", "edtMin", "edtMax"};
+  ASSERT_EQ(kFieldLabels.size(), std::size(fields));
+  for (std::size_t i = 0; i < kFieldLabels.size(); ++i) {
+    const auto [label, field] = kFieldLabels[i];
+    EXPECT_TRUE(label.starts_with("Label")) << label;
+    EXPECT_EQ(field, fields[i]);
     EXPECT_EQ(Control(label).geometry.top, Control(field).geometry.top + kLabelDrop) << label;
   }
   // The chart ends 27 pixels inside the client area, and the margins that FormResize takes

@@ -58,6 +58,47 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"StrayByte", "a\x80", "a\x80."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WidthRow {
+  const char* name;
+  int freeWidth;
+  int chromeWidth;
+  int fitsFrom;  // the narrowest width at which the text fits
+  int width;
+  std::vector<int> tried;
+};
+
+void PrintTo(const WidthRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class BoxTextWidthTest : public ::testing::TestWithParam<WidthRow> {};
+
+TEST_P(BoxTextWidthTest, TheNarrowestPartOfTheScreenThatFits) {
+  const WidthRow& row = GetParam();
+  std::vector<int> tried;
+  EXPECT_EQ(BoxTextWidth(row.freeWidth, row.chromeWidth,
+                         [&](int width) {
+                           tried.push_back(width);
+                           return width >= row.fitsFrom;
+                         }),
+            row.width);
+  EXPECT_EQ(tried, row.tried);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxTextWidthTest,
+    ::testing::Values(
+        // 1600 pixels free, 100 of the box besides its text: 1000, 1200 and 1400 less that.
+        WidthRow{"FitsAtFiveEighths", 1600, 100, 0, 900, {900}},
+        WidthRow{"FitsAtThreeQuarters", 1600, 100, 901, 1100, {900, 1100}},
+        WidthRow{"FitsAtSevenEighths", 1600, 100, 1300, 1300, {900, 1100, 1300}},
+        WidthRow{"FitsNowhereTakesTheWidest", 1600, 100, 5000, 1300, {900, 1100, 1300}},
+        // The parts round down: 5/8, 3/4 and 7/8 of 1023 are 639.4, 767.3 and 895.1.
+        WidthRow{"PartsRoundDown", 1023, 0, 800, 895, {639, 767, 895}},
+        // A screen narrower than the box's own parts leaves the text a pixel.
+        WidthRow{"NoRoomAtAll", 100, 200, 5000, 1, {1, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ASCII and the two letters the rows need, so that the rows show which part is lowered.
 std::string TestLower(std::string_view text) {
   std::string lowered;

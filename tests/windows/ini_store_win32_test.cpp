@@ -1,6 +1,6 @@
 // The Win32 file layer: a replace through a temporary file beside the target, what survives a
-// failure, the in-place fallback and its states, left-over temporaries, the lock between
-// writes, and paths outside the ANSI code page.
+// failure, the in-place fallback and its states, a left-over temporary taken over, the turn
+// between writes, and paths outside the ANSI code page.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,12 +24,15 @@
 namespace {
 
 using radoz::WideFromUtf8;
+using radoz::fixture::EachSectionAndKeyOnce;
 using radoz::fixture::InPlaceCase;
 using radoz::fixture::kInPlaceCases;
 using radoz::fixture::kNewFile;
 using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
 using radoz::fixture::ReadBytes;
+using radoz::fixture::Replacing;
+using radoz::fixture::Storing;
 using radoz::fixture::TempDir;
 using radoz::fixture::WriteBytes;
 namespace ini = radoz::ini;
@@ -49,13 +52,7 @@ namespace ini = radoz::ini;
 class Win32FileLayer : public ::testing::Test {
  protected:
   [[nodiscard]] bool Update(const ini::WriteSteps& steps = ini::SystemWriteSteps()) {
-    return ini::UpdateWholeFile(
-        m_path,
-        [this](std::string_view old) {
-          m_seenOld = std::string(old);
-          return std::string(kNewFile);
-        },
-        steps);
+    return ini::UpdateWholeFile(m_path, Replacing(kNewFile, &m_seenOld), steps);
   }
 
   [[nodiscard]] std::set<std::string> OnlyTheFile() const { return {"Setting.ini"}; }
@@ -70,19 +67,24 @@ TEST_F(Win32FileLayer, ReplacesByRenameOfAFlushedTemporaryBesideIt) {
   const std::uint64_t before = FileIndex(m_path);
   ini::WriteSteps steps = ini::SystemWriteSteps();
   std::string temporaryName;
-  std::string committed;
+  bool othersCouldOpen = true;
   steps.commit = [&, rename = steps.commit](const std::string& temporary,
                                             const std::string& target) {
     temporaryName = temporary;
-    committed = ReadBytes(temporary);
+    // The temporary file is the write's turn: no one else can open it meanwhile.
+    const HANDLE other = ::CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    othersCouldOpen = other != INVALID_HANDLE_VALUE;
+    if (othersCouldOpen)
+      ::CloseHandle(other);
     EXPECT_EQ(ReadBytes(target), kOldFile) << "the target changed before the rename";
     return rename(temporary, target);
   };
   ASSERT_TRUE(Update(steps));
   EXPECT_EQ(m_seenOld, kOldFile);
-  EXPECT_EQ(committed, kNewFile);
-  EXPECT_EQ(temporaryName.size(), m_dir.File(ini::TemporaryPrefix(m_path)).size() + 6);
-  EXPECT_TRUE(temporaryName.starts_with(m_dir.File(ini::TemporaryPrefix(m_path)))) << temporaryName;
+  EXPECT_EQ(temporaryName, m_dir.File(ini::TemporaryName(m_path)));
+  EXPECT_FALSE(othersCouldOpen);
   EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_NE(FileIndex(m_path), before);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
@@ -148,12 +150,17 @@ TEST_F(Win32FileLayer, HiddenFileStaysHidden) {
   EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
-TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
+ini::WriteSteps RefusingTemporary() {
   ini::WriteSteps steps = ini::SystemWriteSteps();
-  steps.makeTemporary = [](std::string&) {
+  steps.openTemporary = [](const std::string&) {
     errno = EACCES;
     return -1;
   };
+  return steps;
+}
+
+TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
+  const ini::WriteSteps steps = RefusingTemporary();
   // A longer file first, so that the shorter new content must also cut it.
   WriteBytes(m_path, std::string(kOldFile) + "; a long tail that must go\r\n");
   const std::uint64_t before = FileIndex(m_path);
@@ -161,25 +168,21 @@ TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(FileIndex(m_path), before) << "not written in place";
 
+  // A folder that takes no new file cannot take the settings file either.
   ASSERT_NE(::DeleteFileW(WideFromUtf8(m_path).c_str()), 0);
-  ASSERT_TRUE(Update(steps));
-  EXPECT_EQ(m_seenOld, "");
-  EXPECT_EQ(ReadBytes(m_path), kNewFile);
-  EXPECT_EQ(m_dir.Names(), OnlyTheFile());
+  EXPECT_FALSE(Update(steps));
+  EXPECT_TRUE(m_dir.Names().empty());
 }
 
 // The file as a kill would leave it before each step of the in-place write and after the
-// last: only whole lines of the old or the new content, each step one call.
+// last: only the old or the new lines, each step one call, and a write after any of them
+// leaves each section and key once.
 TEST_F(Win32FileLayer, InPlaceStatesHoldWholeLines) {
   for (const InPlaceCase& row : kInPlaceCases) {
-    const std::string after = ini::Edit(row.before, "Param", row.key, row.value);
+    const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
     WriteBytes(m_path, row.before);
     std::vector<std::string> states;
-    ini::WriteSteps steps = ini::SystemWriteSteps();
-    steps.makeTemporary = [](std::string&) {
-      errno = EACCES;
-      return -1;
-    };
+    ini::WriteSteps steps = RefusingTemporary();
     steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, ini::FileOffset at) {
       states.push_back(ReadBytes(m_path));
       return write(fd, pieces, at);
@@ -188,21 +191,23 @@ TEST_F(Win32FileLayer, InPlaceStatesHoldWholeLines) {
       states.push_back(ReadBytes(m_path));
       return cut(fd, size);
     };
-    ASSERT_TRUE(ini::UpdateWholeFile(
-        m_path, [&](std::string_view) { return after; }, steps))
-        << row.name;
+    ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps)) << row.name;
     states.push_back(ReadBytes(m_path));
     ASSERT_EQ(states.size(), 3u) << row.name << ": other steps than planned";
     EXPECT_EQ(states.front(), row.before) << row.name;
-    for (std::size_t step = 0; step < states.size(); ++step)
+    for (std::size_t step = 0; step < states.size(); ++step) {
       EXPECT_TRUE(OnlyWholeLines(states[step], row.before, after)) << row.name << ", " << step;
+      const std::optional<std::string> next = ini::Edit(states[step], "Param", "Width", "9");
+      EXPECT_TRUE(next && EachSectionAndKeyOnce(*next)) << row.name << ", " << step;
+    }
     EXPECT_EQ(states.back(), after) << row.name;
   }
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
-// What an interrupted write left for this file goes; other files' and other names stay.
-TEST_F(Win32FileLayer, LeftOverTemporariesRemoved) {
+// What an interrupted write left for this file is taken over; other files' and other names
+// stay.
+TEST_F(Win32FileLayer, LeftOverTemporaryTakenOver) {
   WriteBytes(m_path, kOldFile);
   // A write that stops after its temporary file was written, as a kill before the rename.
   ini::WriteSteps steps = ini::SystemWriteSteps();
@@ -210,24 +215,26 @@ TEST_F(Win32FileLayer, LeftOverTemporariesRemoved) {
   ASSERT_TRUE(Update(steps));
   ASSERT_EQ(m_dir.Names().size(), 2u) << "the interrupted write left no temporary file";
 
-  std::set<std::string> kept = radoz::fixture::PlantLeftovers(m_dir, m_path);
+  std::set<std::string> kept =
+      radoz::fixture::PlantLeftovers(m_dir, m_path, std::string(100000, 'x'));
   kept.insert("Setting.ini");
   ASSERT_TRUE(Update());
   EXPECT_EQ(ReadBytes(m_path), kNewFile);
   EXPECT_EQ(m_dir.Names(), kept);
 }
 
-// A write waits for another one's lock on the folder, named in any spelling, and gives up
-// when it lasts too long; the lock goes with its write.
-TEST_F(Win32FileLayer, LockHeldTooLongFailsTheWrite) {
+// A write waits for another one's turn on the file, named in any letter case, and gives up
+// when it lasts too long; the turn goes with its write.
+TEST_F(Win32FileLayer, TurnHeldTooLongFailsTheWrite) {
   WriteBytes(m_path, kOldFile);
   std::promise<void> inside;
   std::promise<void> release;
   std::future<bool> holder = std::async(std::launch::async, [&] {
-    return ini::UpdateWholeFile(m_path, [&](std::string_view old) {
+    return ini::UpdateWholeFile(m_path, [&](const ini::ByteSource& old) {
+      const std::optional<ini::Splice> splice = ini::PlanEdit(old, "Param", "Height", "400");
       inside.set_value();
       release.get_future().wait();
-      return std::string(old) + "Height=400\r\n";
+      return splice;
     });
   });
   inside.get_future().wait();
@@ -237,9 +244,9 @@ TEST_F(Win32FileLayer, LockHeldTooLongFailsTheWrite) {
   const std::string otherSpelling = m_dir.File(".\\SETTING.INI");
   EXPECT_FALSE(ini::UpdateWholeFile(
       otherSpelling,
-      [&](std::string_view) {
+      [&](const ini::ByteSource&) {
         edited = true;
-        return std::string(kNewFile);
+        return std::optional<ini::Splice>();
       },
       steps));
   EXPECT_FALSE(edited) << "read the file without the lock";
@@ -248,6 +255,27 @@ TEST_F(Win32FileLayer, LockHeldTooLongFailsTheWrite) {
   EXPECT_EQ(ReadBytes(m_path), std::string(kOldFile) + "Height=400\r\n");
   ASSERT_TRUE(Update(steps)) << "the lock outlived its holder";
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
+}
+
+// While a write has its turn, the old file is shared for reading only: an editor cannot save
+// it in place under the write, and readers go on reading.
+TEST_F(Win32FileLayer, NoOneWritesTheFileDuringAWrite) {
+  WriteBytes(m_path, kOldFile);
+  bool editorOpened = true;
+  bool readerOpened = false;
+  ASSERT_TRUE(ini::UpdateWholeFile(m_path, [&](const ini::ByteSource& old) {
+    const HANDLE editor = ::CreateFileW(WideFromUtf8(m_path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    editorOpened = editor != INVALID_HANDLE_VALUE;
+    if (editorOpened)
+      ::CloseHandle(editor);
+    readerOpened = ReadBytes(m_path) == kOldFile;
+    return ini::PlanEdit(old, "Param", "Width", "640");
+  }));
+  EXPECT_FALSE(editorOpened);
+  EXPECT_TRUE(readerOpened);
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
 }
 
 // Two writers of different keys at the same moment: every key of both is in the file.

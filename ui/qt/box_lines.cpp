@@ -1,8 +1,8 @@
 #include "ui/qt/box_lines.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QStringList>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <vector>
 
@@ -12,48 +12,119 @@ namespace {
 
 constexpr QChar kEllipsis = u'\u2026';
 
-// The text's own line breaks as the layout's forced breaks, one code unit for one, so that
-// offsets stay those of the text: CR LF is a space and a break, a lone CR or LF a break.
-QString WithLineSeparators(QString text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      const bool pair = i + 1 < text.size() && text[i + 1] == u'\n';
-      text[i] = pair ? QChar(u' ') : QChar(QChar::LineSeparator);
-    } else if (text[i] == u'\n') {
-      text[i] = QChar::LineSeparator;
-    }
-  }
-  return text;
+bool IsBreak(QChar c) {
+  return c == u'\n' || c == u'\r';
 }
 
+// A laid-out line: where it starts in the text laid out and how long it is, without the
+// spaces at its end and the line break.
 struct Line {
   qsizetype start;
   qsizetype length;
 };
 
-std::vector<Line> LayOut(const QString& text, const QFont& font, int width) {
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  std::vector<Line> lines;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    lines.push_back({line.textStart(), line.textLength()});
-  }
-  layout.endLayout();
-  return lines;
-}
+// Lays `text` out in lines no wider than `width`, at most `most` of them. Lines break at
+// spaces and at the text's own line breaks (CR LF, CR or LF) only; a word wider than a line by
+// itself is broken between its characters (grapheme clusters), as much of it on each line as
+// fits. Each piece of text is measured once, so the cost follows the length laid out.
+class Wrapper final {
+ public:
+  Wrapper(QStringView text, const QFont& font, int width)
+      : m_text(text), m_metrics(font), m_width(width) {}
 
-// A line's text without the break or the spaces at its end, which show nothing.
-QString LineText(const QString& piece, const Line& line) {
-  QString text = piece.sliced(line.start, line.length);
-  while (!text.isEmpty() && (text.back() == QChar::LineSeparator || text.back() == u' ')) {
-    text.chop(1);
+  std::vector<Line> LayOut(qsizetype most) {
+    std::vector<Line> lines;
+    qsizetype at = 0;
+    while (static_cast<qsizetype>(lines.size()) < most) {
+      qsizetype end = at;
+      while (end < m_text.size() && !IsBreak(m_text[end])) {
+        ++end;
+      }
+      Paragraph(at, end, most, lines);
+      if (end == m_text.size()) {
+        break;
+      }
+      at = end +
+           (m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n' ? 2 : 1);
+    }
+    if (static_cast<qsizetype>(lines.size()) > most) {
+      lines.resize(static_cast<std::size_t>(most));
+    }
+    return lines;
   }
-  return text;
-}
+
+ private:
+  qreal Advance(qsizetype from, qsizetype to) const {
+    return m_metrics.horizontalAdvance(m_text.sliced(from, to - from).toString());
+  }
+
+  qsizetype SpacesFrom(qsizetype at, qsizetype end) const {
+    while (at < end && m_text[at] == u' ') {
+      ++at;
+    }
+    return at;
+  }
+
+  qsizetype WordEnd(qsizetype at, qsizetype end) const {
+    while (at < end && m_text[at] != u' ') {
+      ++at;
+    }
+    return at;
+  }
+
+  // The end of as much of the word from `from` to `to` as fits on a line, at least one
+  // character.
+  qsizetype FittingPart(qsizetype from, qsizetype to) const {
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, m_text.sliced(from, to - from));
+    qreal used = 0;
+    qsizetype fits = from;
+    for (qsizetype boundary = clusters.toNextBoundary(); boundary > 0;
+         boundary = clusters.toNextBoundary()) {
+      used += Advance(fits, from + boundary);
+      if (used > m_width && fits > from) {
+        break;
+      }
+      fits = from + boundary;
+    }
+    return fits;
+  }
+
+  // The lines of the paragraph from `from` to `end`, appended to `lines`, up to `most`.
+  void Paragraph(qsizetype from, qsizetype end, qsizetype most, std::vector<Line>& lines) const {
+    if (from == end) {
+      lines.push_back({from, 0});
+      return;
+    }
+    qsizetype start = from;
+    while (start < end && static_cast<qsizetype>(lines.size()) < most) {
+      // Words join the line while they fit, each with the spaces before it.
+      qreal used = 0;
+      qsizetype stop = start;
+      for (qsizetype word = start; word < end;) {
+        const qsizetype wordStart = SpacesFrom(word, end);
+        if (wordStart == end) {
+          break;  // spaces at the paragraph's end show nothing
+        }
+        const qsizetype wordEnd = WordEnd(wordStart, end);
+        used += Advance(word, wordEnd);
+        if (used > m_width) {
+          break;
+        }
+        stop = wordEnd;
+        word = wordEnd;
+      }
+      if (stop == start) {
+        stop = FittingPart(start, WordEnd(SpacesFrom(start, end), end));
+      }
+      lines.push_back({start, stop - start});
+      start = SpacesFrom(stop, end);
+    }
+  }
+
+  QStringView m_text;
+  QFontMetricsF m_metrics;
+  qreal m_width;
+};
 
 // Lines taken from one end of a text, with where each starts in it.
 struct End {
@@ -79,18 +150,21 @@ End LinesAtEnd(const QString& text, const QFont& font, int width, int count, boo
       --from;
     }
     const bool whole = from == 0 && to == text.size();
-    const QString piece = WithLineSeparators(text.sliced(from, to - from));
-    const std::vector<Line> lines = LayOut(piece, font, width);
+    const QStringView piece = QStringView(text).sliced(from, to - from);
+    // The front needs one line more than asked for to know whether there are more; the back
+    // needs all of its piece's lines.
+    const std::vector<Line> lines =
+        Wrapper(piece, font, width).LayOut(front ? qsizetype{count} + 1 : piece.size() + 1);
     const auto available = static_cast<qsizetype>(lines.size());
     if (!whole && available <= count) {
       continue;
     }
     End end;
-    end.all = available <= count;
+    end.all = whole && available <= count;
     const qsizetype taken = std::min<qsizetype>(count, available);
     const qsizetype first = front ? 0 : available - taken;
     for (qsizetype i = first; i < first + taken; ++i) {
-      end.lines << LineText(piece, lines[i]);
+      end.lines << piece.sliced(lines[i].start, lines[i].length).toString();
       end.starts.push_back(from + lines[i].start);
       end.ends.push_back(from + lines[i].start + lines[i].length);
     }
@@ -98,15 +172,29 @@ End LinesAtEnd(const QString& text, const QFont& font, int width, int count, boo
   }
 }
 
+// Enough of the text for the lines asked for, unless the text is mostly narrow characters;
+// the piece then grows.
+qsizetype FirstGuess(const QFont& font, int width, int lines) {
+  const int narrowest = std::max(1, QFontMetrics(font).averageCharWidth() / 2);
+  return qsizetype{lines + 1} * (width / narrowest + 1);
+}
+
 }  // namespace
+
+std::optional<QString> WholeLines(const QString& text, const QFont& font, int width, int maxLines) {
+  width = std::max(width, 1);
+  maxLines = std::max(maxLines, 1);
+  const End head = LinesAtEnd(text, font, width, maxLines, true, FirstGuess(font, width, maxLines));
+  if (!head.all) {
+    return std::nullopt;
+  }
+  return head.lines.join(u'\n');
+}
 
 QString BoxLines(const QString& text, const QFont& font, int width, int maxLines) {
   width = std::max(width, 1);
   maxLines = std::max(maxLines, 1);
-  // Enough for the lines asked for, unless the text is mostly narrow characters; the piece
-  // then grows.
-  const int narrowest = std::max(1, QFontMetrics(font).averageCharWidth() / 2);
-  const qsizetype guess = qsizetype{maxLines + 1} * (width / narrowest + 1);
+  const qsizetype guess = FirstGuess(font, width, maxLines);
   const End head = LinesAtEnd(text, font, width, maxLines, true, guess);
   if (head.all) {
     return head.lines.join(u'\n');

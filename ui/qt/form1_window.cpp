@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "chart/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "ui/layout.h"
+#include "ui/qt/frame_extents.h"
 #include "ui/qt/qt_text.h"
 
 namespace radoz {
@@ -22,8 +24,9 @@ namespace radoz {
 namespace {
 
 // What the frame and caption bar add to a top-level window's client size, asked of the
-// hidden native window. Windows knows it then; X11 before mapping, Wayland and the offscreen
-// platform do not, and there the window's measure is its client size.
+// hidden native window. Windows knows it then; under X11 a window manager that follows the
+// freedesktop conventions tells it before the window is mapped. Where neither does (another
+// X11 window manager, Wayland, offscreen), the window's measure is its client size.
 QSize FrameOf(QWidget& window) {
 #ifdef Q_OS_WIN
   window.winId();
@@ -31,9 +34,10 @@ QSize FrameOf(QWidget& window) {
     const QMargins margins = handle->frameMargins();
     return {margins.left() + margins.right(), margins.top() + margins.bottom()};
   }
-#endif
-  static_cast<void>(window);
   return {0, 0};
+#else
+  return FrameBeforeMapping(window).value_or(QSize(0, 0));
+#endif
 }
 
 QRect ToQRect(const Rect& rect) {
@@ -42,6 +46,15 @@ QRect ToQRect(const Rect& rect) {
 
 QSize ToQSize(const Size& size) {
   return {size.width, size.height};
+}
+
+Size ToSize(const QSize& size) {
+  return {size.width(), size.height()};
+}
+
+bool IsNormal(const QWidget& window) {
+  return (window.windowState() &
+          (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
 }
 
 int PrimaryScreenDpi() {
@@ -118,6 +131,11 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
   edtMin = makeEdit("edtMin");
   edtMax = makeEdit("edtMax");
 
+  // Buddies without a mnemonic: the label names its field and gives it no shortcut.
+  for (const LabelFor& row : kFieldLabels) {
+    findChild<QLabel*>(ToQString(row.label), Qt::FindDirectChildrenOnly)
+        ->setBuddy(findChild<QLineEdit*>(ToQString(row.field), Qt::FindDirectChildrenOnly));
+  }
   for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
     setTabOrder(findChild<QWidget*>(ToQString(kTabOrder[i - 1]), Qt::FindDirectChildrenOnly),
                 findChild<QWidget*>(ToQString(kTabOrder[i]), Qt::FindDirectChildrenOnly));
@@ -125,9 +143,11 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
   // The first tab stop takes the focus when the window is first activated.
   Chart1->setFocus(Qt::OtherFocusReason);
 
-  setMinimumSize(ToQSize(kMinimumWindowSize));
   resize(ToQSize(ScaleSize(kDesignClientSize, textHeight)));
   m_frame = FrameOf(*this);
+  // The smallest window in the window's measure, which holds the frame where it is known.
+  setMinimumSize((ToQSize(kMinimumWindowSize) - m_frame).expandedTo({0, 0}));
+  FollowScreen(screen());
 }
 
 QLineEdit* Form1Window::Edit(Field field) const {
@@ -153,8 +173,13 @@ void Form1Window::SetFieldText(Field field, const std::string& text) {
 }
 
 Size Form1Window::OuterSize() const {
-  const QSize outer = (isMinimized() ? normalGeometry().size() : size()) + m_frame;
-  return {outer.width(), outer.height()};
+  if (isMaximized() || isFullScreen()) {
+    // The window manager draws a thinner frame, or none, around a maximised window; held
+    // within the screen's free area, what it gives is the outer size it fills.
+    return HeldWindowSize(ToSize(size() + m_frame), FreeArea());
+  }
+  const QSize normal = isMinimized() ? normalGeometry().size() : size();
+  return ToSize(ToQSize(m_applied.Read(ToSize(normal), devicePixelRatioF())) + m_frame);
 }
 
 WindowState Form1Window::State() const {
@@ -167,7 +192,26 @@ WindowState Form1Window::State() const {
 void Form1Window::ApplyOuterSize(Size size) {
   // A hidden window hears of its new size only when it is shown; TForm1 delivers the change
   // itself, and the report at show then finds nothing new.
-  resize(ToQSize(size) - m_frame);
+  resize(ToQSize(HeldWindowSize(size, FreeArea())) - m_frame);
+  // What the window took, within its own limits too.
+  m_applied.Apply(ToSize(isMinimized() ? normalGeometry().size() : this->size()));
+}
+
+Size Form1Window::FreeArea() const {
+  const QScreen* on = screen();
+  if (on == nullptr) {
+    return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  }
+  return ToSize(on->availableGeometry().size());
+}
+
+void Form1Window::FollowScreen(QScreen* on) {
+  disconnect(m_screenWatch);
+  if (on != nullptr) {
+    m_screenWatch = connect(on, &QScreen::availableGeometryChanged, this,
+                            [this] { setMaximumSize(ToQSize(FreeArea())); });
+  }
+  setMaximumSize(ToQSize(FreeArea()));
 }
 
 void Form1Window::FitChart(Size size) {
@@ -188,7 +232,19 @@ void Form1Window::EndBusy() noexcept {
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (IsNormal(*this)) {
+    m_applied.Reported(ToSize(size()), devicePixelRatioF());
+  }
   m_form.SizeReported();
+}
+
+void Form1Window::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The native window exists now: follow it to whichever screen it goes to.
+  if (QWindow* handle = windowHandle(); handle != nullptr && !event->spontaneous()) {
+    connect(handle, &QWindow::screenChanged, this, &Form1Window::FollowScreen,
+            Qt::UniqueConnection);
+  }
 }
 
 void Form1Window::changeEvent(QEvent* event) {

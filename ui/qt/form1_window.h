@@ -9,10 +9,12 @@
 #include "ui/form1.h"
 #include "ui/form_view.h"
 #include "ui/series_adapter.h"
+#include "ui/window_size.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScreen;
 
 namespace chart {
 class ChartView;
@@ -31,9 +33,13 @@ namespace radoz {
 // and the button go to its TForm1.
 //
 // Its size, as read, applied, fitted and stored, is the outer size where the platform knows
-// the frame of the hidden native window (Windows), and the client size elsewhere (X11 before
-// mapping, Wayland, offscreen). The frame is taken once, at creation, so that one measure
-// serves all three and a start, close and start again gives the same window.
+// the frame of the hidden native window (Windows, and X11 under a window manager that tells
+// it before mapping), and the client size elsewhere (other X11 window managers, Wayland,
+// offscreen). The frame is taken once, at creation, so that one measure serves all three and a
+// start, close and start again gives the same window. A size applied is held within the
+// screen's free area, and the windowing system cannot make the client area larger than that
+// either. A size that comes back rounded through device pixels is read as the size applied
+// (AppliedSize).
 class Form1Window final : public QWidget, public FormView {
   Q_OBJECT
 
@@ -69,12 +75,22 @@ class Form1Window final : public QWidget, public FormView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   [[nodiscard]] QLineEdit* Edit(Field field) const;
+  // The free area of the screen the window is on, logical pixels.
+  [[nodiscard]] Size FreeArea() const;
+  // The windowing system's limit for the client area: the screen's free area, on `screen`
+  // and whenever its free area changes.
+  void FollowScreen(QScreen* screen);
 
   TForm1& m_form;
-  QSize m_frame{0, 0};  // what the frame adds to the client size; fixed at creation
+  // What the frame adds to the client size in the normal state, where the window's measure
+  // is its outer size; fixed at creation.
+  QSize m_frame{0, 0};
+  AppliedSize m_applied;  // the client size last applied
+  QMetaObject::Connection m_screenWatch;
   std::optional<ChartSeriesSink> m_series;  // over Series1, once the chart is made
 };
 

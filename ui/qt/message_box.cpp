@@ -6,15 +6,19 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
+#include "ui/message_rules.h"
 #include "ui/qt/box_lines.h"
 #include "ui/qt/frame_buttons.h"
 #include "ui/qt/frozen_frames.h"
@@ -24,9 +28,6 @@ namespace radoz {
 
 namespace {
 
-// A line of the box holds no more than this many average characters, so that a long text
-// reads as a paragraph rather than as one line across the screen.
-constexpr int kReadableLineChars = 80;
 // What the windowing system's frame and caption bar may add to the box on each axis; the
 // box is kept this much inside the screen's free area.
 constexpr int kFrameAllowance = 64;
@@ -51,6 +52,8 @@ class ErrorDialog final : public QDialog {
     label->setObjectName(QStringLiteral("text"));
     label->setTextFormat(Qt::PlainText);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    // A plain message box's OK carries no icon, whatever the desktop gives dialog buttons.
+    buttons->button(QDialogButtonBox::Ok)->setIcon(QIcon());
     buttons->setCenterButtons(
         style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this) != 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -62,15 +65,18 @@ class ErrorDialog final : public QDialog {
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // What the box needs besides its text, measured while the text is still empty; the text
-    // gets the rest of the screen's free area.
+    // gets as much of the screen's free area as the desktop's message box would take.
     const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QSize free = screen != nullptr ? screen->availableGeometry().size() : QSize();
-    const QSize chrome = sizeHint();
-    const QFontMetrics metrics(label->font());
-    const int width = std::min(kReadableLineChars * metrics.averageCharWidth(),
-                               free.width() - chrome.width() - kFrameAllowance);
-    const int lines = (free.height() - chrome.height() - kFrameAllowance) / metrics.lineSpacing();
-    label->setText(BoxLines(text, label->font(), width, lines));
+    const QSize chrome = sizeHint() + QSize(kFrameAllowance, kFrameAllowance);
+    const QFont font = label->font();
+    const int lines = (free.height() - chrome.height()) / QFontMetrics(font).lineSpacing();
+    std::optional<QString> whole;
+    const int width = BoxTextWidth(free.width(), chrome.width(), [&](int candidate) {
+      whole = WholeLines(text, font, candidate, lines);
+      return whole.has_value();
+    });
+    label->setText(whole ? *whole : BoxLines(text, font, width, lines));
 
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this,

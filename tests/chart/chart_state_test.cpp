@@ -1,0 +1,314 @@
+// The chart's state as a front end drives it: fitted and zoomed axes, the scene kept between
+// frames, the mouse's outcomes applied, and the repaints it asks for.
+#include "chart/chart_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/interaction.h"
+#include "chart/line_series.h"
+#include "chart/scene.h"
+#include "colors.h"
+#include "default_run.h"
+#include "fixed_measure.h"
+#include "printers.h"
+
+namespace chart {
+namespace {
+
+constexpr Size kSize{400, 425};
+constexpr Argb kFace{0xfff0f0f0U};
+
+class ChartStateTest : public ::testing::Test {
+ protected:
+  ChartStateTest() {
+    m_state.SetRepaintCallback([this] { ++m_repaints; });
+    m_state.SetView(kSize, 1);
+    m_state.SetTitle("Zkušební graf");
+    m_state.SetBottomAxisTitle("Perioda");
+    m_state.SetLeftAxisTitle("Amplituda");
+  }
+
+  void DrawDefaultRun() {
+    m_state.Series().Clear();
+    m_state.Series().AddIndexed(testing::DefaultRun(), testing::kRed);
+  }
+
+  // What the next frame at `ratio` draws besides the scene: the highlight and the zoom
+  // rectangle, and the key of its curve layer, if any.
+  struct Drawn {
+    std::optional<Line> highlight;
+    std::optional<RectOutline> band;
+    std::optional<std::uint64_t> layerKey;
+  };
+  [[nodiscard]] Drawn Frame(double ratio = 1) {
+    Drawn drawn;
+    for (const DrawCommand& command : m_state.Frame(ratio, kFace).commands) {
+      if (const auto* line = std::get_if<Line>(&command); line && line->smooth) {
+        drawn.highlight = *line;
+      } else if (const auto* outline = std::get_if<RectOutline>(&command);
+                 outline && outline->dash == Dash::kDash) {
+        drawn.band = *outline;
+      } else if (const auto* layer = std::get_if<CurveLayer>(&command)) {
+        drawn.layerKey = layer->key;
+      }
+    }
+    return drawn;
+  }
+
+  // A pixel of the curve's segment that ends at the point of `index`, in logical pixels.
+  [[nodiscard]] PointF OnSegmentTo(std::size_t index) {
+    const Scene& scene = m_state.CurrentScene();
+    const double ratio = scene.mapping.Ratio();
+    for (std::size_t end = 1; end < scene.curve.size(); ++end) {
+      if (scene.curve[end].index == index) {
+        const PointF middle = 0.5 * (scene.curve[end - 1].position + scene.curve[end].position);
+        return middle / ratio - PointF{0.5, 0.5};
+      }
+    }
+    return {};
+  }
+
+  [[nodiscard]] static PointF Middle(const Line& line) { return 0.5 * (line.from + line.to); }
+  [[nodiscard]] static double Distance(PointF a, PointF b) { return std::sqrt(Dot(a - b, a - b)); }
+
+  [[nodiscard]] static std::pair<double, double> Extremes(const std::vector<double>& ys) {
+    const auto [least, greatest] = std::minmax_element(ys.begin(), ys.end());
+    return {*least, *greatest};
+  }
+
+  testing::FixedMeasure m_measure;
+  ChartState m_state{m_measure};
+  int m_repaints = 0;
+};
+
+TEST_F(ChartStateTest, FitsBothAxesToThePointsUntilAZoomSetsThem) {
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{0, 0}));
+  EXPECT_EQ(m_state.LeftRange(), (AxisRange{0, 0}));
+  DrawDefaultRun();
+  const auto [least, greatest] = Extremes(testing::DefaultRun());
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{0, 200}));
+  EXPECT_EQ(m_state.LeftRange(), (AxisRange{least, greatest}));
+  EXPECT_FALSE(m_state.IsZoomed());
+
+  m_state.ZoomTo({10, 20}, {0, 0});  // a left range of no width leaves that axis fitted
+  EXPECT_TRUE(m_state.IsZoomed());
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{10, 20}));
+  EXPECT_EQ(m_state.LeftRange(), (AxisRange{least, greatest}));
+  m_state.ZoomTo({30, 25}, {1, -1});  // ends the wrong way round are put in order
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{25, 30}));
+  EXPECT_EQ(m_state.LeftRange(), (AxisRange{-1, 1}));
+
+  // A new draw keeps the zoom; undoing it fits the new points.
+  std::vector<double> larger = testing::DefaultRun();
+  larger.resize(301, 5.0);
+  m_state.Series().Clear();
+  m_state.Series().AddIndexed(larger, testing::kRed);
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{25, 30}));
+  m_state.UndoZoom();
+  EXPECT_FALSE(m_state.IsZoomed());
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{0, 300}));
+  EXPECT_EQ(m_state.LeftRange().max, 5.0);
+}
+
+TEST_F(ChartStateTest, AsksForARepaintWhenTheChartWouldLookDifferent) {
+  struct Case {
+    const char* name;
+    void (*change)(ChartState&);
+    bool repaints;
+  };
+  const std::vector<Case> cases{
+      {"same title", [](ChartState& s) { s.SetTitle("Zkušební graf"); }, false},
+      {"new title", [](ChartState& s) { s.SetTitle("Jiný graf"); }, true},
+      {"new axis title", [](ChartState& s) { s.SetLeftAxisTitle("Y"); }, true},
+      {"same number format", [](ChartState& s) { s.SetNumberFormat(NumberFormat{}); }, false},
+      {"new number format",
+       [](ChartState& s) {
+         NumberFormat czech;
+         czech.decimalPoint = ",";
+         s.SetNumberFormat(czech);
+       },
+       true},
+      {"a point added", [](ChartState& s) { s.Series().Add(1, "x", testing::kRed); }, true},
+      {"zoom",
+       [](ChartState& s) {
+         s.ZoomTo({0, 1}, {0, 1});
+       },
+       true},
+      {"unzoom", [](ChartState& s) { s.UndoZoom(); }, true},
+      {"a new view",
+       [](ChartState& s) {
+         s.SetView({200, 200}, 2);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    m_repaints = 0;
+    c.change(m_state);
+    EXPECT_EQ(m_repaints > 0, c.repaints) << c.name;
+  }
+}
+
+TEST_F(ChartStateTest, KeepsTheSceneUntilSomethingItShowsChanges) {
+  std::vector<double> dense(100000);
+  for (std::size_t i = 0; i < dense.size(); ++i) {
+    dense[i] = static_cast<double>(i % 1000);
+  }
+  m_state.Series().AddIndexed(dense, testing::kRed);
+  const std::optional<std::uint64_t> first = Frame().layerKey;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Frame().layerKey, first);
+  const Scene* scene = &m_state.CurrentScene();
+  EXPECT_EQ(&m_state.CurrentScene(), scene);
+  // The pointer changes nothing laid out.
+  m_state.Move(PointF{200, 200});
+  m_state.Move(PointF{100, 300});
+  EXPECT_EQ(Frame().layerKey, first);
+
+  struct Case {
+    const char* name;
+    void (*change)(ChartState&);
+  };
+  std::optional<std::uint64_t> last = first;
+  for (const Case& c :
+       {Case{"a title", [](ChartState& s) { s.SetTitle("Jiný"); }},
+        Case{"the size",
+             [](ChartState& s) {
+               s.SetView({420, 425}, 1);
+             }},
+        Case{"a zoom",
+             [](ChartState& s) {
+               s.ZoomTo({10, 50000}, {0, 500});
+             }},
+        Case{"a point", [](ChartState& s) { s.Series().Add(3, "", testing::kRed); }}}) {
+    c.change(m_state);
+    const std::optional<std::uint64_t> key = Frame().layerKey;
+    EXPECT_TRUE(key && key != last) << c.name;
+    last = key;
+  }
+  // Another ratio is another scene, which the events read until the next frame.
+  EXPECT_NE(Frame(2).layerKey, last);
+  EXPECT_EQ(m_state.CurrentScene().mapping.Ratio(), 2);
+}
+
+TEST_F(ChartStateTest, EventsReadTheSceneOfTheLastFrame) {
+  DrawDefaultRun();
+  // A frame at ratio 2, as into an image of that ratio; the view stays at ratio 1.
+  (void)Frame(2);
+  const PointF on = OnSegmentTo(60);
+  EXPECT_TRUE(m_state.Move(on));
+  const Drawn drawn = Frame(2);
+  ASSERT_TRUE(drawn.highlight);
+  const Scene& scene = m_state.CurrentScene();
+  EXPECT_EQ(scene.mapping.Ratio(), 2);
+  // The highlight stands by the pointer, in logical pixels, in the point's colour.
+  EXPECT_LE(Distance(Middle(*drawn.highlight), on + PointF{0.5, 0.5}), 2.0);
+  EXPECT_EQ(drawn.highlight->color, testing::kRed);
+}
+
+TEST_F(ChartStateTest, HighlightsTheHoveredSegmentUntilTheSceneChanges) {
+  DrawDefaultRun();
+  (void)Frame();
+  m_repaints = 0;
+  const PointF on = OnSegmentTo(60);
+  EXPECT_TRUE(m_state.Move(on));
+  EXPECT_EQ(m_repaints, 1);
+  EXPECT_TRUE(Frame().highlight);
+  m_state.Move(on);
+  EXPECT_EQ(m_repaints, 1);  // the same segment: nothing to repaint
+  m_state.Leave();
+  EXPECT_EQ(m_repaints, 2);
+  EXPECT_FALSE(Frame().highlight);
+
+  struct Case {
+    const char* name;
+    void (*change)(ChartState&);
+  };
+  for (const Case& c : {Case{"a title", [](ChartState& s) { s.SetTitle("Jiný"); }},
+                        Case{"the size",
+                             [](ChartState& s) {
+                               s.SetView({420, 425}, 1);
+                             }},
+                        Case{"the points", [](ChartState& s) {
+                               s.Series().Clear();
+                               s.Series().AddIndexed(testing::DefaultRun(), testing::kBlue);
+                             }}}) {
+    (void)Frame();
+    m_state.Move(OnSegmentTo(60));
+    ASSERT_TRUE(Frame().highlight) << c.name;
+    c.change(m_state);
+    EXPECT_FALSE(Frame().highlight) << c.name;
+  }
+}
+
+TEST_F(ChartStateTest, AppliesTheZoomAndTheScrollOfADrag) {
+  DrawDefaultRun();
+  const Rect area = m_state.PlotArea();
+  const PointF from{area.left + 20.0, area.top + 20.0};
+  const PointF to{area.left + 120.0, area.top + 220.0};
+  // The same drag on the same scene, without the state, says what the zoom is.
+  Interaction alone;
+  alone.Press(m_state.CurrentScene(), MouseButton::kLeft, from);
+  alone.Move(m_state.CurrentScene(), to);
+  const InteractionOutcome zoom = alone.Release(m_state.CurrentScene(), MouseButton::kLeft, to);
+  ASSERT_TRUE(zoom.bottom && zoom.left);
+  EXPECT_TRUE(m_state.Press(MouseButton::kLeft, from));
+  EXPECT_TRUE(m_state.Move(to));
+  const Drawn during = Frame();
+  ASSERT_TRUE(during.band);
+  EXPECT_EQ(during.band->rect, (Rect{area.left + 20, area.top + 20, 102, 202}));
+  EXPECT_FALSE(m_state.IsZoomed());
+  m_repaints = 0;
+  EXPECT_TRUE(m_state.Release(MouseButton::kLeft, to));
+  EXPECT_GT(m_repaints, 0);
+  EXPECT_FALSE(Frame().band);
+  EXPECT_TRUE(m_state.IsZoomed());
+  EXPECT_EQ(m_state.BottomRange(), *zoom.bottom);
+  EXPECT_EQ(m_state.LeftRange(), *zoom.left);
+
+  // A drag toward the upper left undoes it.
+  m_state.Press(MouseButton::kLeft, to);
+  m_state.Release(MouseButton::kLeft, from);
+  EXPECT_FALSE(m_state.IsZoomed());
+
+  // A right drag scrolls; the wheel scrolls the left axis alone.
+  const AxisRange left = m_state.LeftRange();
+  m_state.Press(MouseButton::kRight, from);
+  m_state.Move(PointF{from.x - 10, from.y});
+  m_state.Release(MouseButton::kRight, PointF{from.x - 10, from.y});
+  EXPECT_GT(m_state.BottomRange().min, 0);
+  EXPECT_EQ(m_state.LeftRange(), left);
+  m_state.UndoZoom();
+  EXPECT_TRUE(m_state.Wheel(1));
+  EXPECT_GT(m_state.LeftRange().min, left.min);
+  EXPECT_EQ(m_state.BottomRange(), (AxisRange{0, 200}));
+  EXPECT_FALSE(m_state.Press(MouseButton::kMiddle, from));
+  EXPECT_FALSE(m_state.Wheel(0));
+}
+
+TEST_F(ChartStateTest, WritesTheLeftLabelsInTheNumberFormat) {
+  m_state.Series().AddIndexed(std::vector<double>{1000.5, 1001.5}, testing::kRed);
+  const auto labels = [this] {
+    std::vector<std::string> texts;
+    for (const LeftTick& tick : m_state.CurrentScene().leftTicks) {
+      texts.push_back(tick.label.text);
+    }
+    return texts;
+  };
+  const std::vector<std::string> plain = labels();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain.front(), "1,000.5");
+  NumberFormat german;
+  german.decimalPoint = ",";
+  german.groupSeparator = ".";
+  m_state.SetNumberFormat(german);
+  EXPECT_EQ(labels().front(), "1.000,5");
+}
+
+}  // namespace
+}  // namespace chart

@@ -1,0 +1,295 @@
+// The frame as drawing commands: what is drawn, in which order, where and in which colour.
+#include "chart/display_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/line_series.h"
+#include "chart/scene.h"
+#include "colors.h"
+#include "default_run.h"
+#include "default_scene.h"
+#include "printers.h"
+
+namespace chart {
+namespace {
+
+constexpr Argb kFace{0xfff0f0f0U};
+
+class DisplayListTest : public testing::DefaultSceneTest {
+ protected:
+  DisplayListTest() { m_input.left = {-2, 2}; }
+
+  [[nodiscard]] DisplayList ListOf(const Scene& scene) const {
+    return BuildDisplayList(scene, m_overlay);
+  }
+
+  Overlay m_overlay{kFace, std::nullopt, {}, std::nullopt, 7};
+};
+
+template <typename Command>
+[[nodiscard]] std::vector<Command> All(const DisplayList& list) {
+  std::vector<Command> found;
+  for (const DrawCommand& command : list.commands) {
+    if (const auto* c = std::get_if<Command>(&command)) {
+      found.push_back(*c);
+    }
+  }
+  return found;
+}
+
+// Where a command belongs in the paint order.
+enum class Layer { kFace, kGrid, kFrame, kAxes, kLabels, kTitles, kCurve, kHighlight, kBand };
+
+[[nodiscard]] Layer LayerOf(const DrawCommand& command) {
+  if (std::holds_alternative<FillRect>(command)) {
+    return Layer::kFace;
+  }
+  if (const auto* line = std::get_if<Line>(&command)) {
+    if (line->dash == Dash::kDot) {
+      return Layer::kGrid;
+    }
+    return line->smooth ? Layer::kHighlight : Layer::kAxes;
+  }
+  if (const auto* outline = std::get_if<RectOutline>(&command)) {
+    return outline->dash == Dash::kDash ? Layer::kBand : Layer::kFrame;
+  }
+  if (const auto* text = std::get_if<Text>(&command)) {
+    return text->clip || text->color == kTitleColor ? Layer::kTitles : Layer::kLabels;
+  }
+  return Layer::kCurve;
+}
+
+TEST_F(DisplayListTest, DrawsEachPartOverTheOnesBeforeIt) {
+  const Scene scene = BuildScene(m_input);
+  m_overlay.highlight = 50;
+  m_overlay.highlightColor = testing::kBlue;
+  m_overlay.rubberBand = Rect{100, 100, 50, 40};
+  const DisplayList list = ListOf(scene);
+  std::vector<Layer> layers;
+  for (const DrawCommand& command : list.commands) {
+    layers.push_back(LayerOf(command));
+  }
+  EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
+  for (const Layer layer : {Layer::kFace, Layer::kGrid, Layer::kFrame, Layer::kAxes, Layer::kLabels,
+                            Layer::kTitles, Layer::kCurve, Layer::kHighlight, Layer::kBand}) {
+    EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end())
+        << static_cast<int>(layer);
+  }
+  EXPECT_EQ(list.size, (Size{400, 425}));
+  // The face covers the whole frame, first.
+  const auto* face = std::get_if<FillRect>(&list.commands.front());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->rect, (Rect{0, 0, 400, 425}));
+  EXPECT_EQ(face->color, kFace);
+}
+
+TEST_F(DisplayListTest, FramesTheAreaAndDrawsAxesTicksAndGridWhereTheSceneSays) {
+  const Scene scene = BuildScene(m_input);
+  const Rect& area = scene.Area();
+  const DisplayList list = ListOf(scene);
+
+  const std::vector<RectOutline> outlines = All<RectOutline>(list);
+  ASSERT_EQ(outlines.size(), 1u);
+  EXPECT_EQ(outlines[0].rect, (Rect{area.left - 1, area.top - 1, area.width + 2, area.height + 2}));
+  EXPECT_EQ(outlines[0].color, kFrameColor);
+  EXPECT_EQ(outlines[0].dash, Dash::kSolid);
+
+  std::vector<Line> grid;
+  std::vector<Line> axes;
+  for (const Line& line : All<Line>(list)) {
+    (line.dash == Dash::kDot ? grid : axes).push_back(line);
+    EXPECT_FALSE(line.smooth);
+    EXPECT_FALSE(line.clip);
+  }
+  // A dotted grey hairline across the area at each tick that has one.
+  std::vector<Line> expected;
+  for (const LeftTick& tick : scene.leftTicks) {
+    if (tick.grid) {
+      expected.push_back({{double(area.left), double(tick.row)},
+                          {double(area.Right()), double(tick.row)},
+                          kGridColor,
+                          kHairline,
+                          Dash::kDot,
+                          false,
+                          {}});
+    }
+  }
+  for (const BottomTick& tick : scene.bottomTicks) {
+    if (tick.grid) {
+      expected.push_back({{double(tick.x), double(area.top)},
+                          {double(tick.x), double(area.Bottom())},
+                          kGridColor,
+                          kHairline,
+                          Dash::kDot,
+                          false,
+                          {}});
+    }
+  }
+  ASSERT_EQ(grid.size(), expected.size());
+  for (std::size_t k = 0; k < grid.size(); ++k) {
+    EXPECT_EQ(grid[k].from, expected[k].from) << k;
+    EXPECT_EQ(grid[k].to, expected[k].to) << k;
+    EXPECT_EQ(grid[k].color, kGridColor);
+    EXPECT_EQ(grid[k].width, kHairline);
+  }
+  // The two axes along the frame's left and bottom edges, then a tick outside for each label.
+  ASSERT_EQ(axes.size(), 2 + scene.leftTicks.size() + scene.bottomTicks.size());
+  const double axisX = area.left - 1;
+  const double axisY = area.Bottom() + 1;
+  EXPECT_EQ(axes[0].from, (PointF{axisX, area.top - 1.0}));
+  EXPECT_EQ(axes[0].to, (PointF{axisX, axisY}));
+  EXPECT_EQ(axes[1].from, (PointF{axisX, axisY}));
+  EXPECT_EQ(axes[1].to, (PointF{area.Right() + 1.0, axisY}));
+  for (std::size_t k = 0; k < scene.leftTicks.size(); ++k) {
+    const Line& tick = axes[2 + k];
+    const double row = scene.leftTicks[k].row;
+    EXPECT_EQ(tick.from, (PointF{axisX - kTickLength, row}));
+    EXPECT_EQ(tick.to, (PointF{axisX - 1, row}));
+  }
+  const Line& firstBottom = axes[2 + scene.leftTicks.size()];
+  EXPECT_EQ(firstBottom.from, (PointF{double(scene.bottomTicks[0].x), axisY + 1}));
+  EXPECT_EQ(firstBottom.to, (PointF{double(scene.bottomTicks[0].x), axisY + kTickLength}));
+  for (const Line& line : axes) {
+    EXPECT_EQ(line.color, kAxisColor);
+    EXPECT_EQ(line.width, kAxisWidth);
+  }
+}
+
+TEST_F(DisplayListTest, SetsEachTextInItsBoxAndTurnsTheLeftTitle) {
+  const Scene scene = BuildScene(m_input);
+  const std::vector<Text> texts = All<Text>(ListOf(scene));
+  ASSERT_EQ(texts.size(), scene.leftTicks.size() + scene.bottomTicks.size() + 3);
+  std::size_t k = 0;
+  for (const LeftTick& tick : scene.leftTicks) {
+    const Text& text = texts[k++];
+    EXPECT_EQ(text.box, tick.label.box);
+    EXPECT_EQ(text.text, tick.label.text);
+    EXPECT_EQ(text.vertical, VAlign::kCentre);
+  }
+  for (const BottomTick& tick : scene.bottomTicks) {
+    const Text& text = texts[k++];
+    EXPECT_EQ(text.box, tick.label.box);
+    EXPECT_EQ(text.vertical, VAlign::kTop);
+  }
+  struct Expected {
+    const char* name;
+    const TextBox& box;
+    Argb color;
+    bool clip;
+    bool upwards;
+  };
+  for (const Expected& e : {Expected{"bottom title", *scene.bottomTitle, kTextColor, true, false},
+                            Expected{"left title", *scene.leftTitle, kTextColor, true, true},
+                            Expected{"title", *scene.title, kTitleColor, false, false}}) {
+    const Text& text = texts[k++];
+    EXPECT_EQ(text.box, e.box.box) << e.name;
+    EXPECT_EQ(text.text, e.box.text) << e.name;
+    EXPECT_EQ(text.color, e.color) << e.name;
+    EXPECT_EQ(text.clip, e.clip) << e.name;
+    EXPECT_EQ(text.upwards, e.upwards) << e.name;
+    EXPECT_EQ(text.horizontal, HAlign::kCentre) << e.name;
+  }
+  for (std::size_t label = 0; label < texts.size() - 3; ++label) {
+    EXPECT_EQ(texts[label].color, kTextColor);
+    EXPECT_FALSE(texts[label].clip);
+    EXPECT_FALSE(texts[label].upwards);
+  }
+}
+
+TEST_F(DisplayListTest, DrawsASparseCurveStraightAndADenseOneAsALayer) {
+  const Scene sparse = BuildScene(m_input);
+  ASSERT_TRUE(sparse.strokes.spans.empty());
+  const DisplayList list = ListOf(sparse);
+  EXPECT_TRUE(All<CurveLayer>(list).empty());
+  const std::vector<Polyline> lines = All<Polyline>(list);
+  ASSERT_EQ(lines.size(), sparse.strokes.polylines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const CurveStrokes::Polyline& stroke = sparse.strokes.polylines[k];
+    EXPECT_EQ(lines[k].points.data(), sparse.strokes.points.data() + stroke.first);
+    EXPECT_EQ(lines[k].points.size(), stroke.count);
+    EXPECT_EQ(lines[k].color, testing::kRed);
+    EXPECT_EQ(lines[k].deviceClip, sparse.mapping.DeviceArea());
+  }
+
+  // A hundred thousand points over 300-odd columns fill them with spans.
+  LineSeries dense;
+  std::vector<double> ys(100000);
+  for (std::size_t i = 0; i < ys.size(); ++i) {
+    ys[i] = std::sin(static_cast<double>(i) / 10);
+  }
+  dense.AddIndexed(ys, testing::kRed);
+  m_input.series = &dense;
+  m_input.bottom = {0, 99999};
+  m_input.left = {-1, 1};
+  const Scene scene = BuildScene(m_input);
+  ASSERT_FALSE(scene.strokes.spans.empty());
+  const DisplayList layered = ListOf(scene);
+  EXPECT_TRUE(All<Polyline>(layered).empty());
+  const std::vector<CurveLayer> layers = All<CurveLayer>(layered);
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].strokes, &scene.strokes);
+  EXPECT_EQ(layers[0].deviceArea, scene.mapping.DeviceArea());
+  EXPECT_EQ(layers[0].key, 7u);
+}
+
+TEST_F(DisplayListTest, HighlightsTheSegmentInLogicalPixelsInsideTheArea) {
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    m_input.ratio = ratio;
+    const Scene scene = BuildScene(m_input);
+    m_overlay.highlight = 80;
+    m_overlay.highlightColor = testing::kGreen;
+    const DisplayList list = ListOf(scene);
+    EXPECT_EQ(list.ratio, ratio);
+    std::vector<Line> smooth;
+    for (const Line& line : All<Line>(list)) {
+      if (line.smooth) {
+        smooth.push_back(line);
+      }
+    }
+    ASSERT_EQ(smooth.size(), 1u) << ratio;
+    EXPECT_EQ(smooth[0].from, scene.curve[79].position / ratio);
+    EXPECT_EQ(smooth[0].to, scene.curve[80].position / ratio);
+    EXPECT_EQ(smooth[0].color, testing::kGreen);
+    EXPECT_EQ(smooth[0].width, kHighlightWidth);
+    EXPECT_EQ(smooth[0].clip, scene.Area());
+  }
+}
+
+TEST_F(DisplayListTest, HighlightsNothingForASegmentThatIsNotThere) {
+  std::vector<double> ys = testing::DefaultRun();
+  ys[10] = std::numeric_limits<double>::quiet_NaN();
+  LineSeries gap;
+  gap.AddIndexed(ys, testing::kRed);
+  m_input.series = &gap;
+  const Scene scene = BuildScene(m_input);
+  ASSERT_EQ(scene.curve[10].index, 10u);
+  for (const std::size_t end :
+       {std::size_t{0}, std::size_t{10}, std::size_t{11}, scene.curve.size()}) {
+    m_overlay.highlight = end;
+    for (const Line& line : All<Line>(ListOf(scene))) {
+      EXPECT_FALSE(line.smooth) << end;
+    }
+  }
+}
+
+TEST_F(DisplayListTest, DrawsTheZoomRectangleDashedOverEverything) {
+  const Scene scene = BuildScene(m_input);
+  m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
+  const DisplayList list = ListOf(scene);
+  const auto* band = std::get_if<RectOutline>(&list.commands.back());
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->rect, (Rect{60, 80, 62, 122}));
+  EXPECT_EQ(band->dash, Dash::kDash);
+  EXPECT_EQ(band->width, kHairline);
+  EXPECT_EQ(band->color, kAxisColor);
+}
+
+}  // namespace
+}  // namespace chart

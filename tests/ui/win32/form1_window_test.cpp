@@ -1,0 +1,121 @@
+// The Win32 window in the test's own process: a change of the monitor's resolution scales it
+// again without changing its size as stored, the busy cursor, and the window font where
+// Tahoma is missing. (What a user sees and does is tested from outside, tests/windows/ui.)
+#include "ui/win32/form1_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "tests/ui/logged_settings.h"
+#include "tests/ui/recording_error_box.h"
+#include "ui/form1.h"
+#include "ui/win32/window_font.h"
+
+namespace radoz::win32 {
+namespace {
+
+// The place of the window's child `index` (in the order they were made) in its client area.
+RECT PlaceOfChild(HWND window, int index) {
+  HWND child = GetWindow(window, GW_CHILD);
+  for (int i = 0; i < index && child != nullptr; ++i) {
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+  RECT place{};
+  GetWindowRect(child, &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+void ExpectPlace(const RECT& place, int left, int top, int width, int height) {
+  EXPECT_EQ(place.left, left);
+  EXPECT_EQ(place.top, top);
+  EXPECT_EQ(place.right - place.left, width);
+  EXPECT_EQ(place.bottom - place.top, height);
+}
+
+constexpr int kChart = 4;
+constexpr int kPerioda = 5;
+
+class Form1WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_form = CreateForm(
+        [this](TForm1& form) {
+          auto view = std::make_unique<Form1Window>(form, GetModuleHandleW(nullptr));
+          m_window = view.get();
+          return view;
+        },
+        m_box, "Test", m_settings.Factory());
+    ASSERT_TRUE(m_box.shown.empty()) << m_box.shown.front().text;
+  }
+
+  // Tells the window that it now stands on a monitor of `dpi`, with the size the system
+  // suggests for it there: its size as stored, in that monitor's pixels.
+  void MoveToMonitor(int dpi) {
+    RECT suggested{};
+    GetWindowRect(m_window->Handle(), &suggested);
+    suggested.right = suggested.left + MulDiv(500, dpi, 96);
+    suggested.bottom = suggested.top + MulDiv(400, dpi, 96);
+    SendMessageW(m_window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+  }
+
+  test::LoggedSettings m_settings;
+  test::RecordingErrorBox m_box;
+  std::unique_ptr<TForm1> m_form;
+  Form1Window* m_window = nullptr;
+};
+
+TEST_F(Form1WindowTest, ADpiChangeScalesTheWindowAgainAndKeepsItsStoredSize) {
+  const HWND window = m_window->Handle();
+  ExpectPlace(PlaceOfChild(window, kPerioda), 104, 32, 73, 21);
+  ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 500 - 251, 400 - 97);
+  const int widthWrites = m_settings.WritesOf("Width");
+
+  // Wine's Tahoma at 8 points measures 19 pixels at 144 dpi: the layout scales by 19/13, the
+  // chart's size (a size of the window's) by 144/96.
+  MoveToMonitor(144);
+  ExpectPlace(PlaceOfChild(window, kPerioda), 152, 47, 107, 31);
+  ExpectPlace(PlaceOfChild(window, kChart), 304, 47, 374, 455);
+  EXPECT_EQ(m_window->OuterSize(), (Size{500, 400}));
+  // The same window as before: nothing to store.
+  EXPECT_EQ(m_settings.WritesOf("Width"), widthWrites);
+
+  MoveToMonitor(96);
+  ExpectPlace(PlaceOfChild(window, kPerioda), 104, 32, 73, 21);
+  ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 249, 303);
+  EXPECT_TRUE(m_box.shown.empty());
+}
+
+TEST_F(Form1WindowTest, TheBusyCursorStandsFromBeginToEnd) {
+  const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  m_window->BeginBusy();
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+  m_window->EndBusy();
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+TEST(WindowFontTest, IsEightPointTahomaAtTheWindowsResolution) {
+  for (const auto& [dpi, height] : {std::pair{96U, 13}, std::pair{144U, 19}}) {
+    const WindowFont font(dpi);
+    EXPECT_EQ(font.Face(), L"Tahoma");
+    EXPECT_EQ(font.TextHeight(), height) << dpi;
+  }
+}
+
+TEST(WindowFontTest, WithoutItsFamilyTheMessageFontServesAtTheSameSize) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_NE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0), FALSE);
+  const WindowFont stand_in(96, L"No Such Font Family");
+  EXPECT_EQ(stand_in.Face(), metrics.lfMessageFont.lfFaceName);
+  // 8 points at 96 dpi, whatever size the message font has.
+  const WindowFont message(96, metrics.lfMessageFont.lfFaceName);
+  EXPECT_EQ(stand_in.TextHeight(), message.TextHeight());
+}
+
+}  // namespace
+}  // namespace radoz::win32

@@ -1,0 +1,417 @@
+#include "ui/win32/form1_window.h"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+
+#include "base/wide_text.h"
+#include "chart/chart_state.h"
+#include "chart/win32/chart_window.h"
+#include "ui/form1.h"
+#include "ui/layout.h"
+#include "ui/win32/dpi.h"
+#include "ui/win32/window_font.h"
+
+namespace radoz::win32 {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"TForm1";
+constexpr const wchar_t* kMainIcon = L"MAINICON";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Tab and the arrow keys move among the controls (IsDialogMessageW in the message loop).
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+// Control ids are the layout's order from here on: clear of IDOK and IDCANCEL, which Enter
+// and Esc in a field send to the window and which press nothing.
+constexpr int kFirstControlId = 100;
+
+enum class Kind { Label, Chart, Field, Button };
+
+constexpr Kind KindOf(std::string_view name) {
+  if (name.starts_with("Label")) {
+    return Kind::Label;
+  }
+  if (name.starts_with("edt")) {
+    return Kind::Field;
+  }
+  return name == "Chart1" ? Kind::Chart : Kind::Button;
+}
+
+constexpr std::size_t IndexOf(std::string_view name) {
+  std::size_t index = 0;
+  while (index < kControls.size() && kControls[index].name != name) {
+    ++index;
+  }
+  return index;
+}
+
+// Windows tabs through a window's tab stops in their stacking order, which is the order they
+// are made in: the layout's tab order must be its order of creation.
+constexpr bool TabOrderIsCreationOrder() {
+  std::size_t next = 0;
+  for (const ControlEntry& control : kControls) {
+    if (KindOf(control.name) == Kind::Label) {
+      continue;
+    }
+    if (next >= kTabOrder.size() || kTabOrder[next] != control.name) {
+      return false;
+    }
+    ++next;
+  }
+  return next == kTabOrder.size();
+}
+static_assert(TabOrderIsCreationOrder());
+
+constexpr std::array<std::string_view, 4> kFieldNames{"edtPerioda", "edtRes", "edtMin", "edtMax"};
+
+int ControlId(std::size_t index) {
+  return kFirstControlId + static_cast<int>(index);
+}
+
+void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW known{};
+  known.cbSize = sizeof known;
+  if (::GetClassInfoExW(instance, kClassName, &known) != FALSE) {
+    return;
+  }
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = ::LoadIconW(instance, kMainIcon);
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  // clBtnFace, the desktop's face colour of dialogs and buttons.
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  if (::RegisterClassExW(&windowClass) == 0) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "RegisterClassExW");
+  }
+}
+
+HWND MakeChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+               HWND parent, int id, HINSTANCE instance) {
+  const HWND child = ::CreateWindowExW(
+      exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  if (child == nullptr) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "CreateWindowExW");
+  }
+  return child;
+}
+
+}  // namespace
+
+Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
+  RegisterClassOnce(instance, &Form1Window::Procedure);
+  // Made hidden, where the system places a new window; its size follows below.
+  if (::CreateWindowExW(kExStyle, kClassName, WideFromUtf8(kCaption).c_str(), kStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                        this) == nullptr) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "CreateWindowExW");
+  }
+  try {
+    MakeControls(instance);
+    m_focus = Control("Chart1");
+    ScaleFor(WindowDpi(m_window));
+  } catch (...) {
+    // No destructor runs for a window that was not made whole: the native window goes here,
+    // and hears nothing more of this object.
+    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+    ::DestroyWindow(m_window);
+    throw;
+  }
+  const RECT client{0, 0, ScaleLength(kDesignClientSize.width, m_font->TextHeight()),
+                    ScaleLength(kDesignClientSize.height, m_font->TextHeight())};
+  const RECT outer = OuterForClient(client, kStyle, kExStyle, m_dpi);
+  ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_reporting = true;
+}
+
+Form1Window::~Form1Window() {
+  if (m_window != nullptr) {
+    m_reporting = false;
+    ::DestroyWindow(m_window);
+  }
+  ::DestroyIcon(m_bigIcon);
+  ::DestroyIcon(m_smallIcon);
+}
+
+void Form1Window::MakeControls(HINSTANCE instance) {
+  for (std::size_t index = 0; index < kControls.size(); ++index) {
+    const ControlEntry& entry = kControls[index];
+    const std::wstring text = WideFromUtf8(entry.text);
+    const int id = ControlId(index);
+    switch (KindOf(entry.name)) {
+      case Kind::Label:
+        // The captions have no keyboard shortcut: an "&" would show as it is.
+        m_controls[index] =
+            MakeChild(L"Static", text, SS_LEFT | SS_NOPREFIX, 0, m_window, id, instance);
+        break;
+      case Kind::Chart: {
+        const HWND chart = chart::win32::CreateChartWindow(m_window, id, instance);
+        chart::ChartState* state = chart::win32::ChartStateOf(chart);
+        if (state == nullptr) {
+          throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                  "the chart's window");
+        }
+        m_controls[index] = chart;
+        state->SetTitle(kChartTitle);
+        state->SetBottomAxisTitle(kBottomAxisTitle);
+        state->SetLeftAxisTitle(kLeftAxisTitle);
+        m_series.emplace(state->Series());
+        // A failure in the chart's own handling of a message goes where the window's go.
+        chart::win32::SetChartFailureHandler(chart, [this] { m_form.Failed(); });
+        break;
+      }
+      case Kind::Field:
+        m_controls[index] = MakeChild(L"Edit", text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
+                                      WS_EX_CLIENTEDGE, m_window, id, instance);
+        // No length limit of the field's own (the system's default would be 30000).
+        ::SendMessageW(m_controls[index], EM_SETLIMITTEXT, 0, 0);
+        break;
+      case Kind::Button:
+        // BS_NOTIFY: the window hears when the button takes and loses the focus.
+        m_controls[index] = MakeChild(L"Button", text, WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0,
+                                      m_window, id, instance);
+        break;
+    }
+  }
+}
+
+void Form1Window::ScaleFor(UINT dpi) {
+  m_dpi = dpi;
+  auto font = std::make_unique<WindowFont>(dpi);
+  const int textHeight = font->TextHeight();
+  for (std::size_t index = 0; index < kControls.size(); ++index) {
+    const ControlEntry& entry = kControls[index];
+    const HWND control = m_controls[index];
+    Rect place = ScaleRect(entry.geometry, textHeight);
+    const Kind kind = KindOf(entry.name);
+    if (kind == Kind::Label) {
+      // A label is as wide as its caption and as high as a line of the font.
+      place.width = font->TextWidth(WideFromUtf8(entry.text));
+      place.height = textHeight;
+    }
+    if (kind == Kind::Chart && m_chartSize.has_value()) {
+      place.width = DevicePixels(m_chartSize->width, dpi);
+      place.height = DevicePixels(m_chartSize->height, dpi);
+    }
+    // The chart draws its texts in a font of its own.
+    if (kind != Kind::Chart) {
+      ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font->Handle()), FALSE);
+    }
+    ::SetWindowPos(control, nullptr, place.left, place.top, place.width, place.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The old font goes only now that no control uses it.
+  m_font = std::move(font);
+  SetIcons();
+  ::InvalidateRect(m_window, nullptr, TRUE);
+}
+
+void Form1Window::SetIcons() {
+  const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(m_window, GWLP_HINSTANCE));
+  const auto load = [&](int widthMetric, int heightMetric) {
+    return static_cast<HICON>(::LoadImageW(instance, kMainIcon, IMAGE_ICON,
+                                           SystemMetric(widthMetric, m_dpi),
+                                           SystemMetric(heightMetric, m_dpi), 0));
+  };
+  const HICON big = load(SM_CXICON, SM_CYICON);
+  const HICON small = load(SM_CXSMICON, SM_CYSMICON);
+  ::SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  ::SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  ::DestroyIcon(m_bigIcon);
+  ::DestroyIcon(m_smallIcon);
+  m_bigIcon = big;
+  m_smallIcon = small;
+}
+
+HWND Form1Window::Control(std::string_view name) const {
+  return m_controls[IndexOf(name)];
+}
+
+HWND Form1Window::Edit(Field field) const {
+  return Control(kFieldNames[static_cast<std::size_t>(field)]);
+}
+
+std::string Form1Window::FieldText(Field field) const {
+  const HWND edit = Edit(field);
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+  const int copied = ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return Utf8FromWide(text);
+}
+
+void Form1Window::SetFieldText(Field field, const std::string& text) {
+  ::SetWindowTextW(Edit(field), WideFromUtf8(text).c_str());
+}
+
+Size Form1Window::OuterSize() const {
+  RECT outer{};
+  if (::IsIconic(m_window) != FALSE) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(m_window, &placement);
+    outer = placement.rcNormalPosition;
+  } else {
+    ::GetWindowRect(m_window, &outer);
+  }
+  return {DesignPixels(outer.right - outer.left, m_dpi),
+          DesignPixels(outer.bottom - outer.top, m_dpi)};
+}
+
+WindowState Form1Window::State() const {
+  if (::IsIconic(m_window) != FALSE) {
+    return WindowState::Minimised;
+  }
+  return ::IsZoomed(m_window) != FALSE ? WindowState::Maximised : WindowState::Normal;
+}
+
+void Form1Window::ApplyOuterSize(Size size) {
+  ::SetWindowPos(m_window, nullptr, 0, 0, DevicePixels(size.width, m_dpi),
+                 DevicePixels(size.height, m_dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form1Window::FitChart(Size size) {
+  m_chartSize = Size{std::max(0, size.width), std::max(0, size.height)};
+  ::SetWindowPos(Control("Chart1"), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
+                 DevicePixels(m_chartSize->height, m_dpi),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SeriesSink& Form1Window::Series() {
+  return *m_series;
+}
+
+void Form1Window::BeginBusy() {
+  // Nothing is handled while a draw runs, so the cursor stays as set until it ends.
+  m_idleCursor = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void Form1Window::EndBusy() noexcept {
+  ::SetCursor(m_idleCursor);
+}
+
+void Form1Window::Command(int id, WORD code) {
+  const HWND button = Control("Button1");
+  if (id != ::GetDlgCtrlID(button)) {
+    return;
+  }
+  switch (code) {
+    case BN_CLICKED:
+      m_form.Button1Clicked();
+      break;
+    // The focused button is the default one, as in a dialog: it looks so, and Enter presses
+    // it as Space does.
+    case BN_SETFOCUS:
+      ::SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+      break;
+    case BN_KILLFOCUS:
+      ::SendMessageW(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      // Every report goes on: the form runs FormResize only for a size or state it has not
+      // run for.
+      if (m_reporting) {
+        m_form.SizeReported();
+      }
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      const UINT dpi = m_dpi != 0 ? m_dpi : WindowDpi(m_window);
+      limits->ptMinTrackSize.x =
+          std::max<LONG>(limits->ptMinTrackSize.x, DevicePixels(kMinimumWindowSize.width, dpi));
+      limits->ptMinTrackSize.y =
+          std::max<LONG>(limits->ptMinTrackSize.y, DevicePixels(kMinimumWindowSize.height, dpi));
+      return 0;
+    }
+    case WM_COMMAND:
+      // Only the controls' notifications: IDOK and IDCANCEL, which Enter and Esc in a field
+      // send, come without a control and press nothing.
+      if (lParam != 0) {
+        Command(LOWORD(wParam), HIWORD(wParam));
+      }
+      return 0;
+    case DM_GETDEFID: {
+      // Enter presses the button only while it has the focus.
+      const HWND button = Control("Button1");
+      return ::GetFocus() == button ? MAKELRESULT(::GetDlgCtrlID(button), DC_HASDEFID) : 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (const HWND focus = ::GetFocus(); focus != nullptr && ::IsChild(m_window, focus)) {
+          m_focus = focus;
+        }
+      } else if (m_focus != nullptr) {
+        ::SetFocus(m_focus);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (m_focus != nullptr) {
+        ::SetFocus(m_focus);
+      }
+      return 0;
+    case WM_DPICHANGED: {
+      ScaleFor(HIWORD(wParam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(m_window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SETTINGCHANGE:
+      // A child window hears of no change of the locale settings itself: the chart's labels
+      // follow them.
+      ::SendMessageW(Control("Chart1"), WM_SETTINGCHANGE, wParam, lParam);
+      break;
+    case WM_DESTROY:
+      m_reporting = false;
+      ::PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      const HWND window = m_window;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      m_window = nullptr;
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Form1Window::Procedure(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) noexcept {
+  Form1Window* self = nullptr;
+  if (message == WM_NCCREATE) {
+    self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->m_window = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
+  if (self == nullptr) {
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  // The catch point of every message the window handles: nothing may leave a window
+  // procedure.
+  try {
+    return self->Handle(message, wParam, lParam);
+  } catch (...) {
+    self->m_form.Failed();
+    return 0;
+  }
+}
+
+}  // namespace radoz::win32

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include "ui/geometry.h"
+
+namespace radoz {
+
+// `requested` as the window may take it on a screen whose free area (the desktop less its
+// panels) is `freeArea`, both in the window's measure: each dimension no smaller than the
+// smallest window and no larger than the free area, which gives way to the smallest window on
+// a screen smaller still. A stored size that the screen cannot hold so opens a window that
+// fits, as the desktop's own windows are held within the screen.
+[[nodiscard]] Size HeldWindowSize(Size requested, Size freeArea) noexcept;
+
+// The window's normal size as the windowing system reports it, read against the size last
+// applied. Where a logical pixel is not a whole number of device pixels (a device pixel ratio
+// of 1.25, 1.5 or 1.75), the system lays the window out in device pixels from where it
+// stands and may report a pixel or two more or less than was applied; such a report stands
+// for the applied size, so that the size stored is the size applied and a start, a close and
+// a start again give the same numbers. At a whole ratio sizes come back exact. A report
+// further off means that the size was changed otherwise, and the applied size is forgotten.
+class AppliedSize final {
+ public:
+  void Apply(Size size) noexcept { m_applied = size; }
+  // A report of the normal size at `devicePixelRatio`: forgets the applied size where
+  // `reported` cannot be it.
+  void Reported(Size reported, double devicePixelRatio) noexcept;
+  // The normal size the handlers read for `reported`.
+  [[nodiscard]] Size Read(Size reported, double devicePixelRatio) const noexcept;
+
+ private:
+  std::optional<Size> m_applied;
+};
+
+}  // namespace radoz
