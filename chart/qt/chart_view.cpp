@@ -1,6 +1,7 @@
 #include "chart/qt/chart_view.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintDevice>
@@ -40,17 +41,21 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
 }  // namespace
 
 struct ChartView::Data {
+  explicit Data(const QWidget* view) : replay(view) {}
+
   QFont font = ChartView::Font();
   qt::FontMeasure measure{font};
   ChartState state{measure};
   qt::PainterReplay replay;
 };
 
-ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
+ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>(this)) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   m_data->state.SetNumberFormat(qt::NumberFormatOf(locale()));
   m_data->state.SetRepaintCallback([this] { update(); });
+  // A hover repaints the highlight's old and new places; the kept frame stands elsewhere.
+  m_data->state.SetRepaintAreaCallback([this](const Rect& area) { update(qt::ToQRect(area)); });
 }
 
 ChartView::~ChartView() = default;
@@ -167,6 +172,16 @@ void ChartView::wheelEvent(QWheelEvent* event) {
     return;
   }
   event->accept();
+}
+
+void ChartView::focusInEvent(QFocusEvent* event) {
+  m_data->state.SetFocused(true);
+  QWidget::focusInEvent(event);
+}
+
+void ChartView::focusOutEvent(QFocusEvent* event) {
+  m_data->state.SetFocused(false);
+  QWidget::focusOutEvent(event);
 }
 
 void ChartView::leaveEvent(QEvent* event) {

@@ -18,7 +18,8 @@ class LineSeries;
 // The chart (chart_state.h) as a Qt widget: it forwards its size, the mouse and the wheel to
 // the chart's state, measures texts with the chart's font, takes the number format from its
 // locale, and replays each frame's display list onto a QPainter. The wheel belongs to the chart
-// while the widget has the focus, which a click gives it.
+// while the widget has the focus, which a click gives it, and which the style's focus frame
+// shows. A hover repaints only the highlight's old and new places over the kept frame.
 class ChartView : public QWidget {
   Q_OBJECT
 
@@ -65,6 +66,8 @@ class ChartView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
 

@@ -128,6 +128,12 @@ class Painter final {
     Dashed(r, across, line.dash, penWidth, line.color);
   }
 
+  // The system's own focus rectangle, dotted, along the inside of the frame's rectangle.
+  void Draw(const FocusFrame& frame) const noexcept {
+    const RECT r = m_device.Of(frame.rect);
+    ::DrawFocusRect(m_dc, &r);
+  }
+
   void Draw(const RectOutline& outline) const noexcept {
     const Rect& r = outline.rect;
     if (r.IsEmpty()) {
@@ -397,6 +403,7 @@ class CommandsKey final {
     Add(c.deviceArea);
     Add(c.key);
   }
+  void AddCommand(const FocusFrame& c) noexcept { Add(c.rect); }
 
   std::uint64_t m_hash = 14695981039346656037ULL;
 };
