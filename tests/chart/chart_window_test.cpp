@@ -343,13 +343,13 @@ TEST_F(ChartWindowTest, ShowsTheFocusWhileItHasIt) {
   EXPECT_TRUE(m_state->IsFocused());
   const testing::Picture focused = Painted();
   int differing = 0;
-  const int near = Device(kFocusInset + 1, m_dpi) + 1;
+  const int within = Device(kFocusInset + 1, m_dpi) + 1;
   for (int y = 0; y < focused.size.height; ++y) {
     for (int x = 0; x < focused.size.width; ++x) {
       if (focused.At(x, y) != plain.At(x, y)) {
         ++differing;
         const int edge = std::min({x, y, focused.size.width - 1 - x, focused.size.height - 1 - y});
-        ASSERT_LT(edge, near) << x << ", " << y;
+        ASSERT_LT(edge, within) << x << ", " << y;
       }
     }
   }
