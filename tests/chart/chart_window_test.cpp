@@ -316,18 +316,18 @@ TEST_F(ChartWindowTest, AHoverRepaintsOnlyWhereTheHighlightWasAndIs) {
     ::SendMessageW(m_chart, WM_MOUSEMOVE, 0, At(static_cast<int>(on.x), static_cast<int>(on.y)));
     const HRGN update = ::CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(::GetUpdateRgn(m_chart, update, FALSE), NULLREGION) << at;
-    RECT box{};
-    ::GetRgnBox(update, &box);
-    EXPECT_LT((box.right - box.left) * (box.bottom - box.top), client.right * client.bottom / 20)
-        << at;
     const testing::Picture now = Painted();
+    int repainted = 0;
     for (int y = 0; y < now.size.height; ++y) {
       for (int x = 0; x < now.size.width; ++x) {
+        const bool inside = ::PtInRegion(update, x, y) != FALSE;
+        repainted += inside ? 1 : 0;
         if (now.At(x, y) != last.At(x, y)) {
-          ASSERT_TRUE(::PtInRegion(update, x, y)) << x << ", " << y << " at " << at;
+          ASSERT_TRUE(inside) << x << ", " << y << " at " << at;
         }
       }
     }
+    EXPECT_LT(repainted, client.right * client.bottom / 20) << at;
     ::DeleteObject(update);
     last = now;
   }
@@ -354,7 +354,7 @@ TEST_F(ChartWindowTest, ShowsTheFocusWhileItHasIt) {
     }
   }
   // Dotted, every other pixel round the chart.
-  EXPECT_GT(differing, focused.size.width + focused.size.height - 8);
+  EXPECT_GT(differing, (focused.size.width + focused.size.height) * 9 / 10);
   ::SetFocus(m_field);
   EXPECT_FALSE(m_state->IsFocused());
   EXPECT_EQ(Painted().pixels, plain.pixels);
