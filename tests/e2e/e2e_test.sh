@@ -2,14 +2,14 @@
 # e2e_test.sh RADOZ GRAB SCREENSHOT_DIR
 # Starts a copy of the program in a folder of its own on a virtual X display, first without a
 # window manager (the client size as the measure), then with one; types "3" into the periods
-# field, presses "Vykresli", resizes the window and closes
-# it; checks Setting.ini line by line; starts it again and checks that it opens with the
-# stored size (the outer size, which openbox tells before the window is mapped) and fields;
-# maximises it, and starts it again with that size and with one larger than the screen; starts
-# it twice at each scale factor; then, with a settings file that cannot be written, checks
-# what the error box does to the windows while it is open; last, a long message's box. The
-# copy is named ABC.exe: the window's caption stays "Radoz", the box's is "Abc". Leaves
-# screenshots of the running program and of the boxes in SCREENSHOT_DIR.
+# field, presses "Vykresli", resizes the window and closes it; checks Setting.ini line by
+# line; starts it again and checks that it opens with the stored size (the outer size, which
+# openbox tells before the window is mapped) and fields; maximises it, and starts it again
+# with that size and with one larger than the screen; starts it twice at each scale factor;
+# then, with a settings file that cannot be written, checks what the error box does to the
+# windows while it is open; last, a long message's box. The copy is named ABC.exe: the
+# window's caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running
+# program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
