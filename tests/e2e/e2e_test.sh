@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # e2e_test.sh RADOZ GRAB SCREENSHOT_DIR
-# Starts a copy of the program in a folder of its own on a virtual X display with a window
-# manager, types "3" into the periods field, presses "Vykresli", resizes the window and closes
-# it; checks Setting.ini line by line; starts it again and checks that it opens with the
-# stored size (the outer size, which openbox tells before the window is mapped) and fields;
-# maximises it, and starts it again with that size and with one larger than the screen; starts
-# it twice at each scale factor; then, with a settings file that cannot be written, checks
-# what the error box does to the windows while it is open; last, a long message's box. The
-# copy is named ABC.exe: the window's caption stays "Radoz", the box's is "Abc". Leaves
-# screenshots of the running program and of the boxes in SCREENSHOT_DIR.
+# Starts a copy of the program in a folder of its own on a virtual X display, first without a
+# window manager (the client size as the measure), then with one; types "3" into the periods
+# field, presses "Vykresli", resizes the window and closes it; checks Setting.ini line by
+# line; starts it again and checks that it opens with the stored size (the outer size, which
+# openbox tells before the window is mapped) and fields; maximises it, and starts it again
+# with that size and with one larger than the screen; starts it twice at each scale factor;
+# then, with a settings file that cannot be written, checks what the error box does to the
+# windows while it is open; last, a long message's box. The copy is named ABC.exe: the
+# window's caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running
+# program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
@@ -58,19 +59,6 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-
-# openbox's own settings, with one key more: Super+F10 maximises and restores the active
-# window (its default settings do that only on a double click, which a loaded display may not
-# see as one).
-rc=/etc/xdg/openbox/rc.xml
-[ -f "$rc" ] || fail "openbox's settings $rc are missing"
-sed 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
-  "$rc" > "$work/openbox-rc.xml"
-grep -q W-F10 "$work/openbox-rc.xml" || fail "$rc has no <keyboard> section"
-openbox --config-file "$work/openbox-rc.xml" > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
 
 mkdir "$work/app"
 cp "$radoz" "$work/app/ABC.exe"
@@ -144,6 +132,33 @@ stop_program() {
   wait "$app_pid" || status=$?
   [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/radoz.log")"
 }
+
+# --- Without a window manager nothing tells the frame before the window is shown: the
+# measure is the client size, and a first start opens a client area of 500 x 400.
+(cd / && exec "$work/app/ABC.exe") > "$work/radoz.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+  fail "the window did not show without a window manager: $(cat "$work/radoz.log")"
+wait_for "the first size to be stored" file_is '[Param]' 'Width=500' 'Height=400'
+[ "$(client_size)" = "500x400" ] || fail "without a window manager the window is $(client_size)"
+# No window manager to close it: the program is ended.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+rm "$ini"
+
+# openbox's own settings, with one key more: Super+F10 maximises and restores the active
+# window (its default settings do that only on a double click, which a loaded display may not
+# see as one).
+rc=/etc/xdg/openbox/rc.xml
+[ -f "$rc" ] || fail "openbox's settings $rc are missing"
+sed 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
+  "$rc" > "$work/openbox-rc.xml"
+grep -q W-F10 "$work/openbox-rc.xml" || fail "$rc has no <keyboard> section"
+openbox --config-file "$work/openbox-rc.xml" > "$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager" wm_running
 
 # --- First start, without a settings file.
 start_program
