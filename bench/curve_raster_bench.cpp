@@ -43,7 +43,8 @@ constexpr double kPointsPerPeriod = 1e6;
 struct Curve {
   Curve(std::size_t count, double ratio) : ys(Ripple(count)), mapping(MappingOf(ys, ratio)) {
     series.AddIndexed(ys, kRed);
-    strokes = chart::StrokeCurve(series, chart::ReducedCurve(series, mapping));
+    strokes = chart::StrokeCurve(series, chart::ReducedCurve(series, mapping),
+                                 chart::CurveWidthAt(ratio));
   }
   [[nodiscard]] static chart::PlotMapping MappingOf(const std::vector<double>& ys, double ratio) {
     const auto [least, greatest] = std::minmax_element(ys.begin(), ys.end());

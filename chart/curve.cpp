@@ -11,9 +11,13 @@ namespace chart {
 namespace {
 
 // A span leaves out a segment only where the segment keeps this far, in device pixels, inside
-// the rows it fills solid: an anti-aliased line reaches half a pixel beyond its ends and half a
-// pixel to each side.
+// the rows it fills solid: a hairline reaches half a pixel beyond its ends and half a pixel to
+// each side, and blends its end pixels; a wide line reaches half its width to each side, and
+// its bevels no farther.
 constexpr double kHiddenMargin = 1;
+[[nodiscard]] constexpr double HiddenMargin(double width) noexcept {
+  return width > 1 ? width / 2 : kHiddenMargin;
+}
 // A run of points in one column shorter than this, in device pixels, has no solid rows to hide
 // segments in, and is drawn as it is.
 constexpr double kLeastSpanHeight = 2;
@@ -113,9 +117,9 @@ struct Run {
 };
 
 // The rows a span fills solid, shrunk by the margin that keeps a segment's edges inside them.
-[[nodiscard]] bool Hides(const Run& run, double top, double bottom) noexcept {
-  return run.span && top - kHiddenMargin >= std::ceil(run.top) &&
-         bottom + kHiddenMargin <= std::floor(run.bottom);
+[[nodiscard]] bool Hides(const Run& run, double top, double bottom, double margin) noexcept {
+  return run.span && top - margin >= std::ceil(run.top) &&
+         bottom + margin <= std::floor(run.bottom);
 }
 
 [[nodiscard]] std::vector<Run> FindRuns(const LineSeries& series,
@@ -143,8 +147,14 @@ struct Run {
 
 }  // namespace
 
-CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve) {
+CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve,
+                         double width) {
   CurveStrokes strokes;
+  strokes.width = width;
+  const double margin = HiddenMargin(width);
+  const auto hides = [margin](const Run& run, double top, double bottom) {
+    return Hides(run, top, bottom, margin);
+  };
   const std::vector<Run> runs = FindRuns(series, curve);
   bool open = false;  // whether the last polyline ends at the next segment's start
   const auto line = [&](PointF a, PointF b, Argb color) {
@@ -178,7 +188,7 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
       const bool adjacent =
           std::abs(curve[run.first].position.x - curve[before.last].position.x) <= 1;
       segment(before.last, run.first,
-              !(adjacent && Hides(before, top, bottom) && Hides(run, top, bottom)));
+              !(adjacent && hides(before, top, bottom) && hides(run, top, bottom)));
     }
     if (run.span) {
       strokes.spans.push_back({static_cast<std::int64_t>(std::floor(curve[run.first].position.x)),
@@ -193,16 +203,16 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
       const PointF stubA{a.x, a.y + along};
       const PointF stubB{b.x, b.y - along};
       const bool apart = std::abs(b.y - a.y) > 2 * kStub;
-      if (!apart || !Hides(run, std::min(a.y, b.y), std::max(a.y, b.y))) {
+      if (!apart || !hides(run, std::min(a.y, b.y), std::max(a.y, b.y))) {
         const Argb color = series.Color(curve[run.last].index);
         if (!apart) {
           line(a, b, color);
         } else {
-          if (!Hides(run, std::min(a.y, stubA.y), std::max(a.y, stubA.y))) {
+          if (!hides(run, std::min(a.y, stubA.y), std::max(a.y, stubA.y))) {
             line(a, stubA, color);
           }
           open = false;
-          if (!Hides(run, std::min(b.y, stubB.y), std::max(b.y, stubB.y))) {
+          if (!hides(run, std::min(b.y, stubB.y), std::max(b.y, stubB.y))) {
             line(stubB, b, color);
           }
         }

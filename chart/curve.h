@@ -41,11 +41,24 @@ inline constexpr std::size_t kReducedPerColumn = 4;
 [[nodiscard]] std::vector<CurvePoint> ReducedCurve(const LineSeries& series,
                                                    const PlotMapping& mapping);
 
+// The curve is one logical pixel wide, like the chart's other lines: at a device pixel ratio r
+// it is r device pixels wide. Up to one device pixel it is a hairline, one device pixel wide.
+inline constexpr double kCurveWidth = 1;
+[[nodiscard]] constexpr double CurveWidthAt(double ratio) noexcept {
+  return kCurveWidth * ratio;
+}
+
 // What a painter draws for a curve, in device pixels: polylines, each in one colour and joined
 // cleanly at its points, and vertical spans, each a run of points in one device column and one
 // colour, filled from its least to its greatest y, which stands for the run's segments. A
 // segment between two spans that would only cover pixels they already fill solid is left out
 // as well, which is what makes a dense curve cheap.
+//
+// A hairline curve (width at most 1) is drawn the way a toolkit's one-pixel smooth pen draws
+// it, a span one device column wide. A wide curve covers the union of its segments, each
+// `width` across and cut square at its points, of a bevel at each join of a polyline, and of
+// each span's rectangle, `width` wide about its column's centre: where strokes overlap, no ink
+// is doubled (wide_stroke.h).
 struct CurveStrokes {
   struct Polyline {
     std::size_t first;  // into points
@@ -61,11 +74,15 @@ struct CurveStrokes {
   std::vector<PointF> points;
   std::vector<Polyline> polylines;
   std::vector<Span> spans;
+  double width = kCurveWidth;  // device pixels
+
+  [[nodiscard]] bool IsWide() const noexcept { return width > 1; }
 };
 
-// The strokes that draw `curve`: each segment in the colour of the point at its end, a gap
-// where a value is no number.
-[[nodiscard]] CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve);
+// The strokes that draw `curve` `width` device pixels wide: each segment in the colour of the
+// point at its end, a gap where a value is no number.
+[[nodiscard]] CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> curve,
+                                       double width);
 
 // The segment of `points` nearest to `at` and no farther than `radius`, as the index in `points`
 // of its end point; none when no segment is that near.

@@ -8,6 +8,7 @@
 
 #include "chart/plot_mapping.h"
 #include "chart/span_raster.h"
+#include "chart/wide_stroke.h"
 
 namespace chart {
 
@@ -358,12 +359,74 @@ void DrawPolyline(SpanRaster& raster, std::span<const PointF> points, Argb color
   }
 }
 
-void RenderCurveLayer(SpanRaster& raster, const CurveStrokes& strokes) noexcept {
+namespace {
+
+// A wide curve's cover, blended into a raster in one colour; where an opaque colour covers a
+// pixel whole, the pixel is the colour.
+class InkRows final : public CoverRows {
+ public:
+  InkRows(const Ink& ink, const SpanRaster& raster, Argb color) noexcept
+      : m_ink(ink),
+        m_raster(raster),
+        m_solid(color.Alpha() == kOpaque ? Premultiplied(color) : 0) {}
+  void Row(int y, int x, std::span<const float> cover) override {
+    const Point origin = m_raster.Origin();
+    const int row = y - origin.y;
+    const PixelClip& clip = m_ink.Clip();
+    if (row < clip.top || row > clip.bottom) {
+      return;
+    }
+    const int first = std::max(x - origin.x, clip.left);
+    const int last = std::min(x - origin.x + static_cast<int>(cover.size()) - 1, clip.right);
+    std::uint32_t* pixel = &m_raster.At(0, row);
+    for (int column = first; column <= last; ++column) {
+      const float c = cover[static_cast<std::size_t>(column - (x - origin.x))];
+      if (c >= 1 && m_solid != 0) {
+        pixel[column] = m_solid;
+      } else if (c > 0) {
+        m_ink.Blend(column, row, c);
+      }
+    }
+  }
+
+ private:
+  const Ink& m_ink;
+  const SpanRaster& m_raster;
+  std::uint32_t m_solid;
+};
+
+void RenderWideCurve(SpanRaster& raster, const CurveStrokes& strokes, const Rect& whole) {
+  std::vector<Argb> colors;
+  const auto add = [&colors](Argb color) {
+    if (std::find(colors.begin(), colors.end(), color) == colors.end()) {
+      colors.push_back(color);
+    }
+  };
+  for (const CurveStrokes::Span& span : strokes.spans) {
+    add(span.color);
+  }
+  for (const CurveStrokes::Polyline& line : strokes.polylines) {
+    add(line.color);
+  }
+  for (const Argb color : colors) {
+    const Ink ink(raster, color, ClipOf(raster, whole));
+    InkRows rows(ink, raster, color);
+    CoverWideStrokes(strokes, color, whole, rows);
+  }
+}
+
+}  // namespace
+
+void RenderCurveLayer(SpanRaster& raster, const CurveStrokes& strokes) {
   raster.Clear();
-  raster.Fill(strokes.spans);
   const Point origin = raster.Origin();
   const Size size = raster.Extent();
   const Rect whole{origin.x, origin.y, size.width, size.height};
+  if (strokes.IsWide()) {
+    RenderWideCurve(raster, strokes, whole);
+    return;
+  }
+  raster.Fill(strokes.spans);
   for (const CurveStrokes::Polyline& line : strokes.polylines) {
     DrawPolyline(raster, std::span(strokes.points).subspan(line.first, line.count), line.color,
                  whole);

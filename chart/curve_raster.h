@@ -33,8 +33,10 @@ void DrawPolyline(SpanRaster& raster, std::span<const PointF> points, Argb color
                   const Rect& deviceClip) noexcept;
 
 // The curve's layer: the raster cleared, the spans written (SpanRaster::Fill), the polylines
-// drawn over them, within the raster.
-void RenderCurveLayer(SpanRaster& raster, const CurveStrokes& strokes) noexcept;
+// drawn over them, within the raster. A wide curve is its strokes' cover instead
+// (CoverWideStrokes), each colour blended over the ones before it. Throws std::bad_alloc where a
+// wide curve's cover finds no memory.
+void RenderCurveLayer(SpanRaster& raster, const CurveStrokes& strokes);
 
 // A straight line `width` device pixels wide from `from` to `to`, its ends squared off half
 // the width beyond the two points (the highlighted segment), each pixel covered as much as the

@@ -90,9 +90,13 @@ void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb c
 
 void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& deviceArea,
                  std::uint64_t key) {
-  // Polylines alone are drawn straight onto the frame: a layer would only add its fill and
-  // blend. Spans need the layer, and the polylines go into it with them.
-  if (!strokes.spans.empty()) {
+  // Hairline polylines alone are drawn straight onto the frame: a layer would only add its fill
+  // and blend. Spans need the layer, and the polylines go into it with them; so does a wide
+  // curve, whose strokes are covered together.
+  if (strokes.spans.empty() && strokes.polylines.empty()) {
+    return;
+  }
+  if (!strokes.spans.empty() || strokes.IsWide()) {
     list.commands.emplace_back(CurveLayer{deviceArea, key, &strokes});
     return;
   }

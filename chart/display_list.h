@@ -77,9 +77,9 @@ struct Text {
   bool upwards = false;
 };
 
-// An anti-aliased line one device pixel wide through `points`, in device pixels (a pixel's
-// centre at its column and row plus a half), joined cleanly at each point, clipped to the
-// device pixels of `deviceClip`.
+// An anti-aliased line one device pixel wide (a hairline curve's, CurveStrokes) through
+// `points`, in device pixels (a pixel's centre at its column and row plus a half), joined
+// cleanly at each point, clipped to the device pixels of `deviceClip`.
 struct Polyline {
   std::span<const PointF> points;
   Argb color;
@@ -87,10 +87,11 @@ struct Polyline {
 };
 
 // The curve's strokes drawn into a transparent layer over the device pixels of `deviceArea`
-// and blended onto the frame: first the vertical spans, written into the layer as the span
-// raster (span_raster.h) writes them, then the polylines over them as Polyline commands draw.
-// The layer's pixels stay the same for as long as `key` does, so a front end may keep them
-// from one frame to the next.
+// and blended onto the frame. A hairline curve's: first the vertical spans, written into the
+// layer as the span raster (span_raster.h) writes them, then the polylines over them as
+// Polyline commands draw. A wide curve's: its cover, as the curve's rasteriser renders it
+// (RenderCurveLayer), which both front ends use. The layer's pixels stay the same for as long
+// as `key` does, so a front end may keep them from one frame to the next.
 struct CurveLayer {
   Rect deviceArea;
   std::uint64_t key = 0;
@@ -125,8 +126,8 @@ inline constexpr Argb kGridColor{0xff808080U};
 inline constexpr double kAxisWidth = 1;
 inline constexpr double kHighlightWidth = 3;
 
-// The commands that draw `strokes` over the device pixels of `deviceArea`: polylines straight
-// onto the frame where there are no spans, else one curve layer of key `key`.
+// The commands that draw `strokes` over the device pixels of `deviceArea`: the polylines of a
+// hairline curve without spans straight onto the frame, else one curve layer of key `key`.
 void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& deviceArea,
                  std::uint64_t key);
 

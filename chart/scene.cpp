@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/utf.h"
 #include "chart/axis_scale.h"
 #include "chart/line_series.h"
 
@@ -77,7 +81,65 @@ struct Frame {
   return ticks;
 }
 
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Whether the code point is a combining mark, which belongs to the letter before it.
+[[nodiscard]] bool IsCombining(char32_t point) noexcept {
+  constexpr char32_t kFirstMark = 0x0300;
+  constexpr char32_t kLastMark = 0x036F;
+  return point >= kFirstMark && point <= kLastMark;
+}
+
+// The byte offsets at which `text` may be cut: after each letter with its combining marks.
+[[nodiscard]] std::vector<std::size_t> CutPoints(std::string_view text) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<radoz::Utf8Character> character = radoz::DecodeUtf8(text, at);
+    const std::size_t length = character ? character->length : 1;
+    if (character && IsCombining(character->point) && !cuts.empty()) {
+      cuts.back() = at + length;
+    } else {
+      cuts.push_back(at + length);
+    }
+    at += length;
+  }
+  return cuts;
+}
+
+// The beginning of `text` up to a cut, without the blanks before it, and "…".
+[[nodiscard]] std::string Shortened(std::string_view text, std::size_t cut) {
+  std::string_view kept = text.substr(0, cut);
+  while (!kept.empty() && kept.back() == ' ') {
+    kept.remove_suffix(1);
+  }
+  std::string shortened(kept);
+  shortened += kEllipsis;
+  return shortened;
+}
+
 }  // namespace
+
+std::string Fitted(std::string_view text, int room, const TextMeasure& measure) {
+  if (measure.Width(text) <= room) {
+    return std::string(text);
+  }
+  if (measure.Width(kEllipsis) > room) {
+    return {};
+  }
+  // The longest beginning that fits: a text grows no narrower as letters join it.
+  const std::vector<std::size_t> cuts = CutPoints(text);
+  std::size_t fits = 0;  // how many of the cuts
+  std::size_t tooMany = cuts.size();
+  while (tooMany - fits > 1) {
+    const std::size_t middle = (fits + tooMany) / 2;
+    if (measure.Width(Shortened(text, cuts[middle - 1])) <= room) {
+      fits = middle;
+    } else {
+      tooMany = middle;
+    }
+  }
+  return fits == 0 ? std::string(kEllipsis) : Shortened(text, cuts[fits - 1]);
+}
 
 Scene BuildScene(const SceneInput& in) {
   const int text = in.text->Height();
@@ -104,17 +166,17 @@ Scene BuildScene(const SceneInput& in) {
   const int axisY = area.Bottom() + kFrameWidth;
   const int labelTop = axisY + kTickLength + kTextGap;
   scene.bottomTicks = PlaceBottomTicks(in, mapping, labelTop, text);
-  if (!in.title.empty()) {
-    const int titleWidth = in.text->Width(in.title);
-    scene.title =
-        TextBox{Rect{(in.size.width - titleWidth) / 2, kMargin, titleWidth, text}, in.title};
+  if (std::string title = Fitted(in.title, in.size.width - 2 * kMargin, *in.text); !title.empty()) {
+    const int titleWidth = in.text->Width(title);
+    scene.title = TextBox{Rect{(in.size.width - titleWidth) / 2, kMargin, titleWidth, text},
+                          std::move(title)};
   }
-  if (!in.bottomTitle.empty()) {
+  if (std::string title = Fitted(in.bottomTitle, area.width, *in.text); !title.empty()) {
     scene.bottomTitle =
-        TextBox{Rect{area.left, labelTop + text + kTextGap, area.width, text}, in.bottomTitle};
+        TextBox{Rect{area.left, labelTop + text + kTextGap, area.width, text}, std::move(title)};
   }
-  if (!in.leftTitle.empty()) {
-    scene.leftTitle = TextBox{Rect{kMargin, area.top, text, area.height}, in.leftTitle};
+  if (std::string title = Fitted(in.leftTitle, area.height, *in.text); !title.empty()) {
+    scene.leftTitle = TextBox{Rect{kMargin, area.top, text, area.height}, std::move(title)};
   }
 
   // A left label stands at its tick's row inside the area, and only where it touches no other
@@ -143,7 +205,7 @@ Scene BuildScene(const SceneInput& in) {
   }
 
   scene.curve = ReducedCurve(*in.series, mapping);
-  scene.strokes = StrokeCurve(*in.series, scene.curve);
+  scene.strokes = StrokeCurve(*in.series, scene.curve, CurveWidthAt(in.ratio));
   return scene;
 }
 

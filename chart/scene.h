@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/axis_range.h"
@@ -55,7 +56,8 @@ struct BottomTick {
 
 // What one frame of the chart shows, laid out: the plotting area and its mapping, the titles,
 // the axes' ticks and labels, and the curve reduced to the device's pixels. No two texts'
-// boxes overlap: a left label that would touch another text is left out.
+// boxes overlap: a left label that would touch another text is left out. A title fits its
+// room: the chart's width within the margins, the area's width or its height (Fitted).
 struct Scene {
   Scene(Size frameSize, const PlotMapping& plotMapping, int lineHeight)
       : size(frameSize), mapping(plotMapping), textHeight(lineHeight) {}
@@ -73,6 +75,11 @@ struct Scene {
 
   [[nodiscard]] const Rect& Area() const noexcept { return mapping.Area(); }
 };
+
+// `text` as it fits in `room` pixels: whole where it fits, else as much of its beginning as fits
+// with "…" after it, cut between letters (never inside a UTF-8 character nor before a
+// combining mark) and without the blanks before the cut; nothing where not even "…" fits.
+[[nodiscard]] std::string Fitted(std::string_view text, int room, const TextMeasure& measure);
 
 // Lays the frame out. Costs a pass over the area's device columns, not over the points.
 [[nodiscard]] Scene BuildScene(const SceneInput& input);

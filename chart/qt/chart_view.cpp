@@ -70,6 +70,8 @@ const LineSeries& ChartView::Series() const noexcept {
 
 void ChartView::SetTitle(const QString& title) {
   m_data->state.SetTitle(qt::FromQString(title));
+  // What a screen reader calls the chart.
+  setAccessibleName(title);
 }
 void ChartView::SetBottomAxisTitle(const QString& title) {
   m_data->state.SetBottomAxisTitle(qt::FromQString(title));

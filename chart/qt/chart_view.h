@@ -30,6 +30,7 @@ class ChartView : public QWidget {
   [[nodiscard]] LineSeries& Series() noexcept;
   [[nodiscard]] const LineSeries& Series() const noexcept;
 
+  // The title is the chart's accessible name too.
   void SetTitle(const QString& title);
   void SetBottomAxisTitle(const QString& title);
   void SetLeftAxisTitle(const QString& title);

@@ -5,6 +5,7 @@
 #include <QPen>
 #include <type_traits>
 
+#include "chart/curve_raster.h"
 #include "chart/qt/conversions.h"
 #include "chart/span_raster.h"
 
@@ -93,23 +94,34 @@ const std::vector<QPointF>& PainterReplay::Points(std::span<const PointF> points
 void PainterReplay::DrawCurveLayer(QPainter& painter, const CurveLayer& layer, double ratio) {
   const Rect& area = layer.deviceArea;
   if (!m_layerKey || *m_layerKey != layer.key || m_layer.isNull()) {
+    m_layerKey.reset();
     m_layer = QImage(area.width, area.height, QImage::Format_ARGB32_Premultiplied);
-    m_layer.fill(Qt::transparent);
     // The layer's own pixels, straight: spans cost a store per pixel, not a painter call.
     SpanRaster raster(reinterpret_cast<std::uint32_t*>(m_layer.bits()), m_layer.bytesPerLine(),
                       area.Extent(), area.TopLeft());
-    raster.Fill(layer.strokes->spans);
-    QPainter onLayer(&m_layer);
-    onLayer.translate(-area.left, -area.top);
-    onLayer.setRenderHint(QPainter::Antialiasing, true);
-    for (const CurveStrokes::Polyline& line : layer.strokes->polylines) {
-      const std::vector<QPointF>& points =
-          Points(std::span(layer.strokes->points).subspan(line.first, line.count));
-      onLayer.setPen(CurvePen(line.color));
-      onLayer.drawPolyline(points.data(), static_cast<int>(points.size()));
+    if (layer.strokes->IsWide()) {
+      // Qt's wide pen adds up the ink where a path overlaps itself, as a dense curve does: the
+      // core's cover counts it once, the same on every platform.
+      RenderCurveLayer(raster, *layer.strokes);
+    } else {
+      m_layer.fill(Qt::transparent);
+      raster.Fill(layer.strokes->spans);
+      QPainter onLayer(&m_layer);
+      onLayer.translate(-area.left, -area.top);
+      onLayer.setRenderHint(QPainter::Antialiasing, true);
+      for (const CurveStrokes::Polyline& line : layer.strokes->polylines) {
+        const std::vector<QPointF>& points =
+            Points(std::span(layer.strokes->points).subspan(line.first, line.count));
+        onLayer.setPen(CurvePen(line.color));
+        onLayer.drawPolyline(points.data(), static_cast<int>(points.size()));
+      }
     }
     m_layerKey = layer.key;
   }
+  DrawLayer(painter, area, ratio);
+}
+
+void PainterReplay::DrawLayer(QPainter& painter, const Rect& area, double ratio) {
   painter.save();
   // In device pixels, where the layer's pixels are the device's own.
   painter.scale(1 / ratio, 1 / ratio);

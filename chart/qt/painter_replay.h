@@ -22,6 +22,8 @@ class PainterReplay final {
 
  private:
   void DrawCurveLayer(QPainter& painter, const CurveLayer& layer, double ratio);
+  // The kept layer onto the frame, its pixels on the device's.
+  void DrawLayer(QPainter& painter, const Rect& area, double ratio);
   // The points as Qt takes them, in a buffer kept between calls.
   const std::vector<QPointF>& Points(std::span<const PointF> points);
 

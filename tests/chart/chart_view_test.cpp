@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
@@ -229,6 +230,15 @@ TEST_F(ChartViewTest, ASinglePointShowsNothing) {
   for (int y = 0; y < image.height(); ++y) {
     ASSERT_FALSE(AnyInRow(image, y, 0, image.width() - 1, IsRed));
   }
+}
+
+// Assistive technology calls the chart by its title, and by a new one once it is retitled.
+TEST_F(ChartViewTest, IsNamedByItsTitleForAssistiveTechnology) {
+  QAccessibleInterface* const chart = QAccessible::queryAccessibleInterface(&m_view);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("Zkušební graf"));
+  m_view.SetTitle(QStringLiteral("Jiný graf"));
+  EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("Jiný graf"));
 }
 
 TEST_F(ChartViewTest, EachSegmentTakesTheColourOfItsEndPoint) {

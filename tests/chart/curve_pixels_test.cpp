@@ -1,5 +1,7 @@
 // The reduced curve against every point, drawn at device pixel ratios 1, 1.5 and 2 by Qt's own
-// painter through every point and by the chart's replay of its strokes.
+// painter through every point and by the chart's replay of its strokes, one logical pixel wide:
+// a hairline at a ratio of 1, wider above it, where every point is drawn as an ideal drawing
+// covers it (wide_reference.h).
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -20,6 +22,7 @@
 #include "curve_cases.h"
 #include "default_run.h"
 #include "qt_pictures.h"
+#include "wide_reference.h"
 
 namespace chart {
 namespace {
@@ -35,6 +38,9 @@ using testing::kMostInkShare;
 using testing::ZoomCase;
 
 constexpr QSize kImageSize{440, 320};
+// A wide curve against the ideal drawing of every point.
+constexpr int kMostWideChannelDifference = 100;
+constexpr double kMostWideInkShare = 0.03;
 
 [[nodiscard]] std::vector<QPointF> Positions(const std::vector<CurvePoint>& curve) {
   std::vector<QPointF> points;
@@ -56,13 +62,20 @@ class Picture {
     m_ratio = ratio;
     m_clip = qt::ToQRect(mapping.DeviceArea());
   }
-  // What another drawing of a polyline would do: the pen the chart uses, in device pixels.
+  // What another drawing of a polyline would do: a pen of the chart's width, in device pixels.
+  // A wide one is squared off beyond the points (Qt's default), so that a segment shorter than
+  // a pixel does not leave to chance which pixels it covers.
   QPainter& Device() {
     m_painter.scale(1 / m_ratio, 1 / m_ratio);
     m_painter.setClipRect(m_clip);
     QPen pen(Qt::red);
-    pen.setWidth(1);
-    pen.setCosmetic(true);
+    const double width = CurveWidthAt(m_ratio);
+    if (width > 1) {
+      pen.setWidthF(width);
+    } else {
+      pen.setWidth(1);
+      pen.setCosmetic(true);
+    }
     m_painter.setPen(pen);
     return m_painter;
   }
@@ -89,8 +102,13 @@ class Picture {
   return picture.Done();
 }
 
+// Qt's smooth one-pixel pen through `points`, or a wide curve's ideal drawing.
 [[nodiscard]] QImage PlainPolyline(const std::vector<QPointF>& points, const PlotMapping& mapping,
                                    double ratio) {
+  if (CurveWidthAt(ratio) > 1) {
+    return testing::WideReference(points, mapping.DeviceArea(), kImageSize * ratio, ratio,
+                                  CurveWidthAt(ratio));
+  }
   Picture picture(ratio, mapping, true);
   picture.Device().drawPolyline(points.data(), static_cast<int>(points.size()));
   return picture.Done();
@@ -99,7 +117,7 @@ class Picture {
 [[nodiscard]] QImage Strokes(const LineSeries& series, const std::vector<CurvePoint>& curve,
                              const PlotMapping& mapping, double ratio) {
   Picture picture(ratio, mapping, true);
-  const CurveStrokes strokes = StrokeCurve(series, curve);
+  const CurveStrokes strokes = StrokeCurve(series, curve, CurveWidthAt(ratio));
   DisplayList list;
   list.ratio = ratio;
   AppendCurve(list, strokes, mapping.DeviceArea(), 1);
@@ -118,18 +136,21 @@ TEST_P(ReducedDrawing, LooksTheSameAsEveryPoint) {
   const std::vector<CurvePoint> reduced = ReducedCurve(series, mapping);
   EXPECT_LE(reduced.size(), 4 * static_cast<std::size_t>(mapping.DeviceArea().width) + 2);
 
-  // Segment by segment without anti-aliasing, the reduction covers the very same pixels.
+  // Segment by segment without anti-aliasing, at the chart's width, the reduction covers the
+  // very same pixels.
   const Difference aliased =
       Compare(Segments(every, mapping, ratio), Segments(reduced, mapping, ratio));
   EXPECT_EQ(aliased.pixels, 0) << "largest channel difference " << aliased.largest;
   // The chart's strokes of the reduced curve against a plain anti-aliased polyline through every
   // point: the many overlapping segments of a dense column blend its end pixels a little darker
   // than the span that stands for them; no pixel is drawn in one picture and left out in the
-  // other.
+  // other. A wide curve covers what every point covers, to the sampling of either drawing.
   const Difference smooth = Compare(PlainPolyline(Positions(every), mapping, ratio),
                                     Strokes(series, reduced, mapping, ratio));
-  EXPECT_LE(smooth.largest, kMostChannelDifference);
-  EXPECT_LE(smooth.apart, kMostInkShare * smooth.ink);
+  const bool wide = CurveWidthAt(ratio) > 1;
+  EXPECT_LE(smooth.largest, wide ? kMostWideChannelDifference : kMostChannelDifference);
+  EXPECT_LE(smooth.apart, (wide ? kMostWideInkShare : kMostInkShare) * smooth.ink)
+      << "apart " << smooth.apart / smooth.ink << " of the ink";
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ReducedDrawing,

@@ -26,6 +26,7 @@
 #include "curve_cases.h"
 #include "default_run.h"
 #include "qt_pictures.h"
+#include "wide_reference.h"
 
 namespace chart {
 namespace {
@@ -99,7 +100,8 @@ TEST_P(ChartCurve, LooksAsQtDrawsIt) {
   const auto& [c, ratio] = GetParam();
   LineSeries series;
   const PlotMapping mapping = testing::ZoomMapping(series, c, ratio);
-  const CurveStrokes strokes = StrokeCurve(series, ReducedCurve(series, mapping));
+  const CurveStrokes strokes =
+      StrokeCurve(series, ReducedCurve(series, mapping), CurveWidthAt(ratio));
   const DisplayList list = CurveList(strokes, mapping.DeviceArea(), ratio);
 
   const Difference difference = Compare(ByQt(list), ByRaster(list));
@@ -116,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Zooms, ChartCurve,
 class SmoothRasterCurve : public ::testing::TestWithParam<std::tuple<int, double>> {};
 
 // The default run, column by column, as smooth as Qt's polyline through every point at its
-// exact place: no column carries more or less ink (a join drawn twice, a gap) or stands higher
-// or lower (a point or a step moved off its place).
+// exact place (above a ratio of 1, one logical pixel wide, as an ideal drawing covers it): no
+// column carries more or less ink (a join drawn twice, a gap) or stands higher or lower (a
+// point or a step moved off its place).
 TEST_P(SmoothRasterCurve, HasNoKinksAgainstQtsPolylineThroughEveryPoint) {
   const auto [width, ratio] = GetParam();
   LineSeries series;
@@ -129,8 +132,18 @@ TEST_P(SmoothRasterCurve, HasNoKinksAgainstQtsPolylineThroughEveryPoint) {
   DisplayList plain;
   plain.ratio = ratio;
   plain.commands.emplace_back(Polyline{exact, testing::kRed, mapping.DeviceArea()});
-  const std::vector<ColumnInk> reference = Columns(ByQt(plain), mapping.DeviceArea());
-  const CurveStrokes strokes = StrokeCurve(series, ReducedCurve(series, mapping));
+  std::vector<QPointF> qtExact;
+  for (const PointF& p : exact) {
+    qtExact.push_back(qt::ToQPointF(p));
+  }
+  const std::vector<ColumnInk> reference =
+      Columns(CurveWidthAt(ratio) > 1
+                  ? testing::WideReference(qtExact, mapping.DeviceArea(), kImageSize * ratio, ratio,
+                                           CurveWidthAt(ratio))
+                  : ByQt(plain),
+              mapping.DeviceArea());
+  const CurveStrokes strokes =
+      StrokeCurve(series, ReducedCurve(series, mapping), CurveWidthAt(ratio));
   const std::vector<ColumnInk> drawn =
       Columns(ByRaster(CurveList(strokes, mapping.DeviceArea(), ratio)), mapping.DeviceArea());
   EXPECT_EQ(testing::Kinks(reference, drawn), 0) << "of " << drawn.size() << " columns";
@@ -202,6 +215,73 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PolylineShapes,
                                            ShapeCase{"Leaving", 300, 6, 10, 50, 30, false},
                                            ShapeCase{"LeavingClipped", 300, 6, 10, 50, 30, true},
                                            ShapeCase{"SparseClipped", 300, 8, 2, 16, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Wide polylines of many shapes, as an ideal drawing of their union covers them: sharp turns
+// and segments shorter than a pixel overlap, and no pixel is covered twice.
+struct WideCase {
+  const char* name;
+  double width;
+  double shortest;  // of a segment, in device pixels
+  double longest;
+  double outside;  // how far beyond the picture's edges points may lie
+  friend void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class WidePolylines : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(WidePolylines, CoverWhatTheirUnionCovers) {
+  const WideCase& c = GetParam();
+  constexpr int kSide = 64;
+  constexpr int kPoints = 8;
+  constexpr int kFinest = 16;  // segments shorter than a pixel need it
+  std::mt19937 random(static_cast<unsigned>(c.width * 100 + c.longest));
+  std::uniform_real_distribution<double> unit(0, 1);
+  double ink = 0;
+  double apart = 0;
+  int largest = 0;
+  for (int n = 0; n < 100; ++n) {
+    CurveStrokes strokes;
+    strokes.width = c.width;
+    strokes.points.push_back({16 + unit(random) * 32, 16 + unit(random) * 32});
+    while (strokes.points.size() < kPoints) {
+      const double angle = unit(random) * 2 * std::numbers::pi;
+      const double length = c.shortest + unit(random) * (c.longest - c.shortest);
+      const PointF next =
+          strokes.points.back() + PointF{std::cos(angle) * length, std::sin(angle) * length};
+      if (std::min(next.x, next.y) >= -c.outside && std::max(next.x, next.y) <= kSide + c.outside) {
+        strokes.points.push_back(next);
+      }
+    }
+    strokes.polylines.push_back({0, strokes.points.size(), testing::kRed});
+    QImage drawn(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    SpanRaster frame = RasterOf(drawn);
+    CurveReplay().Draw(frame, CurveLayer{{0, 0, kSide, kSide}, 1, &strokes});
+    std::vector<QPointF> points;
+    for (const PointF& p : strokes.points) {
+      points.push_back(qt::ToQPointF(p));
+    }
+    const Difference difference = Compare(
+        testing::WideReference(points, {0, 0, kSide, kSide}, {kSide, kSide}, 1, c.width, kFinest),
+        drawn);
+    ink += difference.ink;
+    apart += difference.apart;
+    largest = std::max(largest, difference.largest);
+  }
+  // Taken at 16 heights a row, an edge along a row is off by at most 1/32 of a pixel: 8 levels.
+  EXPECT_LE(largest, 12);
+  EXPECT_LE(apart, 0.005 * ink) << "apart " << apart / ink << " of the ink";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WidePolylines,
+                         ::testing::Values(WideCase{"SparseAt125", 1.25, 2, 16, 0},
+                                           WideCase{"SparseAt150", 1.5, 2, 16, 0},
+                                           WideCase{"SparseAt200", 2, 2, 16, 0},
+                                           WideCase{"SparseAt300", 3, 2, 16, 0},
+                                           WideCase{"SubPixelAt150", 1.5, 0, 1.2, 0},
+                                           WideCase{"SubPixelAt200", 2, 0, 1.2, 0},
+                                           WideCase{"LeavingAt200", 2, 10, 50, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The highlighted segment, three logical pixels wide, as Qt's smooth pen draws it.

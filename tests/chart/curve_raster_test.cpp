@@ -441,6 +441,148 @@ TEST(CurveLayer, WritesTheSpansOnAClearLayerAndThePolylinesOverThem) {
   EXPECT_EQ(pixels.At(4, 10), 0U);
 }
 
+// A wide curve of the given points and spans in red, as its layer is rendered.
+[[nodiscard]] CurveStrokes Wide(double width, std::vector<std::vector<PointF>> lines,
+                                std::vector<CurveStrokes::Span> spans = {}) {
+  CurveStrokes strokes;
+  strokes.width = width;
+  for (const std::vector<PointF>& line : lines) {
+    strokes.polylines.push_back({strokes.points.size(), line.size(), kRed});
+    strokes.points.insert(strokes.points.end(), line.begin(), line.end());
+  }
+  strokes.spans = std::move(spans);
+  return strokes;
+}
+
+[[nodiscard]] Pixels Layer(const CurveStrokes& strokes, Point origin = {}) {
+  Pixels pixels(kSide, origin);
+  RenderCurveLayer(pixels.Raster(), strokes);
+  return pixels;
+}
+
+// How much of each pixel of a row the layer covers, left to right.
+[[nodiscard]] std::vector<double> CoverOfRow(const Pixels& pixels, int y, int from, int to) {
+  std::vector<double> cover;
+  for (int x = from; x <= to; ++x) {
+    cover.push_back(std::round(pixels.Cover(x, y) * 100) / 100);
+  }
+  return cover;
+}
+
+TEST(WideCurve, CoversItsWidthAcrossAndEndsSquareAtItsPoints) {
+  // Two pixels wide along row 10's middle: half of row 9, row 10, half of row 11; from x = 5 to
+  // 20.25.
+  const Pixels along = Layer(Wide(2, {{{5, 10.5}, {20.25, 10.5}}}));
+  EXPECT_EQ(CoverOfRow(along, 9, 3, 21), (std::vector<double>{0, 0, .5, .5, .5, .5, .5, .5, .5, .5,
+                                                              .5, .5, .5, .5, .5, .5, .5, .13, 0}));
+  EXPECT_EQ(CoverOfRow(along, 10, 3, 21),
+            (std::vector<double>{0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, .25, 0}));
+  EXPECT_NEAR(along.Cover(10, 11), 0.5, kLevel);
+  EXPECT_EQ(along.Cover(10, 12), 0);
+  EXPECT_NEAR(along.Ink(), 2 * 15.25, along.Inked() * kLevel);
+  // Down a column, 1.5 wide: three quarters of its neighbours' halves.
+  const Pixels down = Layer(Wide(1.5, {{{30.5, 4}, {30.5, 40}}}));
+  EXPECT_EQ(CoverOfRow(down, 20, 28, 32), (std::vector<double>{0, .25, 1, .25, 0}));
+  EXPECT_EQ(down.Cover(30, 3), 0);
+  EXPECT_EQ(down.Cover(30, 40), 0);
+  // Slanted, it covers its length times its width.
+  const PointF from{10.3, 7.9};
+  const PointF to{44.1, 52.6};
+  const Pixels slanted = Layer(Wide(3, {{from, to}}));
+  EXPECT_NEAR(slanted.Ink(), 3 * std::hypot(to.x - from.x, to.y - from.y), 0.01 * slanted.Ink());
+}
+
+struct OnceCase {
+  const char* name;
+  CurveStrokes strokes;
+  CurveStrokes once;  // what covers the same without overlapping itself
+};
+
+class WideOverlaps : public ::testing::TestWithParam<OnceCase> {};
+
+// Where strokes overlap, a pixel is covered once: no ink is doubled and no edge darkened.
+TEST_P(WideOverlaps, CoverAPixelOnce) {
+  const OnceCase& c = GetParam();
+  const Pixels drawn = Layer(c.strokes);
+  const Pixels once = Layer(c.once);
+  for (std::size_t i = 0; i < drawn.All().size(); ++i) {
+    ASSERT_EQ(drawn.All()[i], once.All()[i])
+        << "pixel " << i % kSide.width << ", " << i / kSide.width;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, WideOverlaps,
+    ::testing::Values(
+        OnceCase{"BackAndForth", Wide(2, {{{5.3, 10.7}, {40.1, 30.2}, {5.3, 10.7}, {40.1, 30.2}}}),
+                 Wide(2, {{{5.3, 10.7}, {40.1, 30.2}}})},
+        OnceCase{"TwoPolylinesOverEachOther",
+                 Wide(2, {{{5.3, 10.7}, {40.1, 30.2}}, {{5.3, 10.7}, {40.1, 30.2}}}),
+                 Wide(2, {{{5.3, 10.7}, {40.1, 30.2}}})},
+        OnceCase{"PolylineInsideASpan",
+                 Wide(2, {{{20.5, 12.3}, {20.5, 30.8}}}, {{20, 10.2, 40, kRed}}),
+                 Wide(2, {}, {{20, 10.2, 40, kRed}})},
+        // Spans of neighbouring columns overlap by half a pixel on each side of their own.
+        OnceCase{"NeighbouringSpans", Wide(2, {}, {{20, 10.25, 40, kRed}, {21, 10.25, 40, kRed}}),
+                 Wide(3, {{{21, 10.25}, {21, 40}}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WideCurve, BevelsItsJoinsOnTheOuterSide) {
+  // A right angle, 4 wide: the two legs' rectangles, less the square they share inside the
+  // corner, and half the square outside it.
+  const PointF corner{40.5, 10.5};
+  const Pixels turned = Layer(Wide(4, {{{10.5, 10.5}, corner, {40.5, 50.5}}}));
+  EXPECT_NEAR(turned.Ink(), 4 * 30 + 4 * 40 - 4 + 2, turned.Inked() * kLevel);
+  // The bevel runs from the top leg's outer edge at (40.5, 8.5) to the right leg's at
+  // (42.5, 10.5); a mitre would cover the pixels up to (42.5, 8.5).
+  EXPECT_NEAR(turned.Cover(40, 8), 0.375, kLevel);
+  EXPECT_NEAR(turned.Cover(41, 9), 0.5, kLevel);
+  EXPECT_NEAR(turned.Cover(41, 10), 1, kLevel);
+  EXPECT_NEAR(turned.Cover(42, 10), 0.375, kLevel);
+  EXPECT_EQ(turned.Cover(41, 8), 0);
+  EXPECT_EQ(turned.Cover(42, 8), 0);
+  EXPECT_EQ(turned.Cover(42, 9), 0);
+  // Straight on, a join adds nothing: the same as one segment.
+  const Pixels straight = Layer(Wide(2, {{{5.5, 20.25}, {20.5, 20.25}, {50.5, 20.25}}}));
+  const Pixels one = Layer(Wide(2, {{{5.5, 20.25}, {50.5, 20.25}}}));
+  EXPECT_EQ(straight.All(), one.All());
+}
+
+TEST(WideCurve, LeavesOutNoNumbersAndKeepsToItsRaster) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Pixels gap =
+      Layer(Wide(2, {{{5.5, 10.5}, {20.5, 10.5}, {30.5, nan}, {40.5, 10.5}, {50.5, 10.5}}}));
+  const Pixels apart = Layer(Wide(2, {{{5.5, 10.5}, {20.5, 10.5}}, {{40.5, 10.5}, {50.5, 10.5}}}));
+  EXPECT_EQ(gap.All(), apart.All());
+
+  // A layer whose top left pixel is the device's (20, 30): the curve in device pixels lands
+  // at its own place, and what lies outside is cut.
+  const Pixels moved = Layer(Wide(2, {{{10.5, 40.5}, {100.5, 40.5}}}), {20, 30});
+  EXPECT_EQ(moved.Cover(0, 10), 1);
+  EXPECT_EQ(moved.Cover(63, 10), 1);
+  EXPECT_NEAR(moved.Cover(0, 9), 0.5, kLevel);
+  EXPECT_NEAR(moved.Ink(), 2 * 64, moved.Inked() * kLevel);
+
+  // Far outside, a span and a polyline's end: what lies inside is drawn as it would be.
+  const Pixels far =
+      Layer(Wide(2, {{{10.5, 20.5}, {1e12, 20.5}}}, {{1'000'000'000'000'000, 5, 30, kRed}}));
+  const Pixels near = Layer(Wide(2, {{{10.5, 20.5}, {100.5, 20.5}}}));
+  EXPECT_EQ(far.All(), near.All());
+}
+
+TEST(WideCurve, BlendsEachColourOverTheOnesBefore) {
+  const CurveStrokes strokes = Wide(2, {{{5.5, 20.5}, {40.5, 20.5}}}, {{20, 4.25, 30.25, kBlue}});
+  Pixels layer = Layer(strokes);
+  // The span first, the polyline over it: red where it crosses the span, blue above.
+  EXPECT_EQ(layer.At(20, 20), Premultiplied(kRed));
+  EXPECT_EQ(layer.At(20, 10), Premultiplied(kBlue));
+  // Half the red over the blue on the polyline's edge in the span's column.
+  const std::uint32_t edge = layer.At(20, 19);
+  EXPECT_NEAR((edge >> 16U) & 0xffU, 0x80, 1);
+  EXPECT_NEAR(edge & 0xffU, 0x80, 1);
+  EXPECT_EQ(edge >> 24U, 0xffU);
+}
+
 TEST(CurveReplay, KeepsTheLayerWhileItsKeyStays) {
   const Rect area{10, 2, 32, 32};
   const CurveStrokes blue = SpanAndCrossing(kBlue);

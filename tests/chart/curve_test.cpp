@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -94,7 +95,7 @@ TEST(StrokeCurve, DrawsASparseCurveAsOnePolyline) {
   LineSeries series;
   series.AddIndexed(std::vector<double>(4, 0.0), kRed);
   const std::vector<PointF> at{{0.5, 10}, {2.3, 20}, {4.1, 12}, {6.7, 30}};
-  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at), kCurveWidth);
   ASSERT_EQ(strokes.polylines.size(), 1u);
   EXPECT_EQ(strokes.polylines[0].count, 4u);
   EXPECT_EQ(strokes.points, at);
@@ -109,7 +110,7 @@ TEST(StrokeCurve, FillsDenseColumnsAndLeavesOutWhatTheyHide) {
   // both spans' solid rows; so does the crossing of each column from its first to its last.
   const std::vector<PointF> at{{3.5, 30}, {3.5, 10}, {3.5, 50}, {3.5, 25}, {4.5, 28},
                                {4.5, 50}, {4.5, 10}, {4.5, 40}, {9.5, 40}, {12.5, 5}};
-  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at), kCurveWidth);
   ASSERT_EQ(strokes.spans.size(), 2u);
   EXPECT_EQ(strokes.spans[0].column, 3);
   EXPECT_EQ(strokes.spans[0].top, 10);
@@ -129,7 +130,7 @@ TEST(StrokeCurve, DrawsWhatASpanDoesNotHide) {
   // column too flat to hide anything shows, and that column is drawn point by point.
   const std::vector<PointF> at{{2.5, 10}, {3.5, 10},   {3.5, 50}, {3.5, 30}, {4.5, 31},
                                {4.5, 30}, {4.5, 31.5}, {4.5, 31}, {5.5, 31}};
-  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at), kCurveWidth);
   ASSERT_EQ(strokes.spans.size(), 1u);
   ASSERT_EQ(strokes.polylines.size(), 2u);
   EXPECT_EQ(strokes.polylines[0].count, 3u);
@@ -145,13 +146,34 @@ TEST(StrokeCurve, DrawsWhatASpanDoesNotHide) {
                                  {5.5, 31}}));
 }
 
+TEST(StrokeCurve, HidesOnlyWhatLiesHalfTheWidthInsideTheSpans) {
+  LineSeries series;
+  series.AddIndexed(std::vector<double>(8, 0.0), kRed);
+  // Two neighbouring columns 10..50; the way from the first to the second runs at 11.5 and 12,
+  // one and a half pixels inside the spans' tops.
+  const std::vector<PointF> at{{3.5, 30}, {3.5, 10}, {3.5, 50}, {3.5, 11.5},
+                               {4.5, 12}, {4.5, 10}, {4.5, 50}, {4.5, 30}};
+  const auto wayShown = [&](double width) {
+    const CurveStrokes strokes = StrokeCurve(series, Curve(at), width);
+    EXPECT_EQ(strokes.width, width);
+    EXPECT_EQ(strokes.spans.size(), 2u);
+    return std::find(strokes.points.begin(), strokes.points.end(), PointF{4.5, 12}) !=
+           strokes.points.end();
+  };
+  // A hairline blends a pixel beyond its way; a curve 2 wide reaches a pixel to each side, one
+  // 4 wide two.
+  EXPECT_FALSE(wayShown(kCurveWidth));
+  EXPECT_FALSE(wayShown(2));
+  EXPECT_TRUE(wayShown(4));
+}
+
 TEST(StrokeCurve, BreaksAtColourChangesAndAtNoNumbers) {
   LineSeries series;
   series.AddIndexed(std::vector<double>(3, 0.0), kRed);
   series.AddIndexed(std::vector<double>(3, 0.0), kBlue);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<PointF> at{{0.5, 1}, {1.5, 2}, {2.5, 3}, {3.5, 4}, {4.5, nan}, {5.5, 6}};
-  const CurveStrokes strokes = StrokeCurve(series, Curve(at));
+  const CurveStrokes strokes = StrokeCurve(series, Curve(at), kCurveWidth);
   // Red 0..2; blue from 2 to 3, the segment that ends in the blue point 3; nothing to or from
   // the gap at 4.
   ASSERT_EQ(strokes.polylines.size(), 2u);

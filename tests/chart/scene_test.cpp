@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "chart/line_series.h"
 #include "colors.h"
 #include "default_scene.h"
+#include "fixed_measure.h"
 
 namespace chart {
 namespace {
@@ -139,6 +141,73 @@ TEST_F(SceneTest, EmptyChartShowsZeroAtTheMiddleOfEachAxis) {
   EXPECT_LE(std::abs(scene.bottomTicks[0].x - (area.left + area.Right()) / 2.0), 0.5);
   EXPECT_TRUE(scene.bottomTicks[0].grid);
   EXPECT_TRUE(scene.curve.empty());
+}
+
+// The fixed measure's texts are 6 pixels a character, "…" too.
+TEST(Fitted, ShortensATextThatDoesNotFitAtItsEndBetweenLetters) {
+  const testing::FixedMeasure measure;
+  struct Case {
+    const char* name;
+    const char* text;
+    int room;
+    const char* fitted;
+  };
+  for (const Case& c : {
+           Case{"fits", "Perioda", 42, "Perioda"},
+           Case{"one short", "Perioda", 41, "Perio\u2026"},
+           Case{"two-byte letters", "Zkušební graf", 36, "Zkuše\u2026"},
+           Case{"no blank before the ellipsis", "Zkušební graf", 60, "Zkušební\u2026"},
+           Case{"the ellipsis alone", "Perioda", 11, "\u2026"},
+           Case{"not even that", "Perioda", 5, ""},
+           Case{"no room at all", "Perioda", -3, ""},
+           Case{"empty", "", 0, ""},
+           // "e" and a combining acute accent are one letter.
+           Case{"a combining mark kept", "Ae\u0301bcd", 24, "Ae\u0301\u2026"},
+           Case{"a combining mark not split off", "Ae\u0301bcd", 18, "A\u2026"},
+           Case{"bytes that are no UTF-8",
+                "ab\xff\xfe"
+                "cd",
+                24, "ab\xff\u2026"},
+       }) {
+    const std::string fitted = Fitted(c.text, c.room, measure);
+    EXPECT_EQ(fitted, c.fitted) << c.name;
+    EXPECT_TRUE(fitted.empty() || measure.Width(fitted) <= c.room) << c.name;
+  }
+}
+
+// A narrow window (300 x 1150, its chart 49 wide) and a flat one (1590 x 150, 53 high): each
+// title whole, shortened with "…" to its room, or left out.
+TEST_F(SceneTest, TitlesFitTheirRoomInNarrowAndFlatCharts) {
+  const auto textOf = [](const std::optional<TextBox>& box) {
+    return box ? box->text : std::string("(none)");
+  };
+  struct Case {
+    const char* name;
+    Size size;
+    const char* title;
+    const char* bottomTitle;
+    const char* leftTitle;
+  };
+  for (const Case& c : {Case{"layout", {400, 425}, "Zkušební graf", "Perioda", "Amplituda"},
+                        Case{"narrow", {49, 1053}, "Zkuše\u2026", "(none)", "Amplituda"},
+                        Case{"flat", {1339, 53}, "Zkušební graf", "Perioda", "(none)"},
+                        Case{"low", {400, 100}, "Zkušební graf", "Perioda", "Ampli\u2026"}}) {
+    m_input.size = c.size;
+    const Scene scene = BuildScene(m_input);
+    EXPECT_EQ(textOf(scene.title), c.title) << c.name;
+    EXPECT_EQ(textOf(scene.bottomTitle), c.bottomTitle) << c.name;
+    EXPECT_EQ(textOf(scene.leftTitle), c.leftTitle) << c.name;
+    if (scene.title) {
+      EXPECT_GE(scene.title->box.left, kMargin) << c.name;
+      EXPECT_LE(scene.title->box.Right(), c.size.width - 1 - kMargin) << c.name;
+    }
+    if (scene.bottomTitle) {
+      EXPECT_LE(m_measure.Width(scene.bottomTitle->text), scene.bottomTitle->box.width) << c.name;
+    }
+    if (scene.leftTitle) {
+      EXPECT_LE(m_measure.Width(scene.leftTitle->text), scene.leftTitle->box.height) << c.name;
+    }
+  }
 }
 
 TEST_F(SceneTest, LaysOutTheSameAtEveryRatioWithTheCurveInDevicePixels) {
