@@ -21,10 +21,20 @@ QString Message(qsizetype length) {
   return text;
 }
 
+// One word of `length` characters, as a pasted path without spaces would be: broken between
+// its characters, the costliest way the box breaks lines.
+QString OneWord(qsizetype length) {
+  QString text;
+  text.reserve(length);
+  for (qsizetype i = 0; i < length; ++i) {
+    text += QChar(u'a' + static_cast<char16_t>(i % 26));
+  }
+  return text;
+}
+
 // From Show to its return: the box is built, shown, and closed by the event loop's first turn.
 // The text comes in UTF-8, as every catch point hands it over.
-void BM_ErrorBoxShowAndClose(benchmark::State& state) {
-  const std::string text = Message(state.range(0)).toStdString();
+void ShowAndClose(benchmark::State& state, const std::string& text) {
   radoz::MessageErrorBox box;
   for (auto _ : state) {
     QTimer::singleShot(0, [] {
@@ -35,11 +45,20 @@ void BM_ErrorBoxShowAndClose(benchmark::State& state) {
     box.Show("Radoz", text);
   }
 }
+
+void BM_ErrorBoxShowAndClose(benchmark::State& state) {
+  ShowAndClose(state, Message(state.range(0)).toStdString());
+}
 BENCHMARK(BM_ErrorBoxShowAndClose)
     ->Arg(2047)
     ->Arg(1'000'000)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
+
+void BM_ErrorBoxShowAndCloseOneWord(benchmark::State& state) {
+  ShowAndClose(state, OneWord(state.range(0)).toStdString());
+}
+BENCHMARK(BM_ErrorBoxShowAndCloseOneWord)->Arg(2047)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_BoxLines(benchmark::State& state) {
   const QString text = Message(state.range(0));
@@ -49,5 +68,14 @@ void BM_BoxLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BoxLines)->Arg(2047)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+void BM_BoxLinesOneWord(benchmark::State& state) {
+  const QString text = OneWord(state.range(0));
+  const QFont font = QApplication::font();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(radoz::BoxLines(text, font, 480, 40));
+  }
+}
+BENCHMARK(BM_BoxLinesOneWord)->Arg(2047)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

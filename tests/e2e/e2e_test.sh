@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # e2e_test.sh RADOZ GRAB SCREENSHOT_DIR
-# Starts a copy of the program in a folder of its own on a virtual X display with a window
-# manager, types "3" into the periods field, presses "Vykresli", resizes the window and closes
-# it; checks Setting.ini line by line; starts it again and checks that it opens with the
-# stored size (the outer size, which openbox tells before the window is mapped) and fields;
-# maximises it, and starts it again with that size and with one larger than the screen; starts
-# it twice at each scale factor; then, with a settings file that cannot be written, checks
-# what the error box does to the windows while it is open; last, a long message's box. The
-# copy is named ABC.exe: the window's caption stays "Radoz", the box's is "Abc". Leaves
-# screenshots of the running program and of the boxes in SCREENSHOT_DIR.
+# Starts a copy of the program in a folder of its own on a virtual X display, first without a
+# window manager (the client size as the measure), then with one; types "3" into the periods
+# field, presses "Vykresli", resizes the window and closes it; checks Setting.ini line by
+# line; starts it again and checks that it opens with the stored size (the outer size, which
+# openbox tells before the window is mapped) and fields; maximises it, and starts it again
+# with that size and with one larger than the screen; starts it twice at each scale factor;
+# then, with a settings file that cannot be written, checks what the error box does to the
+# windows while it is open; last, a long message's box. The copy is named ABC.exe: the
+# window's caption stays "Radoz", the box's is "Abc". Leaves screenshots of the running
+# program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 
@@ -59,19 +60,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-# openbox's own settings, with one key more: Super+F10 maximises and restores the active
-# window (its default settings do that only on a double click, which a loaded display may not
-# see as one).
-rc=/etc/xdg/openbox/rc.xml
-[ -f "$rc" ] || fail "openbox's settings $rc are missing"
-sed 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
-  "$rc" > "$work/openbox-rc.xml"
-grep -q W-F10 "$work/openbox-rc.xml" || fail "$rc has no <keyboard> section"
-openbox --config-file "$work/openbox-rc.xml" > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
-
 mkdir "$work/app"
 cp "$radoz" "$work/app/ABC.exe"
 ini=$work/app/Setting.ini
@@ -93,33 +81,40 @@ start_program() {
     fail "caption: $(xprop -id "$wid" _NET_WM_NAME)"
 }
 
-# The frame that openbox draws around the window: "LEFT RIGHT TOP BOTTOM", device pixels.
-extents() { xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+# placement WINDOW: where WINDOW's client area stands on the screen and what frame openbox
+# draws around it, device pixels: "X Y WIDTH HEIGHT LEFT RIGHT TOP BOTTOM". (xwininfo's
+# absolute position: xdotool's counts the frame's offset twice.)
+placement() {
+  local info
+  info=$(xwininfo -id "$1")
+  echo "$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")" \
+    "$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")" \
+    "$(sed -n 's/^ *Width: *//p' <<< "$info")" "$(sed -n 's/^ *Height: *//p' <<< "$info")" \
+    "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+}
 # The client area's size in device pixels, "WIDTHxHEIGHT".
-client_size() { xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'; }
+client_size() {
+  local w h
+  read -r _ _ w h _ < <(placement "$wid")
+  echo "${w}x${h}"
+}
 # The window's outer size, frame and caption bar included, as the program stores it (openbox
 # tells the frame before the window is mapped): "WIDTHxHEIGHT".
 window_size() {
-  local left right top bottom w h
-  read -r left right top bottom < <(extents)
-  IFS=x read -r w h <<< "$(client_size)"
+  local w h left right top bottom
+  read -r _ _ w h left right top bottom < <(placement "$wid")
   echo "$((w + left + right))x$((h + top + bottom))"
 }
 # resize_outer WIDTH HEIGHT: asks openbox for that outer size.
 resize_outer() {
   local left right top bottom
-  read -r left right top bottom < <(extents)
+  read -r _ _ _ _ left right top bottom < <(placement "$wid")
   xdotool windowsize "$wid" $(($1 - left - right)) $(($2 - top - bottom))
 }
 # The window and its frame lie within the screen.
 on_screen() {
-  local info x y w h left right top bottom
-  info=$(xwininfo -id "$wid")
-  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")
-  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")
-  w=$(sed -n 's/^ *Width: *//p' <<< "$info")
-  h=$(sed -n 's/^ *Height: *//p' <<< "$info")
-  read -r left right top bottom < <(extents)
+  local x y w h left right top bottom
+  read -r x y w h left right top bottom < <(placement "$wid")
   [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
     [ $((x + w + right)) -le "$screen_width" ] && [ $((y + h + bottom)) -le "$screen_height" ]
 }
@@ -138,6 +133,33 @@ stop_program() {
   [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/radoz.log")"
 }
 
+# --- Without a window manager nothing tells the frame before the window is shown: the
+# measure is the client size, and a first start opens a client area of 500 x 400.
+(cd / && exec "$work/app/ABC.exe") > "$work/radoz.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+  fail "the window did not show without a window manager: $(cat "$work/radoz.log")"
+wait_for "the first size to be stored" file_is '[Param]' 'Width=500' 'Height=400'
+[ "$(client_size)" = "500x400" ] || fail "without a window manager the window is $(client_size)"
+# No window manager to close it: the program is ended.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+rm "$ini"
+
+# openbox's own settings, with one key more: Super+F10 maximises and restores the active
+# window (its default settings do that only on a double click, which a loaded display may not
+# see as one).
+rc=/etc/xdg/openbox/rc.xml
+[ -f "$rc" ] || fail "openbox's settings $rc are missing"
+sed 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
+  "$rc" > "$work/openbox-rc.xml"
+grep -q W-F10 "$work/openbox-rc.xml" || fail "$rc has no <keyboard> section"
+openbox --config-file "$work/openbox-rc.xml" > "$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager" wm_running
+
 # --- First start, without a settings file.
 start_program
 wait_for "the first size to be stored" file_is '[Param]' 'Width=500' 'Height=400'
@@ -153,15 +175,9 @@ wait_for "the parameters to be stored" file_is '[Param]' 'Width=500' 'Height=400
 
 # grab_frame WINDOW FILE: a screenshot of WINDOW with its frame into FILE; prints what the
 # window's own area shows, without the frame: "WIDTHxHEIGHT red N dark M" (radoz-grab).
-# (xwininfo's absolute position: xdotool's counts the frame's offset twice.)
 grab_frame() {
-  local info x y w h left right top bottom
-  info=$(xwininfo -id "$1")
-  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")
-  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")
-  w=$(sed -n 's/^ *Width: *//p' <<< "$info")
-  h=$(sed -n 's/^ *Height: *//p' <<< "$info")
-  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  local x y w h left right top bottom
+  read -r x y w h left right top bottom < <(placement "$1")
   mkdir -p "$shots"
   "$grab" $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) "$2" \
     > /dev/null || fail "no screenshot $2"
@@ -306,12 +322,8 @@ before=$(window_size)
 # A request to resize, a drag at the frame's lower right corner, the keys for maximise:
 # the window keeps its size and no second box comes.
 xdotool windowsize "$wid" 700 520
-info=$(xwininfo -id "$wid")
-corner_x=$(($(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info") + \
-  $(sed -n 's/^ *Width: *//p' <<< "$info") + 2))
-corner_y=$(($(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info") + \
-  $(sed -n 's/^ *Height: *//p' <<< "$info") + 2))
-xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove_relative --sync 60 40 \
+read -r x y w h _ < <(placement "$wid")
+xdotool mousemove $((x + w + 2)) $((y + h + 2)) mousedown 1 mousemove_relative --sync 60 40 \
   mousemove_relative --sync 60 40 mouseup 1
 viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 for minimised in "$wid" "$box"; do
@@ -351,7 +363,7 @@ box=$(boxes | head -n 1)
 sleep 0.5
 facts=$(grab_frame "$box" "$shots/error-box-czech.png")
 shows "the long box" "$facts" 300 5000
-IFS=x read -r w _ <<< "$(xwininfo -id "$box" | sed -n 's/^ *Width: *//p')x"
+read -r _ _ w _ < <(placement "$box")
 [ "$w" -gt $((screen_width / 2)) ] && [ "$w" -le $((screen_width * 5 / 8)) ] ||
   fail "the long box is $w pixels wide on a screen of $screen_width"
 xdotool windowactivate --sync "$box" key --clearmodifiers Return

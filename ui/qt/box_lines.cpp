@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QStringList>
-#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <algorithm>
 #include <vector>
 
@@ -26,11 +26,18 @@ struct Line {
 // Lays `text` out in lines no wider than `width`, at most `most` of them. Lines break at
 // spaces and at the text's own line breaks (CR LF, CR or LF) only; a word wider than a line by
 // itself is broken between its characters (grapheme clusters), as much of it on each line as
-// fits. Each piece of text is measured once, so the cost follows the length laid out.
+// fits. A word is measured once, a long one only as far as a line reaches, so the cost
+// follows the lines laid out.
 class Wrapper final {
  public:
   Wrapper(QStringView text, const QFont& font, int width)
-      : m_text(text), m_metrics(font), m_width(width) {}
+      : m_text(text),
+        m_font(font),
+        m_metrics(font),
+        m_width(width),
+        // Twice the characters of average width that fill a line: a piece that long is wider
+        // than a line, unless it is mostly narrow characters.
+        m_overflowGuess(2 * (width / std::max<qreal>(1, m_metrics.averageCharWidth())) + 16) {}
 
   std::vector<Line> LayOut(qsizetype most) {
     std::vector<Line> lines;
@@ -58,6 +65,28 @@ class Wrapper final {
     return m_metrics.horizontalAdvance(m_text.sliced(from, to - from).toString());
   }
 
+  // `to`, or less where that would split a surrogate pair.
+  qsizetype Whole(qsizetype to) const {
+    return to < m_text.size() && m_text[to].isLowSurrogate() ? to - 1 : to;
+  }
+
+  // The end of a piece from `from`, `to` at most, that is wider than `room` where the text
+  // from `from` to `to` is: a long word is measured only as far as needed.
+  qsizetype Overflowing(qsizetype from, qsizetype to, qreal room) const {
+    for (qsizetype length = m_overflowGuess;; length *= 2) {
+      const qsizetype end = from + length >= to ? to : std::max(from + 1, Whole(from + length));
+      if (end == to || Advance(from, end) > room) {
+        return end;
+      }
+    }
+  }
+
+  // The advance of the text from `from` to `to` where it fits in `room`; more than `room`
+  // where it does not.
+  qreal AdvanceWithin(qsizetype from, qsizetype to, qreal room) const {
+    return Advance(from, Overflowing(from, to, room));
+  }
+
   qsizetype SpacesFrom(qsizetype at, qsizetype end) const {
     while (at < end && m_text[at] == u' ') {
       ++at;
@@ -72,21 +101,39 @@ class Wrapper final {
     return at;
   }
 
-  // The end of as much of the word from `from` to `to` as fits on a line, at least one
-  // character.
-  qsizetype FittingPart(qsizetype from, qsizetype to) const {
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, m_text.sliced(from, to - from));
-    qreal used = 0;
-    qsizetype fits = from;
-    for (qsizetype boundary = clusters.toNextBoundary(); boundary > 0;
-         boundary = clusters.toNextBoundary()) {
-      used += Advance(fits, from + boundary);
-      if (used > m_width && fits > from) {
+  // The lines of a word from `from` to `to` that is wider than a line by itself, appended to
+  // `lines` up to `most`: as much of it on each line as fits, broken between characters
+  // (grapheme clusters) by Qt's own breaking anywhere, laid out in one go over as much of the
+  // word as the lines still wanted reach. Its last part, which fits on a line, is left to join
+  // the words after it; returns where that part starts.
+  qsizetype BrokenWord(qsizetype from, qsizetype to, qsizetype most,
+                       std::vector<Line>& lines) const {
+    const qsizetype wanted = most - static_cast<qsizetype>(lines.size());
+    const qsizetype reach =
+        wanted * m_overflowGuess >= to - from ? to : Whole(from + wanted * m_overflowGuess);
+    QTextLayout layout(m_text.sliced(from, reach - from).toString(), m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    std::vector<Line> parts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(m_width);
+      parts.push_back({from + line.textStart(), std::max(1, line.textLength())});
+    }
+    layout.endLayout();
+    // The last part is the word's rest, or cut by the edge of what was laid out: either way it
+    // is laid out again with what follows. (Measured whole, the word may fit after all.)
+    if (parts.size() > 1) {
+      parts.pop_back();
+    }
+    for (const Line& part : parts) {
+      if (static_cast<qsizetype>(lines.size()) == most) {
         break;
       }
-      fits = from + boundary;
+      lines.push_back(part);
     }
-    return fits;
+    return lines.back().start + lines.back().length;
   }
 
   // The lines of the paragraph from `from` to `end`, appended to `lines`, up to `most`.
@@ -106,7 +153,7 @@ class Wrapper final {
           break;  // spaces at the paragraph's end show nothing
         }
         const qsizetype wordEnd = WordEnd(wordStart, end);
-        used += Advance(word, wordEnd);
+        used += AdvanceWithin(word, wordEnd, m_width - used);
         if (used > m_width) {
           break;
         }
@@ -114,7 +161,8 @@ class Wrapper final {
         word = wordEnd;
       }
       if (stop == start) {
-        stop = FittingPart(start, WordEnd(SpacesFrom(start, end), end));
+        start = BrokenWord(start, WordEnd(SpacesFrom(start, end), end), most, lines);
+        continue;
       }
       lines.push_back({start, stop - start});
       start = SpacesFrom(stop, end);
@@ -122,8 +170,10 @@ class Wrapper final {
   }
 
   QStringView m_text;
+  QFont m_font;
   QFontMetricsF m_metrics;
   qreal m_width;
+  qsizetype m_overflowGuess;
 };
 
 // Lines taken from one end of a text, with where each starts in it.
@@ -205,7 +255,8 @@ QString BoxLines(const QString& text, const QFont& font, int width, int maxLines
   const qsizetype headStop = headCount > 0 ? head.ends[headCount - 1] : 0;
   lines << QString(kEllipsis);
   if (tailCount > 0) {
-    const End tail = LinesAtEnd(text, font, width, tailCount, false, guess);
+    const End tail =
+        LinesAtEnd(text, font, width, tailCount, false, FirstGuess(font, width, tailCount));
     for (qsizetype i = 0; i < tail.lines.size(); ++i) {
       // Laid out from another start, the end could reach back into the lines already shown.
       if (tail.starts[i] >= headStop) {
