@@ -104,10 +104,11 @@ void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb c
   return band.Grown(0, 0, 1, 1);
 }
 
-// The base's key: its scene's and its face's.
+// The base's key: its scene's, its face's and the focus's.
 [[nodiscard]] std::uint64_t BaseKey(const Overlay& overlay) {
   constexpr std::uint64_t kPrime = 1099511628211ULL;
-  return (overlay.curveKey * kPrime) ^ overlay.face.value;
+  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^
+         static_cast<std::uint64_t>(overlay.focused);
 }
 
 }  // namespace
@@ -145,6 +146,12 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   AddAxes(list, scene);
   AddTitles(list, scene);
   AppendCurve(list, scene.strokes, scene.mapping.DeviceArea(), overlay.curveKey);
+  // The focus frame keeps to the chart's edge, clear of the plot area where a hover draws, so
+  // it belongs to the base: a hover need not draw it again.
+  if (overlay.focused) {
+    list.commands.emplace_back(FocusFrame{Rect{0, 0, scene.size.width, scene.size.height}.Grown(
+        -kFocusInset, -kFocusInset, -kFocusInset, -kFocusInset)});
+  }
   list.baseLength = list.commands.size();
   list.baseKey = BaseKey(overlay);
   if (overlay.highlight) {
@@ -153,10 +160,6 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   if (overlay.rubberBand) {
     list.commands.emplace_back(
         RectOutline{OutlineOf(*overlay.rubberBand), kAxisColor, kHairline, Dash::kDash});
-  }
-  if (overlay.focused) {
-    list.commands.emplace_back(FocusFrame{Rect{0, 0, scene.size.width, scene.size.height}.Grown(
-        -kFocusInset, -kFocusInset, -kFocusInset, -kFocusInset)});
   }
   return list;
 }

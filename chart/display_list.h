@@ -111,9 +111,9 @@ struct DisplayList {
   Size size;
   double ratio = 1;
   std::vector<DrawCommand> commands;
-  // The frame's base, its first `baseLength` commands (the scene: everything up to the curve),
-  // draws the same pixels for as long as `baseKey` stays; what the mouse and the focus add
-  // comes after it. A front end may keep the base's pixels and draw only the rest over them.
+  // The frame's base, its first `baseLength` commands (the scene up to the curve, and the focus
+  // frame), draws the same pixels for as long as `baseKey` stays; what the mouse adds comes
+  // after it. A front end may keep the base's pixels and draw only the rest over them.
   std::size_t baseLength = 0;
   std::uint64_t baseKey = 0;
 };
@@ -147,8 +147,8 @@ void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& dev
                  std::uint64_t key);
 
 // The frame: the face, the grid, the frame and axes with their ticks, the labels and titles,
-// the curve (the base), the highlighted segment, the zoom rectangle and the focus frame, in
-// that order.
+// the curve, the focus frame (the base), the highlighted segment and the zoom rectangle, in
+// that order: the zoom rectangle, which the pointer may drag beyond the plot area, over all.
 [[nodiscard]] DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay);
 
 // The logical pixels that the highlight of the segment ending at the scene's curve point `end`

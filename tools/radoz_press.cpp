@@ -11,8 +11,8 @@
 //
 // radoz-press --hover MOVES WINDOW CHART_X CHART_Y
 // Rests the pointer on the chart point, then moves it a pixel to the right MOVES times, each
-// time timing the move to the window's first change on the screen, if one comes within a
-// second: "move K: MS ms", or "move K: none".
+// time timing the move to the window's first change on the screen, if one comes within 0.2 s:
+// "move K: MS ms", or "move K: none".
 #include <poll.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -36,7 +36,7 @@ constexpr std::chrono::seconds kDeadline{120};
 
 // How long a move may take to show, and how long the window must then change nothing before
 // the next move, so that the rest of one move's repaint is not taken for the next one's.
-constexpr std::chrono::seconds kMoveDeadline{1};
+constexpr std::chrono::milliseconds kMoveDeadline{200};
 constexpr std::chrono::milliseconds kMoveSettled{50};
 
 int Usage() {

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintDevice>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -51,6 +52,8 @@ struct ChartView::Data {
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>(this)) {
   setFocusPolicy(Qt::StrongFocus);
+  // Every frame fills the whole chart: Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   m_data->state.SetNumberFormat(qt::NumberFormatOf(locale()));
   m_data->state.SetRepaintCallback([this] { update(); });
@@ -128,7 +131,7 @@ QFont ChartView::Font() {
   return font;
 }
 
-void ChartView::Paint(QPainter& painter) {
+void ChartView::Paint(QPainter& painter, const QRegion& part) {
   const QPaintDevice* device = painter.device();
   const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
   QColor face = palette().color(QPalette::Button);
@@ -136,12 +139,12 @@ void ChartView::Paint(QPainter& painter) {
     face = QColor::fromRgba(kFallbackFace);
   }
   const DisplayList list = State().Frame(ratio, qt::FromQColor(face));
-  m_data->replay.Replay(painter, list, m_data->font);
+  m_data->replay.Replay(painter, list, m_data->font, part);
 }
 
-void ChartView::paintEvent(QPaintEvent* /*event*/) {
+void ChartView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  Paint(painter);
+  Paint(painter, event->region());
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {

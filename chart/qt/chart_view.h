@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -53,8 +54,9 @@ class ChartView : public QWidget {
   void UndoZoom();
 
   // Draws the whole chart at the widget's size onto `painter`, as a repaint does; the painter
-  // may paint on any device, such as an image, at its own device pixel ratio.
-  void Paint(QPainter& painter);
+  // may paint on any device, such as an image, at its own device pixel ratio. Where `part` is
+  // given, only that part is painted anew (a repaint of a region of the widget).
+  void Paint(QPainter& painter, const QRegion& part = QRegion());
 
   [[nodiscard]] QSize sizeHint() const override;
   // The chart's own font, in which its texts are measured and drawn.

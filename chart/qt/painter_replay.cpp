@@ -71,12 +71,12 @@ constexpr int kFocusRing = 2;        // logical pixels of the style's focus fram
   return flags;
 }
 
-// Saves the painter and sets it to device pixels, clipped to `clip` and smoothing, where curve
-// polylines are drawn; the caller restores it.
+// Saves the painter and sets it to device pixels, clipped to `clip` within its own clip and
+// smoothing, where curve polylines are drawn; the caller restores it.
 void EnterDevicePixels(QPainter& painter, double ratio, const Rect& clip) {
   painter.save();
   painter.scale(1 / ratio, 1 / ratio);
-  painter.setClipRect(ToQRect(clip));
+  painter.setClipRect(ToQRect(clip), Qt::IntersectClip);
   painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
@@ -137,7 +137,8 @@ void PainterReplay::DrawLayer(QPainter& painter, const Rect& area, double ratio)
   painter.restore();
 }
 
-void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFont& font) {
+void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFont& font,
+                           const QRegion& part) {
   const std::size_t base = std::min(list.baseLength, list.commands.size());
   // The base is kept where the next frame is likely to begin the same: this one draws more over
   // it, or the last one had the same base.
@@ -164,13 +165,30 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
       m_baseKey = list.baseKey;
     }
     m_layered = m_baseLayered;
-    painter.drawImage(QPointF(0, 0), m_base);
+    if (part.isEmpty()) {
+      painter.drawImage(QPointF(0, 0), m_base);
+      Draw(painter, list, font, base, list.commands.size());
+    } else {
+      // One rectangle of the part at a time, each its own clip: under a clip of several
+      // rectangles Qt's painter draws every image through a slow path, twenty times slower.
+      for (const QRect& rect : part) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.drawImage(QPointF(0, 0), m_base);
+        Draw(painter, list, font, base, list.commands.size());
+        painter.restore();
+      }
+    }
   } else {
     m_base = QImage();
     m_baseKey.reset();
-    Draw(painter, list, font, 0, base);
+    painter.save();
+    if (!part.isEmpty()) {
+      painter.setClipRegion(part, Qt::IntersectClip);
+    }
+    Draw(painter, list, font, 0, list.commands.size());
+    painter.restore();
   }
-  Draw(painter, list, font, base, list.commands.size());
   if (!m_layered) {
     // No frame of this kind needs the last layer again.
     m_layer = QImage();
@@ -253,7 +271,7 @@ void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont
             }
             painter.save();
             if (c.clip) {
-              painter.setClipRect(ToQRect(*c.clip));
+              painter.setClipRect(ToQRect(*c.clip), Qt::IntersectClip);
             }
             painter.setRenderHint(QPainter::Antialiasing, c.smooth);
             painter.drawLine(ToQPointF(c.from), ToQPointF(c.to));

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,13 +19,17 @@ namespace chart::qt {
 // Replays display lists onto a QPainter, which may paint on any device (a widget, an image) at
 // the list's device pixel ratio. Keeps the pixels of the last curve layer for the frames that
 // share its key, and those of a frame's base (DisplayList::baseKey) for the frames that draw
-// over the same base, such as a hover's: they copy it, and the painter's clip (a partial
-// repaint's) limits the copy. The focus frame is the style's, of `styled` where one is given.
+// over the same base, such as a hover's: they copy it and draw the rest over it. The focus
+// frame is the style's, of `styled` where one is given.
 class PainterReplay final {
  public:
   explicit PainterReplay(const QWidget* styled = nullptr) : m_styled(styled) {}
 
-  void Replay(QPainter& painter, const DisplayList& list, const QFont& font);
+  // `part`, where given, is the part of the frame that is painted, in logical pixels (a
+  // partial repaint's region, which the painter's clip need not hold as well): the rest of the
+  // painter's device stays as it is.
+  void Replay(QPainter& painter, const DisplayList& list, const QFont& font,
+              const QRegion& part = QRegion());
 
  private:
   // The commands from `from` to before `to`.

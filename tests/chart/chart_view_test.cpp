@@ -717,15 +717,16 @@ TEST(PainterReplayTest, PaintsAHoverOverTheKeptFrameAsTheWholeFrame) {
       }
       const DisplayList list = state.Frame(ratio, kFace);
       {
+        // As a widget's partial repaint: clipped to the region, and told it.
         QPainter painter(&kept);
+        QRegion repainted;
+        for (const Rect& area : areas) {
+          repainted += qt::ToQRect(area);
+        }
         if (!first) {
-          QRegion repainted;
-          for (const Rect& area : areas) {
-            repainted += qt::ToQRect(area);
-          }
           painter.setClipRegion(repainted);
         }
-        replay.Replay(painter, list, font);
+        replay.Replay(painter, list, font, repainted);
       }
       // Drawn straight, without a base to keep.
       DisplayList straight = list;

@@ -291,32 +291,35 @@ TEST_F(DisplayListTest, DrawsTheZoomRectangleDashedOverEverything) {
   EXPECT_EQ(band->color, kAxisColor);
 }
 
-TEST_F(DisplayListTest, ShowsTheFocusAlongTheInsideOfTheChartOverEverything) {
+// The focus frame is the base's last command: a hover draws over the base and leaves it be.
+TEST_F(DisplayListTest, ShowsTheFocusAlongTheInsideOfTheChartInTheBase) {
   const Scene scene = BuildScene(m_input);
   m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
+  m_overlay.highlight = 80;
   EXPECT_TRUE(All<FocusFrame>(ListOf(scene)).empty());
   m_overlay.focused = true;
   const DisplayList list = ListOf(scene);
-  const auto* frame = std::get_if<FocusFrame>(&list.commands.back());
+  ASSERT_GT(list.baseLength, 0u);
+  const auto* frame = std::get_if<FocusFrame>(&list.commands[list.baseLength - 1]);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->rect, (Rect{kFocusInset, kFocusInset, scene.size.width - 2 * kFocusInset,
                                scene.size.height - 2 * kFocusInset}));
   EXPECT_EQ(All<FocusFrame>(list).size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<RectOutline>(list.commands.back()));
 }
 
-// The base is the scene's part of the frame, up to the curve; what the mouse and the focus add
-// comes after it, and its key tells when its pixels would change.
-TEST_F(DisplayListTest, TellsTheBaseThatHoverAndFocusFramesShare) {
+// The base is the scene's part of the frame, up to the curve and the focus frame; what the
+// mouse adds comes after it, and its key tells when its pixels would change.
+TEST_F(DisplayListTest, TellsTheBaseThatHoverFramesShare) {
   const Scene scene = BuildScene(m_input);
   const DisplayList plain = ListOf(scene);
   EXPECT_EQ(plain.baseLength, plain.commands.size());
   m_overlay.highlight = 80;
   m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
-  m_overlay.focused = true;
   const DisplayList dressed = ListOf(scene);
   EXPECT_EQ(dressed.baseLength, plain.baseLength);
   EXPECT_EQ(dressed.baseKey, plain.baseKey);
-  EXPECT_EQ(dressed.commands.size(), plain.commands.size() + 3);
+  EXPECT_EQ(dressed.commands.size(), plain.commands.size() + 2);
   const DrawCommand& lastOfBase = dressed.commands[dressed.baseLength - 1];
   EXPECT_TRUE(std::holds_alternative<Polyline>(lastOfBase) ||
               std::holds_alternative<CurveLayer>(lastOfBase));
@@ -327,6 +330,11 @@ TEST_F(DisplayListTest, TellsTheBaseThatHoverAndFocusFramesShare) {
   Overlay otherFace = m_overlay;
   otherFace.face = Argb{0xffe0e0e0U};
   EXPECT_NE(BuildDisplayList(scene, otherFace).baseKey, plain.baseKey);
+  Overlay focused = m_overlay;
+  focused.focused = true;
+  const DisplayList withFocus = BuildDisplayList(scene, focused);
+  EXPECT_NE(withFocus.baseKey, plain.baseKey);
+  EXPECT_EQ(withFocus.baseLength, plain.baseLength + 1);
 }
 
 // What a hover or a drag changes lies inside the areas given for it, so that only they need
