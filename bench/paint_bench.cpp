@@ -1,6 +1,6 @@
 // The chart's repaint against the number of points, for a dense run and at device pixel ratio
-// 2, its zoom, scroll and hover frames, the min/max index build, and the series' resident
-// memory.
+// 2, its zoom and scroll frames, a hover in a window, the min/max index build, and the
+// series' resident memory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -166,19 +166,63 @@ void BM_ScrollFrame(benchmark::State& state) {
   chart.UndoZoom();
 }
 
-// The pointer moving along the curve's middle row: each frame finds the segment under it.
+// Counts the paints of a widget.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+  ~PaintCounter() override { m_widget.removeEventFilter(this); }
+  PaintCounter(const PaintCounter&) = delete;
+  PaintCounter& operator=(const PaintCounter&) = delete;
+  [[nodiscard]] int Paints() const noexcept { return m_paints; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    m_paints += watched == &m_widget && event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+
+ private:
+  QWidget& m_widget;
+  int m_paints = 0;
+};
+
+// Where the curve passes through column `x` of a painted chart: its first red pixel there.
+QPoint OnCurve(const QImage& image, int x, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const QRgb p = image.pixel(x, y);
+    if (qRed(p) > 180 && qGreen(p) < 150) {
+      return {x, y};
+    }
+  }
+  return area.center();
+}
+
+// The pointer stepping to and fro between two places on the curve over the chart shown in a
+// window (the offscreen platform's, where the benchmarks run): each move highlights another
+// segment, and the window repaints what the move asked it to repaint and hands it to the
+// screen, as it does before a user sees the highlight move.
 void BM_HoverFrame(benchmark::State& state) {
   chart::ChartView& chart = ChartWith(static_cast<std::size_t>(state.range(0)));
-  Frame frame(chart);
-  frame.Paint();
+  QImage image(kChartSize, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter painter(&image);
+    chart.Paint(painter);
+  }
   const QRect area = chart.PlotArea();
+  const QPoint places[] = {OnCurve(image, area.left() + area.width() / 4, area),
+                           OnCurve(image, area.left() + area.width() / 4 + 40, area)};
+  chart.show();
+  QApplication::processEvents();  // the first paint, in the window
+  const PaintCounter counter(chart);
   int step = 0;
   for (auto _ : state) {
-    const QPoint at(area.left() + step % area.width(), area.center().y());
-    SendMouse(chart, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    frame.Paint();
+    SendMouse(chart, QEvent::MouseMove, places[step % 2], Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
     ++step;
   }
+  // One when every move repaints.
+  state.counters["paints_per_move"] = static_cast<double>(counter.Paints()) / step;
+  chart.hide();
 }
 
 void BM_BuildIndex(benchmark::State& state) {

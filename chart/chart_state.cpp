@@ -1,6 +1,8 @@
 #include "chart/chart_state.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "chart/axis_scale.h"
 #include "chart/interaction.h"
@@ -16,6 +18,8 @@ struct ChartState::Data {
 
   const TextMeasure& measure;
   std::function<void()> repaint;
+  std::function<void(const Rect&)> repaintArea;
+  bool focused = false;
   LineSeries series;
   std::string title;
   std::string bottomTitle;
@@ -44,6 +48,10 @@ ChartState::~ChartState() = default;
 
 void ChartState::SetRepaintCallback(std::function<void()> repaint) {
   m_data->repaint = std::move(repaint);
+}
+
+void ChartState::SetRepaintAreaCallback(std::function<void(const Rect&)> repaint) {
+  m_data->repaintArea = std::move(repaint);
 }
 
 void ChartState::RequestRepaint() const {
@@ -210,11 +218,27 @@ DisplayList ChartState::Frame(double ratio, Argb face) {
     overlay.highlightColor = d.series.Color(scene.curve[*end].index);
   }
   overlay.rubberBand = d.interaction.RubberBand();
+  overlay.focused = d.focused;
   overlay.curveKey = d.scenes;
   return BuildDisplayList(scene, overlay);
 }
 
-bool ChartState::Apply(const InteractionOutcome& outcome) {
+std::vector<Rect> ChartState::MouseAreas() {
+  Data& d = *m_data;
+  std::vector<Rect> areas;
+  if (const auto end = d.interaction.Hovered()) {
+    if (const std::optional<Rect> area = HighlightArea(CurrentScene(), *end)) {
+      areas.push_back(*area);
+    }
+  }
+  if (const std::optional<Rect> band = d.interaction.RubberBand()) {
+    const std::vector<Rect> sides = RubberBandArea(*band);
+    areas.insert(areas.end(), sides.begin(), sides.end());
+  }
+  return areas;
+}
+
+bool ChartState::Apply(const InteractionOutcome& outcome, const std::vector<Rect>& before) {
   Data& d = *m_data;
   if (outcome.undoZoom) {
     UndoZoom();
@@ -227,29 +251,56 @@ bool ChartState::Apply(const InteractionOutcome& outcome) {
     }
     Invalidate();
   } else if (outcome.repaint) {
-    RequestRepaint();
+    // Only what the mouse draws changed: where it stood and where it stands now.
+    std::vector<Rect> areas = before;
+    const std::vector<Rect> after = MouseAreas();
+    areas.insert(areas.end(), after.begin(), after.end());
+    if (d.repaintArea && !areas.empty()) {
+      for (const Rect& area : areas) {
+        d.repaintArea(area);
+      }
+    } else {
+      RequestRepaint();
+    }
   }
   return outcome.handled;
 }
 
 bool ChartState::Press(MouseButton button, PointF at) {
-  return Apply(m_data->interaction.Press(CurrentScene(), button, at));
+  const std::vector<Rect> before = MouseAreas();
+  return Apply(m_data->interaction.Press(CurrentScene(), button, at), before);
 }
 
 bool ChartState::Move(PointF at) {
-  return Apply(m_data->interaction.Move(CurrentScene(), at));
+  const std::vector<Rect> before = MouseAreas();
+  return Apply(m_data->interaction.Move(CurrentScene(), at), before);
 }
 
 bool ChartState::Release(MouseButton button, PointF at) {
-  return Apply(m_data->interaction.Release(CurrentScene(), button, at));
+  const std::vector<Rect> before = MouseAreas();
+  return Apply(m_data->interaction.Release(CurrentScene(), button, at), before);
 }
 
 bool ChartState::Wheel(double notches) {
-  return Apply(m_data->interaction.Wheel(CurrentScene(), notches));
+  const std::vector<Rect> before = MouseAreas();
+  return Apply(m_data->interaction.Wheel(CurrentScene(), notches), before);
 }
 
 void ChartState::Leave() {
-  Apply(m_data->interaction.Leave());
+  const std::vector<Rect> before = MouseAreas();
+  Apply(m_data->interaction.Leave(), before);
+}
+
+void ChartState::SetFocused(bool focused) {
+  if (m_data->focused == focused) {
+    return;
+  }
+  m_data->focused = focused;
+  RequestRepaint();
+}
+
+bool ChartState::IsFocused() const noexcept {
+  return m_data->focused;
 }
 
 }  // namespace chart

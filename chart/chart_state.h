@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/axis_range.h"
 #include "chart/color.h"
@@ -41,6 +42,11 @@ class ChartState final {
   // Called whenever the chart looks different from its last frame: the front end schedules a
   // repaint, never paints at once.
   void SetRepaintCallback(std::function<void()> repaint);
+  // Called instead, where one is given, when only parts of the chart look different from its
+  // last frame (the mouse moved the highlight or the zoom rectangle): once for each rectangle
+  // of logical pixels that the change reaches, the old place and the new, outside which the
+  // last frame stays as it is.
+  void SetRepaintAreaCallback(std::function<void(const Rect&)> repaint);
 
   // The chart's single series; its changes repaint the chart later, never at once.
   [[nodiscard]] LineSeries& Series() noexcept;
@@ -83,6 +89,10 @@ class ChartState final {
   // The pointer has left the chart.
   void Leave();
 
+  // Whether the chart has the keyboard focus, which its frames then show (a focus frame).
+  void SetFocused(bool focused);
+  [[nodiscard]] bool IsFocused() const noexcept;
+
   // The scene at the view's size, at the ratio of the last frame (the view's ratio before the
   // first), laid out anew only when something changed.
   [[nodiscard]] const Scene& CurrentScene();
@@ -90,15 +100,19 @@ class ChartState final {
   [[nodiscard]] const Scene& SceneAt(double ratio);
 
   // The whole chart at the view's size for a device of `ratio`, on a background of `face`,
-  // with the hovered segment and the zoom rectangle. Valid until the chart next changes.
+  // with the hovered segment, the zoom rectangle and the focus frame. Valid until the chart
+  // next changes.
   [[nodiscard]] DisplayList Frame(double ratio, Argb face);
 
  private:
   // Forgets the scene and the hovered segment found in it, and asks for a repaint.
   void Invalidate();
   void RequestRepaint() const;
-  // Carries out what a mouse or wheel event asked for; whether the event was the chart's.
-  bool Apply(const InteractionOutcome& outcome);
+  // What the mouse draws over the scene (the highlight, the zoom rectangle): where it stands.
+  [[nodiscard]] std::vector<Rect> MouseAreas();
+  // Carries out what a mouse or wheel event asked for, repainting what the mouse drew `before`
+  // and draws now where nothing else changed; whether the event was the chart's.
+  bool Apply(const InteractionOutcome& outcome, const std::vector<Rect>& before);
 
   struct Data;
   std::unique_ptr<Data> m_data;

@@ -229,9 +229,20 @@ CurveStrokes StrokeCurve(const LineSeries& series, std::span<const CurvePoint> c
 
 std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, PointF at,
                                        double radius) noexcept {
+  // Only a segment that reaches the band within the radius left and right of `at` can be that
+  // near: from the one that ends at the band's first point to the one that starts at its last.
+  // The points go left to right, so a hover costs the same at any number of them.
+  const double left = at.x - radius;
+  const double right = at.x + radius;
+  const auto first = std::partition_point(
+      points.begin(), points.end(), [left](const CurvePoint& p) { return p.position.x < left; });
+  const auto after = std::partition_point(
+      first, points.end(), [right](const CurvePoint& p) { return p.position.x <= right; });
+  const auto from = static_cast<std::size_t>(first - points.begin());
+  const auto to = static_cast<std::size_t>(after - points.begin());
   std::optional<std::size_t> nearest;
   double best = radius * radius;
-  for (std::size_t end = 1; end < points.size(); ++end) {
+  for (std::size_t end = std::max<std::size_t>(from, 1); end <= to && end < points.size(); ++end) {
     const PointF a = points[end - 1].position;
     const PointF ab = points[end].position - a;
     const double length = Dot(ab, ab);

@@ -85,7 +85,8 @@ struct CurveStrokes {
                                        double width);
 
 // The segment of `points` nearest to `at` and no farther than `radius`, as the index in `points`
-// of its end point; none when no segment is that near.
+// of its end point; none when no segment is that near. `points` go from left to right, as a
+// curve's do.
 [[nodiscard]] std::optional<std::size_t> SegmentNear(std::span<const CurvePoint> points, PointF at,
                                                      double radius) noexcept;
 

@@ -1,6 +1,10 @@
 #include "chart/display_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "chart/scene.h"
 
@@ -72,18 +76,39 @@ void AddTitles(DisplayList& list, const Scene& scene) {
   }
 }
 
-void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb color) {
+// The highlighted segment's ends in logical pixels; none where it is not drawn.
+[[nodiscard]] std::optional<std::pair<PointF, PointF>> HighlightEnds(const Scene& scene,
+                                                                     std::size_t end) {
   if (end == 0 || end >= scene.curve.size()) {
-    return;
+    return std::nullopt;
   }
   const PointF from = scene.curve[end - 1].position;
   const PointF to = scene.curve[end].position;
   if (!std::isfinite(from.y) || !std::isfinite(to.y)) {
-    return;
+    return std::nullopt;
   }
   const double ratio = scene.mapping.Ratio();
-  list.commands.emplace_back(
-      Line{from / ratio, to / ratio, color, kHighlightWidth, Dash::kSolid, true, scene.Area()});
+  return std::pair{from / ratio, to / ratio};
+}
+
+void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb color) {
+  if (const auto ends = HighlightEnds(scene, end)) {
+    list.commands.emplace_back(
+        Line{ends->first, ends->second, color, kHighlightWidth, Dash::kSolid, true, scene.Area()});
+  }
+}
+
+// The rubber band's outline: its left and top lines stand on the band's first pixels, its
+// right and bottom lines one past its last ones.
+[[nodiscard]] Rect OutlineOf(const Rect& band) {
+  return band.Grown(0, 0, 1, 1);
+}
+
+// The base's key: its scene's, its face's and the focus's.
+[[nodiscard]] std::uint64_t BaseKey(const Overlay& overlay) {
+  constexpr std::uint64_t kPrime = 1099511628211ULL;
+  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^
+         static_cast<std::uint64_t>(overlay.focused);
 }
 
 }  // namespace
@@ -121,16 +146,57 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   AddAxes(list, scene);
   AddTitles(list, scene);
   AppendCurve(list, scene.strokes, scene.mapping.DeviceArea(), overlay.curveKey);
+  // The focus frame keeps to the chart's edge, clear of the plot area where a hover draws, so
+  // it belongs to the base: a hover need not draw it again.
+  if (overlay.focused) {
+    list.commands.emplace_back(FocusFrame{Rect{0, 0, scene.size.width, scene.size.height}.Grown(
+        -kFocusInset, -kFocusInset, -kFocusInset, -kFocusInset)});
+  }
+  list.baseLength = list.commands.size();
+  list.baseKey = BaseKey(overlay);
   if (overlay.highlight) {
     AddHighlight(list, scene, *overlay.highlight, overlay.highlightColor);
   }
   if (overlay.rubberBand) {
-    // The outline's left and top lines stand on the band's first pixels, its right and bottom
-    // lines one past its last ones.
     list.commands.emplace_back(
-        RectOutline{overlay.rubberBand->Grown(0, 0, 1, 1), kAxisColor, kHairline, Dash::kDash});
+        RectOutline{OutlineOf(*overlay.rubberBand), kAxisColor, kHairline, Dash::kDash});
   }
   return list;
+}
+
+std::optional<Rect> HighlightArea(const Scene& scene, std::size_t end) {
+  const auto ends = HighlightEnds(scene, end);
+  if (!ends) {
+    return std::nullopt;
+  }
+  // Half the width to each side and beyond each end, and a pixel of smoothing.
+  const double reach = kHighlightWidth / 2 + 1;
+  const Rect& area = scene.Area();
+  const auto clamped = [](double v, int low, int high) {
+    return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+  };
+  const int left = clamped(std::floor(std::min(ends->first.x, ends->second.x) - reach), area.left,
+                           area.Right() + 1);
+  const int top = clamped(std::floor(std::min(ends->first.y, ends->second.y) - reach), area.top,
+                          area.Bottom() + 1);
+  const int right = clamped(std::ceil(std::max(ends->first.x, ends->second.x) + reach),
+                            area.left - 1, area.Right());
+  const int bottom = clamped(std::ceil(std::max(ends->first.y, ends->second.y) + reach),
+                             area.top - 1, area.Bottom());
+  if (right < left || bottom < top) {
+    return std::nullopt;
+  }
+  return Rect::Spanning({left, top}, {right, bottom});
+}
+
+std::vector<Rect> RubberBandArea(const Rect& band) {
+  const Rect outline = OutlineOf(band);
+  const Rect around = outline.Grown(1, 1, 1, 1);
+  constexpr int kSide = 3;  // the outline's pixel and one on each side
+  return {Rect{around.left, around.top, around.width, kSide},
+          Rect{around.left, around.Bottom() - kSide + 1, around.width, kSide},
+          Rect{around.left, around.top, kSide, around.height},
+          Rect{around.Right() - kSide + 1, around.top, kSide, around.height}};
 }
 
 }  // namespace chart

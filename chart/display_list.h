@@ -98,12 +98,24 @@ struct CurveLayer {
   const CurveStrokes* strokes = nullptr;
 };
 
-using DrawCommand = std::variant<FillRect, Line, RectOutline, Text, Polyline, CurveLayer>;
+// The platform's sign that the chart has the keyboard focus, along the inside of `rect`: the
+// frame its style draws round a focused control, or the dotted rectangle its system draws.
+struct FocusFrame {
+  Rect rect;
+};
+
+using DrawCommand =
+    std::variant<FillRect, Line, RectOutline, Text, Polyline, CurveLayer, FocusFrame>;
 
 struct DisplayList {
   Size size;
   double ratio = 1;
   std::vector<DrawCommand> commands;
+  // The frame's base, its first `baseLength` commands (the scene up to the curve, and the focus
+  // frame), draws the same pixels for as long as `baseKey` stays; what the mouse adds comes
+  // after it. A front end may keep the base's pixels and draw only the rest over them.
+  std::size_t baseLength = 0;
+  std::uint64_t baseKey = 0;
 };
 
 // What a frame adds to its scene.
@@ -113,8 +125,9 @@ struct Overlay {
   std::optional<std::size_t> highlight;
   Argb highlightColor;
   std::optional<Rect> rubberBand;  // the zoom rectangle being dragged (Interaction::RubberBand)
-  // Names the scene's curve: the same key for the same strokes.
+  // Names the scene: the same key for the same scene, and so for the same curve strokes.
   std::uint64_t curveKey = 0;
+  bool focused = false;  // the chart has the keyboard focus
 };
 
 // The chart's fixed look: the colours the core chooses, the face aside.
@@ -125,6 +138,8 @@ inline constexpr Argb kFrameColor{0xff808080U};
 inline constexpr Argb kGridColor{0xff808080U};
 inline constexpr double kAxisWidth = 1;
 inline constexpr double kHighlightWidth = 3;
+// How far inside the chart's edge its focus frame stands.
+inline constexpr int kFocusInset = 1;
 
 // The commands that draw `strokes` over the device pixels of `deviceArea`: the polylines of a
 // hairline curve without spans straight onto the frame, else one curve layer of key `key`.
@@ -132,7 +147,15 @@ void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& dev
                  std::uint64_t key);
 
 // The frame: the face, the grid, the frame and axes with their ticks, the labels and titles,
-// the curve, the highlighted segment and the zoom rectangle, in that order.
+// the curve, the focus frame (the base), the highlighted segment and the zoom rectangle, in
+// that order: the zoom rectangle, which the pointer may drag beyond the plot area, over all.
 [[nodiscard]] DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay);
+
+// The logical pixels that the highlight of the segment ending at the scene's curve point `end`
+// may touch; none where nothing is drawn for it.
+[[nodiscard]] std::optional<Rect> HighlightArea(const Scene& scene, std::size_t end);
+
+// The logical pixels that the outline of the zoom rectangle `band` may touch: its four sides.
+[[nodiscard]] std::vector<Rect> RubberBandArea(const Rect& band);
 
 }  // namespace chart

@@ -8,6 +8,11 @@
 // painted for the pointer's move is taken for the press's repaint; --pause waits that long
 // before it as well (the machine idle, as before a user's first press). One line a press:
 // "press K: MS ms".
+//
+// radoz-press --hover MOVES WINDOW CHART_X CHART_Y
+// Rests the pointer on the chart point, then moves it a pixel to the right MOVES times, each
+// time timing the move to the window's first change on the screen, if one comes within 0.2 s:
+// "move K: MS ms", or "move K: none".
 #include <poll.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -29,10 +34,16 @@ constexpr std::chrono::milliseconds kStill{300};
 // No press takes longer to show, on any machine the tool is meant for.
 constexpr std::chrono::seconds kDeadline{120};
 
+// How long a move may take to show, and how long the window must then change nothing before
+// the next move, so that the rest of one move's repaint is not taken for the next one's.
+constexpr std::chrono::milliseconds kMoveDeadline{200};
+constexpr std::chrono::milliseconds kMoveSettled{50};
+
 int Usage() {
   std::fputs(
       "usage: radoz-press [--presses N] [--pause SECONDS] WINDOW BUTTON_X BUTTON_Y CHART_X "
-      "CHART_Y\n",
+      "CHART_Y\n"
+      "       radoz-press --hover MOVES WINDOW CHART_X CHART_Y\n",
       stderr);
   return 2;
 }
@@ -136,6 +147,24 @@ class Presser {
     return -1;
   }
 
+  // The pointer to the root position; the time from the move to the window's first damage, or
+  // a negative time when none came within kMoveDeadline.
+  double Move(xcb_window_t root, std::int16_t x, std::int16_t y) {
+    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, x, y, 0);
+    xcb_flush(m_c);
+    const Clock::time_point moved = Clock::now();
+    double ms = -1;
+    while (auto event = NextEvent(m_c, moved + kMoveDeadline)) {
+      if (IsDamage(*event)) {
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
+        break;
+      }
+    }
+    while (NextEvent(m_c, Clock::now() + kMoveSettled)) {
+    }
+    return ms;
+  }
+
  private:
   [[nodiscard]] bool IsDamage(const xcb_generic_event_t& event) const noexcept {
     return (event.response_type & 0x7F) == m_damageNotify;
@@ -149,11 +178,16 @@ class Presser {
 
 int main(int argc, char** argv) {
   long presses = 1;
+  long moves = 0;
   double pause = 0;
   int next = 1;
   for (; next + 1 < argc; next += 2) {
     const std::string option = argv[next];
-    if (option == "--presses") {
+    if (option == "--hover") {
+      if (!ParseLong(argv[next + 1], moves) || moves < 1) {
+        return Usage();
+      }
+    } else if (option == "--presses") {
       if (!ParseLong(argv[next + 1], presses) || presses < 1) {
         return Usage();
       }
@@ -166,11 +200,14 @@ int main(int argc, char** argv) {
     }
   }
   constexpr int kPositional = 5;
-  if (argc - next != kPositional) {
+  constexpr int kHoverPositional = 3;
+  const int positional = moves > 0 ? kHoverPositional : kPositional;
+  if (argc - next != positional) {
     return Usage();
   }
   long numbers[kPositional] = {};
-  for (int k = 0; k < kPositional; ++k) {
+  // A hover's chart point stands where a press's button does.
+  for (int k = 0; k < positional; ++k) {
     if (!ParseLong(argv[next + k], numbers[k])) {
       return Usage();
     }
@@ -208,6 +245,27 @@ int main(int argc, char** argv) {
   const xcb_damage_damage_t watch = xcb_generate_id(c);
   xcb_damage_create(c, watch, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
   Presser presser(c, damage->first_event);
+  if (moves > 0) {
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, geometry->root, onRoot->dst_x,
+                        onRoot->dst_y, 0);
+    xcb_flush(c);
+    if (!presser.WaitStill()) {
+      return Fail("the window never came to rest");
+    }
+    for (long move = 1; move <= moves; ++move) {
+      const double ms = presser.Move(
+          geometry->root, static_cast<std::int16_t>(onRoot->dst_x + move), onRoot->dst_y);
+      if (ms < 0) {
+        std::printf("move %ld: none\n", move);
+      } else {
+        std::printf("move %ld: %.2f ms\n", move, ms);
+      }
+      std::fflush(stdout);
+    }
+    xcb_damage_destroy(c, watch);
+    xcb_flush(c);
+    return 0;
+  }
   for (long press = 1; press <= presses; ++press) {
     std::this_thread::sleep_for(std::chrono::duration<double>(pause));
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, geometry->root, onRoot->dst_x,

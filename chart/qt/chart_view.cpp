@@ -1,9 +1,11 @@
 #include "chart/qt/chart_view.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintDevice>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -40,17 +42,23 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
 }  // namespace
 
 struct ChartView::Data {
+  explicit Data(const QWidget* view) : replay(view) {}
+
   QFont font = ChartView::Font();
   qt::FontMeasure measure{font};
   ChartState state{measure};
   qt::PainterReplay replay;
 };
 
-ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
+ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>(this)) {
   setFocusPolicy(Qt::StrongFocus);
+  // Every frame fills the whole chart: Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   m_data->state.SetNumberFormat(qt::NumberFormatOf(locale()));
   m_data->state.SetRepaintCallback([this] { update(); });
+  // A hover repaints the highlight's old and new places; the kept frame stands elsewhere.
+  m_data->state.SetRepaintAreaCallback([this](const Rect& area) { update(qt::ToQRect(area)); });
 }
 
 ChartView::~ChartView() = default;
@@ -123,7 +131,7 @@ QFont ChartView::Font() {
   return font;
 }
 
-void ChartView::Paint(QPainter& painter) {
+void ChartView::Paint(QPainter& painter, const QRegion& part) {
   const QPaintDevice* device = painter.device();
   const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
   QColor face = palette().color(QPalette::Button);
@@ -131,12 +139,12 @@ void ChartView::Paint(QPainter& painter) {
     face = QColor::fromRgba(kFallbackFace);
   }
   const DisplayList list = State().Frame(ratio, qt::FromQColor(face));
-  m_data->replay.Replay(painter, list, m_data->font);
+  m_data->replay.Replay(painter, list, m_data->font, part);
 }
 
-void ChartView::paintEvent(QPaintEvent* /*event*/) {
+void ChartView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  Paint(painter);
+  Paint(painter, event->region());
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {
@@ -167,6 +175,16 @@ void ChartView::wheelEvent(QWheelEvent* event) {
     return;
   }
   event->accept();
+}
+
+void ChartView::focusInEvent(QFocusEvent* event) {
+  m_data->state.SetFocused(true);
+  QWidget::focusInEvent(event);
+}
+
+void ChartView::focusOutEvent(QFocusEvent* event) {
+  m_data->state.SetFocused(false);
+  QWidget::focusOutEvent(event);
 }
 
 void ChartView::leaveEvent(QEvent* event) {

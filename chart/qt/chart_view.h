@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -18,7 +19,8 @@ class LineSeries;
 // The chart (chart_state.h) as a Qt widget: it forwards its size, the mouse and the wheel to
 // the chart's state, measures texts with the chart's font, takes the number format from its
 // locale, and replays each frame's display list onto a QPainter. The wheel belongs to the chart
-// while the widget has the focus, which a click gives it.
+// while the widget has the focus, which a click gives it, and which the style's focus frame
+// shows. A hover repaints only the highlight's old and new places over the kept frame.
 class ChartView : public QWidget {
   Q_OBJECT
 
@@ -52,8 +54,9 @@ class ChartView : public QWidget {
   void UndoZoom();
 
   // Draws the whole chart at the widget's size onto `painter`, as a repaint does; the painter
-  // may paint on any device, such as an image, at its own device pixel ratio.
-  void Paint(QPainter& painter);
+  // may paint on any device, such as an image, at its own device pixel ratio. Where `part` is
+  // given, only that part is painted anew (a repaint of a region of the widget).
+  void Paint(QPainter& painter, const QRegion& part = QRegion());
 
   [[nodiscard]] QSize sizeHint() const override;
   // The chart's own font, in which its texts are measured and drawn.
@@ -65,6 +68,8 @@ class ChartView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
 

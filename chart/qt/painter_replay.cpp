@@ -1,8 +1,15 @@
 #include "chart/qt/painter_replay.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "chart/curve_raster.h"
@@ -15,6 +22,7 @@ namespace {
 
 constexpr qreal kUpwards = -90;      // degrees, to turn text to read from bottom to top
 constexpr double kTextPenWidth = 1;  // a text's pen is Qt's plain one of its colour
+constexpr int kFocusRing = 2;        // logical pixels of the style's focus frame that show
 
 [[nodiscard]] Qt::PenStyle PenStyleOf(Dash dash) {
   switch (dash) {
@@ -63,12 +71,12 @@ constexpr double kTextPenWidth = 1;  // a text's pen is Qt's plain one of its co
   return flags;
 }
 
-// Saves the painter and sets it to device pixels, clipped to `clip` and smoothing, where curve
-// polylines are drawn; the caller restores it.
+// Saves the painter and sets it to device pixels, clipped to `clip` within its own clip and
+// smoothing, where curve polylines are drawn; the caller restores it.
 void EnterDevicePixels(QPainter& painter, double ratio, const Rect& clip) {
   painter.save();
   painter.scale(1 / ratio, 1 / ratio);
-  painter.setClipRect(ToQRect(clip));
+  painter.setClipRect(ToQRect(clip), Qt::IntersectClip);
   painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
@@ -129,14 +137,93 @@ void PainterReplay::DrawLayer(QPainter& painter, const Rect& area, double ratio)
   painter.restore();
 }
 
-void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFont& font) {
+void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFont& font,
+                           const QRegion& part) {
+  const std::size_t base = std::min(list.baseLength, list.commands.size());
+  // The base is kept where the next frame is likely to begin the same: this one draws more over
+  // it, or the last one had the same base.
+  const bool keep = base > 0 && (base < list.commands.size() || m_lastBaseKey == list.baseKey);
+  m_lastBaseKey = list.baseKey;
+  m_layered = false;
+  if (keep) {
+    const double ratio = list.ratio;
+    const QSize device(static_cast<int>(std::ceil(list.size.width * ratio)),
+                       static_cast<int>(std::ceil(list.size.height * ratio)));
+    if (m_baseKey != list.baseKey || m_base.size() != device ||
+        m_base.devicePixelRatio() != ratio) {
+      m_baseKey.reset();
+      // The device's own format where it is an image, so that texts are smoothed as they would
+      // be on it; a widget's backing store is opaque.
+      const auto* image = dynamic_cast<const QImage*>(painter.device());
+      m_base = QImage(device, image != nullptr ? image->format() : QImage::Format_RGB32);
+      m_base.setDevicePixelRatio(ratio);
+      const auto* face = std::get_if<FillRect>(&list.commands.front());
+      m_base.fill(face != nullptr ? ToQColor(face->color) : QColor(Qt::transparent));
+      QPainter onBase(&m_base);
+      Draw(onBase, list, font, 0, base);
+      m_baseLayered = m_layered;
+      m_baseKey = list.baseKey;
+    }
+    m_layered = m_baseLayered;
+    if (part.isEmpty()) {
+      painter.drawImage(QPointF(0, 0), m_base);
+      Draw(painter, list, font, base, list.commands.size());
+    } else {
+      // One rectangle of the part at a time, each its own clip: under a clip of several
+      // rectangles Qt's painter draws every image through a slow path, twenty times slower.
+      for (const QRect& rect : part) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.drawImage(QPointF(0, 0), m_base);
+        Draw(painter, list, font, base, list.commands.size());
+        painter.restore();
+      }
+    }
+  } else {
+    m_base = QImage();
+    m_baseKey.reset();
+    painter.save();
+    if (!part.isEmpty()) {
+      painter.setClipRegion(part, Qt::IntersectClip);
+    }
+    Draw(painter, list, font, 0, list.commands.size());
+    painter.restore();
+  }
+  if (!m_layered) {
+    // No frame of this kind needs the last layer again.
+    m_layer = QImage();
+    m_layerKey.reset();
+  }
+}
+
+void PainterReplay::DrawFocusFrame(QPainter& painter, const FocusFrame& frame) const {
+  const QStyle* style = m_styled != nullptr ? m_styled->style() : QApplication::style();
+  QStyleOptionFocusRect option;
+  option.rect = ToQRect(frame.rect);
+  option.palette = m_styled != nullptr ? m_styled->palette() : QApplication::palette();
+  option.backgroundColor = option.palette.color(QPalette::Button);
+  // Shown whenever the chart has the focus, not only after a key moved it there.
+  option.state = QStyle::State_Enabled | QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  painter.save();
+  // The style's frame along the edge, not a tint over the whole chart.
+  const QRect inner = option.rect.adjusted(kFocusRing, kFocusRing, -kFocusRing, -kFocusRing);
+  painter.setClipRegion(QRegion(option.rect).subtracted(QRegion(inner)), Qt::IntersectClip);
+  style->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, m_styled);
+  painter.restore();
+}
+
+void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont& font,
+                         std::size_t from, std::size_t to) {
+  if (from >= to) {
+    return;
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setFont(font);
   const double ratio = list.ratio;
-  bool layered = false;
   // Consecutive polylines share one setting of the painter, as a curve's do.
-  std::optional<Rect> deviceClip;
+  bool inDevicePixels = false;
+  Rect deviceClip;
   // The pen of the frame's lines and texts, set only when it changes: a pen set inside a
   // save() goes again with its restore().
   struct Pen {
@@ -152,16 +239,18 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
       pen = Pen{color, width, dash};
     }
   };
-  for (const DrawCommand& command : list.commands) {
+  for (std::size_t i = from; i < to; ++i) {
+    const DrawCommand& command = list.commands[i];
     const auto* polyline = std::get_if<Polyline>(&command);
-    if (deviceClip && (polyline == nullptr || polyline->deviceClip != *deviceClip)) {
+    if (inDevicePixels && (polyline == nullptr || polyline->deviceClip != deviceClip)) {
       painter.restore();
-      deviceClip.reset();
+      inDevicePixels = false;
     }
     if (polyline != nullptr) {
-      if (!deviceClip) {
+      if (!inDevicePixels) {
         deviceClip = polyline->deviceClip;
-        EnterDevicePixels(painter, ratio, *deviceClip);
+        EnterDevicePixels(painter, ratio, deviceClip);
+        inDevicePixels = true;
       }
       const std::vector<QPointF>& points = Points(polyline->points);
       painter.setPen(CurvePen(polyline->color));
@@ -182,7 +271,7 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
             }
             painter.save();
             if (c.clip) {
-              painter.setClipRect(ToQRect(*c.clip));
+              painter.setClipRect(ToQRect(*c.clip), Qt::IntersectClip);
             }
             painter.setRenderHint(QPainter::Antialiasing, c.smooth);
             painter.drawLine(ToQPointF(c.from), ToQPointF(c.to));
@@ -205,19 +294,16 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
             painter.drawText(QRect(0, 0, c.box.height, c.box.width), FlagsOf(c), text);
             painter.restore();
           } else if constexpr (std::is_same_v<Command, CurveLayer>) {
-            layered = true;
+            m_layered = true;
             DrawCurveLayer(painter, c, ratio);
+          } else if constexpr (std::is_same_v<Command, FocusFrame>) {
+            DrawFocusFrame(painter, c);
           }
         },
         command);
   }
-  if (deviceClip) {
+  if (inDevicePixels) {
     painter.restore();
-  }
-  if (!layered) {
-    // No frame of this kind needs the last layer again.
-    m_layer = QImage();
-    m_layerKey.reset();
   }
   painter.restore();
 }

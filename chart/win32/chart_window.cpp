@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -113,6 +114,19 @@ class ChartWindow final {
         m_state.SetNumberFormat(UserNumberFormat());
         m_state.SetRepaintCallback(
             [window = m_window] { ::InvalidateRect(window, nullptr, FALSE); });
+        // A hover repaints the highlight's old and new places; the window keeps the rest.
+        m_state.SetRepaintAreaCallback([this](const Rect& area) {
+          const double ratio = Ratio();
+          const RECT device{static_cast<LONG>(std::floor(area.left * ratio)),
+                            static_cast<LONG>(std::floor(area.top * ratio)),
+                            static_cast<LONG>(std::ceil((area.left + area.width) * ratio)),
+                            static_cast<LONG>(std::ceil((area.top + area.height) * ratio))};
+          ::InvalidateRect(m_window, &device, FALSE);
+        });
+        return 0;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        m_state.SetFocused(message == WM_SETFOCUS);
         return 0;
       case WM_PAINT:
         Paint();

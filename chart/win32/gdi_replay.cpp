@@ -128,6 +128,12 @@ class Painter final {
     Dashed(r, across, line.dash, penWidth, line.color);
   }
 
+  // The system's own focus rectangle, dotted, along the inside of the frame's rectangle.
+  void Draw(const FocusFrame& frame) const noexcept {
+    const RECT r = m_device.Of(frame.rect);
+    ::DrawFocusRect(m_dc, &r);
+  }
+
   void Draw(const RectOutline& outline) const noexcept {
     const Rect& r = outline.rect;
     if (r.IsEmpty()) {
@@ -397,25 +403,10 @@ class CommandsKey final {
     Add(c.deviceArea);
     Add(c.key);
   }
+  void AddCommand(const FocusFrame& c) noexcept { Add(c.rect); }
 
   std::uint64_t m_hash = 14695981039346656037ULL;
 };
-
-// The frame's base: its commands up to and with the curve (those before the highlight and the
-// zoom rectangle), or up to its last text where it has no curve.
-[[nodiscard]] std::size_t BaseLength(const DisplayList& list) noexcept {
-  std::size_t lastText = 0;
-  for (std::size_t i = list.commands.size(); i > 0; --i) {
-    const DrawCommand& command = list.commands[i - 1];
-    if (std::holds_alternative<Polyline>(command) || std::holds_alternative<CurveLayer>(command)) {
-      return i;
-    }
-    if (lastText == 0 && std::holds_alternative<Text>(command)) {
-      lastText = i;
-    }
-  }
-  return lastText;
-}
 
 // The frame's pixels into `kept`, or back from it.
 void Keep(const SpanRaster& frame, std::vector<std::uint32_t>& kept) {
@@ -441,7 +432,7 @@ void Restore(const std::vector<std::uint32_t>& kept, const SpanRaster& frame) no
 
 void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
                        const ChartFonts& fonts) {
-  const std::size_t base = BaseLength(list);
+  const std::size_t base = std::min(list.baseLength, list.commands.size());
   CommandsKey key;
   key.Add(list.ratio);
   key.Add(frame.Extent());

@@ -246,6 +246,80 @@ TEST_F(ChartStateTest, HighlightsTheHoveredSegmentUntilTheSceneChanges) {
   }
 }
 
+TEST_F(ChartStateTest, ShowsTheFocusWhileItHasIt) {
+  DrawDefaultRun();
+  const auto focusFrames = [this] {
+    const DisplayList list = m_state.Frame(1, kFace);
+    return std::count_if(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+      return std::holds_alternative<FocusFrame>(c);
+    });
+  };
+  EXPECT_FALSE(m_state.IsFocused());
+  EXPECT_EQ(focusFrames(), 0);
+  m_repaints = 0;
+  m_state.SetFocused(true);
+  EXPECT_EQ(m_repaints, 1);
+  EXPECT_EQ(focusFrames(), 1);
+  m_state.SetFocused(true);
+  EXPECT_EQ(m_repaints, 1);  // no change, nothing to repaint
+  m_state.SetFocused(false);
+  EXPECT_EQ(m_repaints, 2);
+  EXPECT_EQ(focusFrames(), 0);
+}
+
+// With a callback for parts, the mouse repaints what it drew and draws, nothing else.
+TEST_F(ChartStateTest, RepaintsOnlyTheHighlightsOldAndNewPlaces) {
+  std::vector<Rect> areas;
+  m_state.SetRepaintAreaCallback([&areas](const Rect& area) { areas.push_back(area); });
+  DrawDefaultRun();
+  (void)Frame();
+  m_repaints = 0;
+  EXPECT_TRUE(m_state.Move(OnSegmentTo(60)));
+  const std::optional<Line> first = Frame().highlight;
+  ASSERT_TRUE(first);
+  ASSERT_EQ(areas.size(), 1u);  // nothing was highlighted before
+  const Rect firstArea = areas[0];
+  for (const PointF end : {first->from, first->to}) {
+    const Point pixel{static_cast<int>(std::floor(end.x)), static_cast<int>(std::floor(end.y))};
+    EXPECT_TRUE(firstArea.Contains(pixel)) << pixel.x << ", " << pixel.y;
+  }
+  EXPECT_LT(firstArea.width * firstArea.height, kSize.width * kSize.height / 50);
+
+  areas.clear();
+  EXPECT_TRUE(m_state.Move(OnSegmentTo(140)));
+  ASSERT_TRUE(Frame().highlight);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0], firstArea);
+  EXPECT_NE(areas[1], firstArea);
+
+  areas.clear();
+  m_state.Leave();
+  EXPECT_EQ(areas.size(), 1u);
+  EXPECT_EQ(m_repaints, 0);
+
+  // Whatever lays the scene out anew repaints the whole chart.
+  m_state.Move(OnSegmentTo(60));
+  (void)Frame();
+  m_state.SetTitle("Jiný graf");
+  EXPECT_EQ(m_repaints, 1);
+
+  // A zoom rectangle's sides, old and new, as it is dragged.
+  const Rect area = m_state.PlotArea();
+  m_state.Leave();
+  (void)Frame();
+  areas.clear();
+  m_repaints = 0;
+  m_state.Press(MouseButton::kLeft, PointF{area.left + 20.0, area.top + 20.0});
+  m_state.Move(PointF{area.left + 120.0, area.top + 220.0});
+  m_state.Move(PointF{area.left + 140.0, area.top + 200.0});
+  EXPECT_EQ(m_repaints, 0);
+  int pixels = 0;
+  for (const Rect& a : areas) {
+    pixels += a.width * a.height;
+  }
+  EXPECT_LT(pixels, 140 * 200 / 4);
+}
+
 TEST_F(ChartStateTest, AppliesTheZoomAndTheScrollOfADrag) {
   DrawDefaultRun();
   const Rect area = m_state.PlotArea();

@@ -4,18 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "chart/chart_state.h"
 #include "chart/line_series.h"
+#include "chart/qt/conversions.h"
+#include "chart/qt/font_measure.h"
+#include "chart/qt/painter_replay.h"
+#include "chart/scene.h"
 #include "colors.h"
 #include "default_run.h"
 
@@ -229,6 +239,35 @@ TEST_F(ChartViewTest, ASinglePointShowsNothing) {
   const QImage image = Render();
   for (int y = 0; y < image.height(); ++y) {
     ASSERT_FALSE(AnyInRow(image, y, 0, image.width() - 1, IsRed));
+  }
+}
+
+// The style's focus frame, only while the chart has the focus, along its edge only.
+TEST_F(ChartViewTest, ShowsTheFocusAlongItsEdgeWhileItHasIt) {
+  DrawDefaultRun();
+  const auto focus = [this](bool has) {
+    QFocusEvent event(has ? QEvent::FocusIn : QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&m_view, &event);
+  };
+  for (const double ratio : {1.0, 2.0}) {
+    const QImage plain = Render(ratio);
+    focus(true);
+    const QImage focused = Render(ratio);
+    focus(false);
+    EXPECT_EQ(Render(ratio), plain) << ratio;
+    int differing = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+      for (int x = 0; x < focused.width(); ++x) {
+        if (focused.pixel(x, y) == plain.pixel(x, y)) {
+          continue;
+        }
+        ++differing;
+        const int edge = std::min({x, y, focused.width() - 1 - x, focused.height() - 1 - y});
+        ASSERT_LT(edge, 4 * ratio) << x << ", " << y << " at ratio " << ratio;
+      }
+    }
+    // All round the chart.
+    EXPECT_GT(differing, 2 * (kSize.width() + kSize.height()) * ratio) << ratio;
   }
 }
 
@@ -570,6 +609,137 @@ TEST_F(ChartMouseTest, HighlightsTheSegmentUnderThePointer) {
   EXPECT_GT(redCount(hovered), redCount(plain) + 4);
   MoveTo({area.left() + 2, area.top() + 2});
   EXPECT_EQ(Render(), plain);
+}
+
+// The regions a widget is asked to paint.
+class PaintRegions final : public QObject {
+ public:
+  explicit PaintRegions(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+  ~PaintRegions() override { m_widget.removeEventFilter(this); }
+  PaintRegions(const PaintRegions&) = delete;
+  PaintRegions& operator=(const PaintRegions&) = delete;
+
+  // Handles what is pending, and the region painted since the last call.
+  [[nodiscard]] QRegion Painted() {
+    QApplication::processEvents();
+    return std::exchange(m_painted, QRegion());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &m_widget && event->type() == QEvent::Paint) {
+      m_painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& m_widget;
+  QRegion m_painted;
+};
+
+[[nodiscard]] QRegion Differing(const QImage& a, const QImage& b) {
+  QRegion region;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        region += QRect(x, y, 1, 1);
+      }
+    }
+  }
+  return region;
+}
+
+[[nodiscard]] int PixelsOf(const QRegion& region) {
+  int pixels = 0;
+  for (const QRect& rect : region) {
+    pixels += rect.width() * rect.height();
+  }
+  return pixels;
+}
+
+// A hover repaints the highlight's old place and its new one: all that it changes, and little
+// else of the chart.
+TEST_F(ChartMouseTest, AHoverRepaintsWhereTheHighlightWasAndIsOnly) {
+  PaintRegions regions(m_view);
+  const QImage plain = Render();
+  (void)regions.Painted();
+  const QRect area = m_view.PlotArea();
+  QImage last = plain;
+  for (const double share : {0.25, 0.27, 0.6}) {
+    const int x = area.left() + static_cast<int>(area.width() * share);
+    int y = area.top();
+    while (y <= area.bottom() && !IsRed(plain.pixel(x, y))) {
+      ++y;
+    }
+    ASSERT_LE(y, area.bottom());
+    MoveTo({x, y});
+    const QRegion painted = regions.Painted();
+    const QImage now = Render();
+    const QRegion changed = Differing(last, now);
+    EXPECT_FALSE(changed.isEmpty()) << share;
+    EXPECT_TRUE((changed - painted).isEmpty()) << share;
+    EXPECT_LT(PixelsOf(painted), kSize.width() * kSize.height() / 40) << share;
+    last = now;
+  }
+  MoveTo({area.left() + 2, area.top() + 2});
+  const QRegion painted = regions.Painted();
+  EXPECT_TRUE((Differing(last, plain) - painted).isEmpty());
+  EXPECT_EQ(Render(), plain);
+}
+
+// A hover frame painted over the kept frame, only where it repaints, is the frame painted
+// whole, at any ratio and with the focus frame over it.
+TEST(PainterReplayTest, PaintsAHoverOverTheKeptFrameAsTheWholeFrame) {
+  const QFont font = ChartView::Font();
+  const qt::FontMeasure measure(font);
+  constexpr Argb kFace{0xfff0f0f0U};
+  for (const double ratio : {1.0, 1.25, 2.0}) {
+    ChartState state(measure);
+    std::vector<Rect> areas;
+    state.SetRepaintAreaCallback([&areas](const Rect& area) { areas.push_back(area); });
+    state.SetTitle("Zkušební graf");
+    state.Series().AddIndexed(DefaultRun(), testing::kRed);
+    state.SetView({kSize.width(), kSize.height()}, ratio);
+    state.SetFocused(true);
+    QImage kept(kSize * ratio, QImage::Format_ARGB32_Premultiplied);
+    kept.setDevicePixelRatio(ratio);
+    qt::PainterReplay replay;
+    for (int step = 0; step < 3; ++step) {
+      areas.clear();
+      const Scene& scene = state.SceneAt(ratio);
+      const std::size_t end = 40 + 50 * static_cast<std::size_t>(step);
+      const PointF on = 0.5 * (scene.curve[end - 1].position + scene.curve[end].position) / ratio;
+      const bool first = step == 0;
+      if (!first) {
+        state.Move(on);
+        ASSERT_FALSE(areas.empty()) << ratio;
+      }
+      const DisplayList list = state.Frame(ratio, kFace);
+      {
+        // As a widget's partial repaint: clipped to the region, and told it.
+        QPainter painter(&kept);
+        QRegion repainted;
+        for (const Rect& area : areas) {
+          repainted += qt::ToQRect(area);
+        }
+        if (!first) {
+          painter.setClipRegion(repainted);
+        }
+        replay.Replay(painter, list, font, repainted);
+      }
+      // Drawn straight, without a base to keep.
+      DisplayList straight = list;
+      straight.baseLength = 0;
+      QImage whole(kSize * ratio, QImage::Format_ARGB32_Premultiplied);
+      whole.setDevicePixelRatio(ratio);
+      {
+        QPainter painter(&whole);
+        qt::PainterReplay().Replay(painter, straight, font);
+      }
+      EXPECT_EQ(Differing(kept, whole), QRegion()) << "ratio " << ratio << ", step " << step;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -298,6 +299,64 @@ TEST_F(ChartWindowTest, HighlightsTheSegmentUnderTheRestingPointerUntilItLeaves)
   };
   EXPECT_GT(red(hovered), red(plain) + 5) << "the highlight is three pixels wide";
   ::SendMessageW(m_chart, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Painted().pixels, plain.pixels);
+}
+
+// A hover asks the window to repaint where the highlight was and is, not the whole chart: all
+// that changes lies there.
+TEST_F(ChartWindowTest, AHoverRepaintsOnlyWhereTheHighlightWasAndIs) {
+  DrawReference();
+  testing::Picture last = Painted();
+  RECT client{};
+  ::GetClientRect(m_chart, &client);
+  const Scene& scene = m_state->CurrentScene();
+  for (const std::size_t at : {scene.curve.size() / 2, scene.curve.size() / 3}) {
+    ::ValidateRect(m_chart, nullptr);
+    const PointF on = m_state->CurrentScene().curve[at].position;
+    ::SendMessageW(m_chart, WM_MOUSEMOVE, 0, At(static_cast<int>(on.x), static_cast<int>(on.y)));
+    const HRGN update = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetUpdateRgn(m_chart, update, FALSE), NULLREGION) << at;
+    const testing::Picture now = Painted();
+    int repainted = 0;
+    for (int y = 0; y < now.size.height; ++y) {
+      for (int x = 0; x < now.size.width; ++x) {
+        const bool inside = ::PtInRegion(update, x, y) != FALSE;
+        repainted += inside ? 1 : 0;
+        if (now.At(x, y) != last.At(x, y)) {
+          ASSERT_TRUE(inside) << x << ", " << y << " at " << at;
+        }
+      }
+    }
+    EXPECT_LT(repainted, client.right * client.bottom / 20) << at;
+    ::DeleteObject(update);
+    last = now;
+  }
+}
+
+// The system's dotted focus rectangle inside the chart's edge, only while it has the focus.
+TEST_F(ChartWindowTest, ShowsTheFocusWhileItHasIt) {
+  DrawReference();
+  ::SetFocus(m_field);
+  EXPECT_FALSE(m_state->IsFocused());
+  const testing::Picture plain = Painted();
+  ::SetFocus(m_chart);
+  EXPECT_TRUE(m_state->IsFocused());
+  const testing::Picture focused = Painted();
+  int differing = 0;
+  const int within = Device(kFocusInset + 1, m_dpi) + 1;
+  for (int y = 0; y < focused.size.height; ++y) {
+    for (int x = 0; x < focused.size.width; ++x) {
+      if (focused.At(x, y) != plain.At(x, y)) {
+        ++differing;
+        const int edge = std::min({x, y, focused.size.width - 1 - x, focused.size.height - 1 - y});
+        ASSERT_LT(edge, within) << x << ", " << y;
+      }
+    }
+  }
+  // Dotted, every other pixel round the chart.
+  EXPECT_GT(differing, (focused.size.width + focused.size.height) * 9 / 10);
+  ::SetFocus(m_field);
+  EXPECT_FALSE(m_state->IsFocused());
   EXPECT_EQ(Painted().pixels, plain.pixels);
 }
 

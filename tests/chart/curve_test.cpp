@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -190,6 +191,52 @@ TEST(SegmentNear, FindsTheNearestSegmentWithinTheRadius) {
   EXPECT_EQ(SegmentNear(curve, {11, 6}, 2), 2u);
   EXPECT_EQ(SegmentNear(curve, {5, 5}, 2), std::nullopt);
   EXPECT_EQ(SegmentNear(std::span(curve).first(1), {0, 0}, 2), std::nullopt);
+}
+
+// The search looks only near the pointer's column; it must find what a look at every segment
+// finds, ties included: long segments that cross the column with both ends far from it,
+// several points in one column, a gap, points exactly at the radius.
+TEST(SegmentNear, FindsWhatEverySegmentWouldGive) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<PointF> at{{0, 50},   {40, 10}, {40, 90}, {40, 30},  {41, 60},
+                               {41, nan}, {42, 20}, {90, 20}, {90, 80},  {90, 40},
+                               {90, 40},  {95, 45}, {99, 45}, {100, 10}, {160, 90}};
+  std::vector<CurvePoint> curve;
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    curve.push_back({i, at[i]});
+  }
+  const auto everySegment = [&curve](PointF p, double radius) {
+    std::optional<std::size_t> nearest;
+    double best = radius * radius;
+    for (std::size_t end = 1; end < curve.size(); ++end) {
+      const PointF a = curve[end - 1].position;
+      const PointF b = curve[end].position;
+      const double dx = b.x - a.x;
+      const double dy = b.y - a.y;
+      const double length = dx * dx + dy * dy;
+      const double t =
+          length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+      const double ox = p.x - (a.x + t * dx);
+      const double oy = p.y - (a.y + t * dy);
+      if (ox * ox + oy * oy <= best) {
+        best = ox * ox + oy * oy;
+        nearest = end;
+      }
+    }
+    return nearest;
+  };
+  int found = 0;
+  for (const double radius : {2.0, 5.0}) {
+    for (double y = 0; y <= 100; y += 1) {
+      for (double x = -10; x <= 170; x += 0.5) {
+        const std::optional<std::size_t> expected = everySegment({x, y}, radius);
+        ASSERT_EQ(SegmentNear(curve, {x, y}, radius), expected)
+            << "at " << x << ", " << y << " within " << radius;
+        found += expected.has_value() ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(found, 1000);  // the grid does reach the curve
 }
 
 }  // namespace

@@ -291,5 +291,104 @@ TEST_F(DisplayListTest, DrawsTheZoomRectangleDashedOverEverything) {
   EXPECT_EQ(band->color, kAxisColor);
 }
 
+// The focus frame is the base's last command: a hover draws over the base and leaves it be.
+TEST_F(DisplayListTest, ShowsTheFocusAlongTheInsideOfTheChartInTheBase) {
+  const Scene scene = BuildScene(m_input);
+  m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
+  m_overlay.highlight = 80;
+  EXPECT_TRUE(All<FocusFrame>(ListOf(scene)).empty());
+  m_overlay.focused = true;
+  const DisplayList list = ListOf(scene);
+  ASSERT_GT(list.baseLength, 0u);
+  const auto* frame = std::get_if<FocusFrame>(&list.commands[list.baseLength - 1]);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->rect, (Rect{kFocusInset, kFocusInset, scene.size.width - 2 * kFocusInset,
+                               scene.size.height - 2 * kFocusInset}));
+  EXPECT_EQ(All<FocusFrame>(list).size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<RectOutline>(list.commands.back()));
+}
+
+// The base is the scene's part of the frame, up to the curve and the focus frame; what the
+// mouse adds comes after it, and its key tells when its pixels would change.
+TEST_F(DisplayListTest, TellsTheBaseThatHoverFramesShare) {
+  const Scene scene = BuildScene(m_input);
+  const DisplayList plain = ListOf(scene);
+  EXPECT_EQ(plain.baseLength, plain.commands.size());
+  m_overlay.highlight = 80;
+  m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
+  const DisplayList dressed = ListOf(scene);
+  EXPECT_EQ(dressed.baseLength, plain.baseLength);
+  EXPECT_EQ(dressed.baseKey, plain.baseKey);
+  EXPECT_EQ(dressed.commands.size(), plain.commands.size() + 2);
+  const DrawCommand& lastOfBase = dressed.commands[dressed.baseLength - 1];
+  EXPECT_TRUE(std::holds_alternative<Polyline>(lastOfBase) ||
+              std::holds_alternative<CurveLayer>(lastOfBase));
+
+  Overlay otherScene = m_overlay;
+  ++otherScene.curveKey;
+  EXPECT_NE(BuildDisplayList(scene, otherScene).baseKey, plain.baseKey);
+  Overlay otherFace = m_overlay;
+  otherFace.face = Argb{0xffe0e0e0U};
+  EXPECT_NE(BuildDisplayList(scene, otherFace).baseKey, plain.baseKey);
+  Overlay focused = m_overlay;
+  focused.focused = true;
+  const DisplayList withFocus = BuildDisplayList(scene, focused);
+  EXPECT_NE(withFocus.baseKey, plain.baseKey);
+  EXPECT_EQ(withFocus.baseLength, plain.baseLength + 1);
+}
+
+// What a hover or a drag changes lies inside the areas given for it, so that only they need
+// painting again.
+TEST_F(DisplayListTest, GivesTheAreasThatTheHighlightAndTheZoomRectangleTouch) {
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    m_input.ratio = ratio;
+    const Scene scene = BuildScene(m_input);
+    const Rect& area = scene.Area();
+    for (const std::size_t end : {std::size_t{1}, std::size_t{80}, scene.curve.size() - 1}) {
+      const std::optional<Rect> touched = HighlightArea(scene, end);
+      ASSERT_TRUE(touched) << end;
+      // Inside the area, which clips the highlight, and round both its ends with its width.
+      EXPECT_TRUE(area.Intersects(*touched));
+      EXPECT_GE(touched->left, area.left);
+      EXPECT_LE(touched->Right(), area.Right());
+      EXPECT_GE(touched->top, area.top);
+      EXPECT_LE(touched->Bottom(), area.Bottom());
+      for (const PointF p :
+           {scene.curve[end - 1].position / ratio, scene.curve[end].position / ratio}) {
+        for (const PointF off : {PointF{-1.5, -1.5}, PointF{1.5, 1.5}, PointF{-1.5, 1.5}}) {
+          const Point pixel{static_cast<int>(std::floor(p.x + off.x)),
+                            static_cast<int>(std::floor(p.y + off.y))};
+          EXPECT_TRUE(!area.Contains(pixel) || touched->Contains(pixel))
+              << "ratio " << ratio << ", end " << end;
+        }
+      }
+      // No bigger than the segment's box with half the width and a pixel of smoothing round it,
+      // in whole pixels.
+      const double width = std::abs(scene.curve[end].position.x - scene.curve[end - 1].position.x);
+      EXPECT_LE(touched->width, width / ratio + 2 * (kHighlightWidth / 2 + 1) + 3);
+    }
+    EXPECT_FALSE(HighlightArea(scene, 0));
+    EXPECT_FALSE(HighlightArea(scene, scene.curve.size()));
+  }
+
+  const Rect band = Rect::Spanning({120, 80}, {60, 200});
+  const std::vector<Rect> sides = RubberBandArea(band);
+  ASSERT_EQ(sides.size(), 4u);
+  // Every pixel of the outline lies in a side; the middle of the band in none.
+  m_overlay.rubberBand = band;
+  const DisplayList list = ListOf(BuildScene(m_input));
+  const Rect outline = std::get<RectOutline>(list.commands.back()).rect;
+  const auto inSides = [&](Point p) {
+    return std::any_of(sides.begin(), sides.end(), [&](const Rect& r) { return r.Contains(p); });
+  };
+  for (int x = outline.left; x <= outline.Right(); ++x) {
+    EXPECT_TRUE(inSides({x, outline.top}) && inSides({x, outline.Bottom()})) << x;
+  }
+  for (int y = outline.top; y <= outline.Bottom(); ++y) {
+    EXPECT_TRUE(inSides({outline.left, y}) && inSides({outline.Right(), y})) << y;
+  }
+  EXPECT_FALSE(inSides(band.Centre()));
+}
+
 }  // namespace
 }  // namespace chart

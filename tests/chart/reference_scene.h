@@ -144,6 +144,7 @@ class ListKey final {
       }
     }
   }
+  void AddCommand(const FocusFrame& c) { Add(c.rect); }
 
   std::uint64_t m_hash = 14695981039346656037ULL;
 };
