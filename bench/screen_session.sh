@@ -1,8 +1,8 @@
 # Sourced by the scripts that time the real window on a screen (press_to_screen.sh,
 # hover_to_screen.sh): the layout's positions, a virtual screen (Xvfb) with openbox for the
 # rest of the script, the program copied into a folder of its own, and typing into its fields.
-# Expects `radoz` and `press`, the programs it checks for; leaves `work`, the folder that
-# goes with the session, and `fail`.
+# Expects `root`, the project's folder, and `radoz` and `press`, the programs it checks for;
+# leaves `work`, the folder that goes with the session, and `fail`.
 
 readonly kTimeout=60
 # The layout's client positions: the periods and resolution fields, the button, and a point
@@ -29,23 +29,14 @@ for tool in Xvfb openbox xdotool xprop; do
 done
 [ -x "$radoz" ] && [ -x "$press" ] || fail "build Radoz and radoz-press first"
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t "$kTimeout" -u "$displayfd" number || fail "Xvfb did not start"
-export DISPLAY=":$number"
+source "$root/scripts/screen.sh"
+screen_start 1600 1000
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-openbox > "$work/openbox.log" 2>&1 &
-pids+=($!)
-deadline=$((SECONDS + kTimeout))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  [ $SECONDS -lt $deadline ] || fail "no window manager"
-  sleep 0.1
-done
+wm_start
 
 mkdir "$work/app"
 cp "$radoz" "$work/app/Radoz"

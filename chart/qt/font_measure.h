@@ -2,10 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <cstddef>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "chart/text_measure.h"
 
@@ -20,14 +17,8 @@ class FontMeasure final : public TextMeasure {
   [[nodiscard]] int Width(std::string_view text) const override;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
   QFontMetrics m_metrics;
-  mutable std::unordered_map<std::string, int, Hash, std::equal_to<>> m_widths;
+  mutable KeptWidths m_widths;
 };
 
 }  // namespace chart::qt

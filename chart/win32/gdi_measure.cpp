@@ -1,12 +1,10 @@
 #include "chart/win32/gdi_measure.h"
 
+#include <string>
+
 #include "base/wide_text.h"
 
 namespace chart::win32 {
-
-namespace {
-constexpr std::size_t kKeptWidths = 4096;
-}  // namespace
 
 GdiMeasure::GdiMeasure() : m_dc(::CreateCompatibleDC(nullptr)) {}
 
@@ -20,7 +18,7 @@ GdiMeasure::~GdiMeasure() {
 }
 
 void GdiMeasure::SetFont(HFONT font, UINT dpi) {
-  m_widths.clear();
+  m_widths.Clear();
   m_dpi = dpi;
   m_height = 0;
   if (m_dc == nullptr || font == nullptr) {
@@ -46,22 +44,17 @@ int GdiMeasure::Height() const {
 }
 
 int GdiMeasure::Width(std::string_view text) const {
-  const auto found = m_widths.find(text);
-  if (found != m_widths.end()) {
-    return found->second;
-  }
-  if (m_widths.size() >= kKeptWidths) {
-    m_widths.clear();  // zooming through many points meets ever new labels
-  }
+  return m_widths.Width(text, [this](std::string_view t) { return Measured(t); });
+}
+
+int GdiMeasure::Measured(std::string_view text) const {
   const std::wstring wide = radoz::WideFromUtf8(text);
   SIZE extent{};
-  int width = 0;
-  if (m_dc != nullptr && ::GetTextExtentPoint32W(m_dc, wide.c_str(), static_cast<int>(wide.size()),
-                                                 &extent) != FALSE) {
-    width = Logical(extent.cx);
+  if (m_dc == nullptr || ::GetTextExtentPoint32W(m_dc, wide.c_str(), static_cast<int>(wide.size()),
+                                                 &extent) == FALSE) {
+    return 0;
   }
-  m_widths.emplace(text, width);
-  return width;
+  return Logical(extent.cx);
 }
 
 }  // namespace chart::win32

@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <cstddef>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "chart/text_measure.h"
 
@@ -29,19 +26,14 @@ class GdiMeasure final : public TextMeasure {
   [[nodiscard]] int Width(std::string_view text) const override;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
   [[nodiscard]] int Logical(int devicePixels) const noexcept;
+  [[nodiscard]] int Measured(std::string_view text) const;
 
   HDC m_dc = nullptr;
   HGDIOBJ m_original = nullptr;
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
   int m_height = 0;
-  mutable std::unordered_map<std::string, int, Hash, std::equal_to<>> m_widths;
+  mutable KeptWidths m_widths;
 };
 
 }  // namespace chart::win32

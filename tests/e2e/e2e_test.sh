@@ -12,6 +12,7 @@
 # program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
 
 # Every wait has a deadline; a loaded machine only makes them slower, never wrong.
 readonly kTimeout=60
@@ -45,14 +46,8 @@ for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
 done
 
-# A display of its own: Xvfb picks a free number and tells it on a pipe.
-exec {displayfd}<> <(:)
 readonly screen_width=1600 screen_height=1200
-Xvfb -displayfd "$displayfd" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-  > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t "$kTimeout" -u "$displayfd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
+screen_start "$screen_width" "$screen_height"
 # The window manager and the program see nothing of the user's own settings.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -155,10 +150,7 @@ rc=/etc/xdg/openbox/rc.xml
 sed 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
   "$rc" > "$work/openbox-rc.xml"
 grep -q W-F10 "$work/openbox-rc.xml" || fail "$rc has no <keyboard> section"
-openbox --config-file "$work/openbox-rc.xml" > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
+wm_start --config-file "$work/openbox-rc.xml"
 
 # --- First start, without a settings file.
 start_program

@@ -6,6 +6,7 @@ set -euo pipefail
 root=$1 prefix=$2 shots=$3
 shift 3
 source "$root/scripts/wine.sh"
+source "$root/scripts/screen.sh"
 
 readonly kTimeout=60
 work=$(mktemp -d)
@@ -21,23 +22,11 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for tool in Xvfb openbox xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages.txt lists it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
 done
 
-# A display of its own: Xvfb picks a free number and tells it on a pipe.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t "$kTimeout" -u "$displayfd" number || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
-# The window manager sees nothing of the user's own settings.
-HOME=$work/home XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-deadline=$((SECONDS + kTimeout))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  [ $SECONDS -lt $deadline ] || fail "the window manager did not start"
-  sleep 0.1
-done
+screen_start 1024 768
+wm_start
 
 wine_prefix "$prefix" 96 x11
 wine_start "$prefix"

@@ -1,0 +1,30 @@
+# Sourced by the scripts that run a program on a virtual screen of their own: the end-to-end
+# test, the Windows screen test and the benchmarks that time the real window. They set `work`
+# (a folder that goes with them), `pids` (what their cleanup ends), `fail` and kTimeout, the
+# longest any wait may take.
+
+# screen_start WIDTH HEIGHT: Xvfb on a display number of its choosing, which it tells on a
+# pipe; exports DISPLAY.
+screen_start() {
+  local displayfd number
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 "${1}x${2}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  read -r -t "$kTimeout" -u "$displayfd" number ||
+    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  exec {displayfd}<&-
+  export DISPLAY=":$number"
+}
+
+# wm_start [OPENBOX OPTIONS...]: openbox on that display, which sees nothing of the user's own
+# settings; returns once it manages windows.
+wm_start() {
+  HOME=$work/home XDG_CONFIG_HOME=$work/config openbox "$@" > "$work/openbox.log" 2>&1 &
+  pids+=($!)
+  local deadline=$((SECONDS + kTimeout))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ $SECONDS -lt $deadline ] ||
+      fail "the window manager did not start: $(cat "$work/openbox.log")"
+    sleep 0.1
+  done
+}
