@@ -7,9 +7,9 @@
 #include "base/wide_text.h"
 #include "chart/chart_state.h"
 #include "chart/win32/chart_window.h"
+#include "chart/win32/dpi.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
-#include "ui/win32/dpi.h"
 #include "ui/win32/window_font.h"
 
 namespace radoz::win32 {

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "ui/win32/dpi.h"
+#include "chart/win32/dpi.h"
 
 namespace radoz::win32 {
 
