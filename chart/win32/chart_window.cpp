@@ -194,10 +194,12 @@ class ChartWindow final {
     if (m_fonts && m_fonts->Dpi() == dpi) {
       return;
     }
-    m_fonts.reset();
-    m_fonts = std::make_unique<ChartFonts>(dpi);
+    // The measure lets go of the old font first: a font still selected into a dc is not
+    // deleted.
+    auto fonts = std::make_unique<ChartFonts>(dpi);
+    m_measure.SetFont(fonts->Level(), dpi);
+    m_fonts = std::move(fonts);
     m_dpi = dpi;
-    m_measure.SetFont(m_fonts->Level(), dpi);
   }
 
   void Press(MouseButton button, LPARAM lParam) {
@@ -275,12 +277,13 @@ class ChartWindow final {
   }
 
   HWND m_window;
+  // Before the measure, so that the measure's dc has let go of the font when it is deleted.
+  std::unique_ptr<ChartFonts> m_fonts;
   GdiMeasure m_measure;
   ChartState m_state{m_measure};
   GdiReplay m_replay;
   FrameBitmap m_frame;
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
-  std::unique_ptr<ChartFonts> m_fonts;
   std::function<void()> m_failed;
   bool m_tracking = false;
   unsigned m_held = 0;  // the buttons held down, a bit each

@@ -37,14 +37,6 @@ constexpr Kind KindOf(std::string_view name) {
   return name == "Chart1" ? Kind::Chart : Kind::Button;
 }
 
-constexpr std::size_t IndexOf(std::string_view name) {
-  std::size_t index = 0;
-  while (index < kControls.size() && kControls[index].name != name) {
-    ++index;
-  }
-  return index;
-}
-
 // Windows tabs through a window's tab stops in their stacking order, which is the order they
 // are made in: the layout's tab order must be its order of creation.
 constexpr bool TabOrderIsCreationOrder() {
@@ -231,7 +223,8 @@ void Form1Window::SetIcons() {
 }
 
 HWND Form1Window::Control(std::string_view name) const {
-  return m_controls[IndexOf(name)];
+  // The window makes its controls in the layout's order, one handle for each row.
+  return m_controls[static_cast<std::size_t>(&radoz::Control(name) - kControls.data())];
 }
 
 HWND Form1Window::Edit(Field field) const {
