@@ -16,6 +16,17 @@ screen_start() {
   export DISPLAY=":$number"
 }
 
+# screen_home: a home, a configuration and a runtime folder under $work for the rest of the
+# script, so that the window manager and the program see nothing of the user's own settings;
+# Qt on that display.
+screen_home() {
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+}
+
 # wm_start [OPENBOX OPTIONS...]: openbox on that display, which sees nothing of the user's own
 # settings; returns once it manages windows.
 wm_start() {
