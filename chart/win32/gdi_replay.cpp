@@ -67,6 +67,10 @@ class Device final {
             static_cast<int>(std::floor(last - kMiddle)) + 1};
   }
   [[nodiscard]] double Ratio() const noexcept { return m_ratio; }
+  // A line's pen in device pixels: a hairline's one, another's width at the ratio, at least one.
+  [[nodiscard]] int PenWidth(double width) const noexcept {
+    return width == kHairline ? 1 : std::max(1, static_cast<int>(std::lround(width * m_ratio)));
+  }
 
  private:
   static constexpr double kMiddle = 0.5;
@@ -110,7 +114,7 @@ class Painter final {
       return;
     }
     RECT r{};
-    int penWidth = 1;  // device pixels
+    const int penWidth = m_device.PenWidth(line.width);
     if (line.width == kHairline) {
       r = {m_device.Hairline(x0), m_device.Hairline(y0), m_device.Hairline(x1) + 1,
            m_device.Hairline(y1) + 1};
@@ -118,7 +122,6 @@ class Painter final {
       const auto [left, right] = m_device.Stroke(x0, x1, line.width);
       const auto [top, bottom] = m_device.Stroke(y0, y1, line.width);
       r = {left, top, right, bottom};
-      penWidth = std::max(1, static_cast<int>(std::lround(line.width * m_device.Ratio())));
     }
     if (line.clip) {
       const RECT clip = m_device.Of(*line.clip);
@@ -238,10 +241,7 @@ class Painter final {
   // own line, solid.
   void DrawSlanted(const Line& line) const noexcept {
     const double ratio = m_device.Ratio();
-    const int width = line.width == kHairline
-                          ? 1
-                          : std::max(1, static_cast<int>(std::lround(line.width * ratio)));
-    const HPEN pen = ::CreatePen(PS_SOLID, width, ColorOf(line.color));
+    const HPEN pen = ::CreatePen(PS_SOLID, m_device.PenWidth(line.width), ColorOf(line.color));
     const HGDIOBJ before = ::SelectObject(m_dc, pen);
     ::MoveToEx(m_dc, static_cast<int>(std::lround(line.from.x * ratio)),
                static_cast<int>(std::lround(line.from.y * ratio)), nullptr);
