@@ -4,11 +4,14 @@
 # longest any wait may take.
 
 # screen_start WIDTH HEIGHT: Xvfb on a display number of its choosing, which it tells on a
-# pipe; exports DISPLAY.
+# pipe; exports DISPLAY. It does not reset when its last client goes (-noreset): a client that
+# connects just then, such as a window manager started after the program ended, would find
+# no display.
 screen_start() {
   local displayfd number
   exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 "${1}x${2}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd "$displayfd" -screen 0 "${1}x${2}x24" -nolisten tcp -noreset \
+    > "$work/xvfb.log" 2>&1 &
   pids+=($!)
   read -r -t "$kTimeout" -u "$displayfd" number ||
     fail "Xvfb did not start: $(cat "$work/xvfb.log")"
