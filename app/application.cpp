@@ -38,13 +38,9 @@ bool LoadToolkitTexts(QTranslator& translator, const QLocale& locale) {
 }
 
 int RunMainWindow(RadozApplication& application, const ViewMaker& makeView, IniFactory settings) {
-  std::unique_ptr<TForm1> form;
-  try {
-    form = CreateForm(makeView, application.Errors(), application.Title(), std::move(settings));
-  } catch (...) {
-    // Only the window's own construction can fail here (out of memory): say so, as every
-    // failure is said, and end, since there is no window to go on with.
-    ReportCurrentFailure(application.Errors(), application.Title());
+  const std::unique_ptr<TForm1> form =
+      CreateFormOrReport(makeView, application.Errors(), application.Title(), std::move(settings));
+  if (!form) {
     return EXIT_FAILURE;
   }
   Window(*form).show();

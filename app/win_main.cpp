@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "ui/catch_point.h"
 #include "ui/form1.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/form1_window.h"
@@ -26,20 +25,15 @@ int RunProgram(HINSTANCE instance, int show) {
   const std::string title = radoz::win32::ProgramTitle();
   radoz::win32::MessageErrorBox box;
   radoz::win32::Form1Window* window = nullptr;
-  std::unique_ptr<radoz::TForm1> form;
-  try {
-    form = radoz::CreateForm(
-        [&](radoz::TForm1& owner) {
-          auto view = std::make_unique<radoz::win32::Form1Window>(owner, instance);
-          window = view.get();
-          box.SetOwner(view->Handle());
-          return view;
-        },
-        box, title);
-  } catch (...) {
-    // Only the window's own making can fail here: say so, as every failure is said, and end,
-    // since there is no window to go on with.
-    radoz::ReportCurrentFailure(box, title);
+  const std::unique_ptr<radoz::TForm1> form = radoz::CreateFormOrReport(
+      [&](radoz::TForm1& owner) {
+        auto view = std::make_unique<radoz::win32::Form1Window>(owner, instance);
+        window = view.get();
+        box.SetOwner(view->Handle());
+        return view;
+      },
+      box, title);
+  if (!form) {
     return EXIT_FAILURE;
   }
 

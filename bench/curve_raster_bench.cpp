@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/ripple.h"
 #include "chart/curve.h"
 #include "chart/curve_raster.h"
 #include "chart/display_list.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr chart::Rect kArea{60, 30, 920, 520};
 constexpr chart::Size kFrame{1000, 600};
 constexpr chart::Argb kRed{0xffff0000U};
-constexpr double kPointsPerPeriod = 1e6;
 
 // A slow sine with a fast ripple, as in the paint benchmarks, with the axes fitted to the
 // points (a thousand of them zigzag over the area's whole height), reduced to the area's device
@@ -34,8 +34,7 @@ constexpr double kPointsPerPeriod = 1e6;
 [[nodiscard]] std::vector<double> Ripple(std::size_t count) {
   std::vector<double> ys(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const auto x = static_cast<double>(i);
-    ys[i] = std::sin(2 * std::numbers::pi * x / kPointsPerPeriod) + 0.1 * std::sin(x);
+    ys[i] = radoz::bench::RippleAt(i);
   }
   return ys;
 }

@@ -11,23 +11,14 @@
 
 namespace {
 
-// One message of `length` characters in words of eight, as a pasted text would be.
-QString Message(qsizetype length) {
+// One message of `length` characters in words of eight, as a pasted text would be; or, not
+// `spaced`, one word, as a pasted path without spaces would be: broken between its
+// characters, the costliest way the box breaks lines.
+QString Message(qsizetype length, bool spaced = true) {
   QString text;
   text.reserve(length);
   for (qsizetype i = 0; i < length; ++i) {
-    text += (i % 9 == 8) ? QChar(u' ') : QChar(u'a' + static_cast<char16_t>(i % 26));
-  }
-  return text;
-}
-
-// One word of `length` characters, as a pasted path without spaces would be: broken between
-// its characters, the costliest way the box breaks lines.
-QString OneWord(qsizetype length) {
-  QString text;
-  text.reserve(length);
-  for (qsizetype i = 0; i < length; ++i) {
-    text += QChar(u'a' + static_cast<char16_t>(i % 26));
+    text += (spaced && i % 9 == 8) ? QChar(u' ') : QChar(u'a' + static_cast<char16_t>(i % 26));
   }
   return text;
 }
@@ -56,7 +47,7 @@ BENCHMARK(BM_ErrorBoxShowAndClose)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ErrorBoxShowAndCloseOneWord(benchmark::State& state) {
-  ShowAndClose(state, OneWord(state.range(0)).toStdString());
+  ShowAndClose(state, Message(state.range(0), false).toStdString());
 }
 BENCHMARK(BM_ErrorBoxShowAndCloseOneWord)->Arg(2047)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
@@ -70,7 +61,7 @@ void BM_BoxLines(benchmark::State& state) {
 BENCHMARK(BM_BoxLines)->Arg(2047)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_BoxLinesOneWord(benchmark::State& state) {
-  const QString text = OneWord(state.range(0));
+  const QString text = Message(state.range(0), false);
   const QFont font = QApplication::font();
   for (auto _ : state) {
     benchmark::DoNotOptimize(radoz::BoxLines(text, font, 480, 40));

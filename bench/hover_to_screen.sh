@@ -17,12 +17,7 @@ source "$root/bench/screen_session.sh"
 # The left part of the chart's middle row.
 readonly kHoverFrom="450 332"
 
-printf '[Param]\r\nWidth=%d\r\nHeight=%d\r\n' "$kWidth" "$kHeight" > "$work/app/Setting.ini"
-(cd / && exec "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
-pids+=($!)
-wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-  fail "the window did not show: $(cat "$work/radoz.log")"
-xdotool windowactivate --sync "$wid"
+start_radoz
 
 fill $kPeriods 100
 fill $kResolution 1000000

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/ripple.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
 #include "chart/qt/chart_view.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr QSize kChartSize{1000, 600};
 constexpr chart::Argb kRed{0xffff0000U};
 constexpr std::size_t kBlock = 2048;  // points written per AppendIndexed, as the generator does
-constexpr double kPointsPerPeriod = 1e6;
 // The dense run: R 100 points per period under the generator's envelope from Min 1 to Max 2,
 // so that with 10^8 points (P 10^6) every pixel column spans the envelope.
 constexpr double kDensePeriod = 100;
@@ -37,6 +37,10 @@ enum class Shape { kRipple, kDense };
 // has extremes. The dense run: the waveform's shape at R 100, a fast sine under an envelope
 // that climbs to the middle and falls back.
 void Fill(chart::LineSeries& series, std::size_t count, Shape shape) {
+  if (shape == Shape::kRipple) {
+    radoz::bench::FillRipple(series, count);
+    return;
+  }
   series.Clear();
   series.Reserve(count);
   const double half = static_cast<double>(count) / 2;
@@ -45,13 +49,9 @@ void Fill(chart::LineSeries& series, std::size_t count, Shape shape) {
     const std::span<double> block = series.AppendIndexed(size, kRed);
     for (std::size_t k = 0; k < size; ++k) {
       const auto i = static_cast<double>(first + k);
-      if (shape == Shape::kRipple) {
-        block[k] = std::sin(2 * std::numbers::pi * i / kPointsPerPeriod) + 0.1 * std::sin(i);
-      } else {
-        const double climb = std::min(i, 2 * half - i) / half;
-        block[k] = std::sin(2 * std::numbers::pi * i / kDensePeriod) *
-                   (kEnvelopeMin + (kEnvelopeMax - kEnvelopeMin) * climb);
-      }
+      const double climb = std::min(i, 2 * half - i) / half;
+      block[k] = std::sin(2 * std::numbers::pi * i / kDensePeriod) *
+                 (kEnvelopeMin + (kEnvelopeMax - kEnvelopeMin) * climb);
     }
   }
 }

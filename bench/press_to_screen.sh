@@ -22,12 +22,7 @@ launch=()
 
 echo "round first second small-after (ms; pause ${pause} s${PRESS_CPUS:+, cpus $PRESS_CPUS})"
 for round in $(seq 1 "$rounds"); do
-  printf '[Param]\r\nWidth=%d\r\nHeight=%d\r\n' "$kWidth" "$kHeight" > "$work/app/Setting.ini"
-  (cd / && exec "${launch[@]}" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
-  app=$!
-  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-    fail "the window did not show: $(cat "$work/radoz.log")"
-  xdotool windowactivate --sync "$wid"
+  start_radoz "${launch[@]}"
   fill $kPeriods 100
   fill $kResolution 1000000
   # shellcheck disable=SC2086

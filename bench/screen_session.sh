@@ -1,6 +1,7 @@
 # Sourced by the scripts that time the real window on a screen (press_to_screen.sh,
 # hover_to_screen.sh): the layout's positions, a virtual screen (Xvfb) with openbox for the
-# rest of the script, the program copied into a folder of its own, and typing into its fields.
+# rest of the script, the program copied into a folder of its own, started there
+# (start_radoz), and typing into its fields.
 # Expects `root`, the project's folder, and `radoz` and `press`, the programs it checks for;
 # leaves `work`, the folder that goes with the session, and `fail`.
 
@@ -31,11 +32,7 @@ done
 
 source "$root/scripts/screen.sh"
 screen_start 1600 1000
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+screen_home
 wm_start
 
 mkdir "$work/app"
@@ -46,4 +43,17 @@ fill() {
   xdotool mousemove --window "$wid" "$1" "$2" click 1
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$3"
+}
+
+# start_radoz [LAUNCHER...]: the program, under LAUNCHER (such as taskset) where one is given,
+# with the benchmarks' window size stored; leaves `app`, its process, and `wid`, its window,
+# active.
+start_radoz() {
+  printf '[Param]\r\nWidth=%d\r\nHeight=%d\r\n' "$kWidth" "$kHeight" > "$work/app/Setting.ini"
+  (cd / && exec "$@" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+    fail "the window did not show: $(cat "$work/radoz.log")"
+  xdotool windowactivate --sync "$wid"
 }

@@ -238,8 +238,14 @@ std::vector<Rect> ChartState::MouseAreas() {
   return areas;
 }
 
-bool ChartState::Apply(const InteractionOutcome& outcome, const std::vector<Rect>& before) {
+template <typename Event>
+bool ChartState::Apply(Event event) {
   Data& d = *m_data;
+  std::vector<Rect> areas;
+  if (d.repaintArea) {
+    areas = MouseAreas();
+  }
+  const InteractionOutcome outcome = event();
   if (outcome.undoZoom) {
     UndoZoom();
   } else if (outcome.bottom || outcome.left) {
@@ -252,43 +258,38 @@ bool ChartState::Apply(const InteractionOutcome& outcome, const std::vector<Rect
     Invalidate();
   } else if (outcome.repaint) {
     // Only what the mouse draws changed: where it stood and where it stands now.
-    std::vector<Rect> areas = before;
-    const std::vector<Rect> after = MouseAreas();
-    areas.insert(areas.end(), after.begin(), after.end());
-    if (d.repaintArea && !areas.empty()) {
-      for (const Rect& area : areas) {
-        d.repaintArea(area);
-      }
-    } else {
+    if (d.repaintArea) {
+      const std::vector<Rect> after = MouseAreas();
+      areas.insert(areas.end(), after.begin(), after.end());
+    }
+    if (areas.empty()) {
       RequestRepaint();
+    }
+    for (const Rect& area : areas) {
+      d.repaintArea(area);
     }
   }
   return outcome.handled;
 }
 
 bool ChartState::Press(MouseButton button, PointF at) {
-  const std::vector<Rect> before = MouseAreas();
-  return Apply(m_data->interaction.Press(CurrentScene(), button, at), before);
+  return Apply([&] { return m_data->interaction.Press(CurrentScene(), button, at); });
 }
 
 bool ChartState::Move(PointF at) {
-  const std::vector<Rect> before = MouseAreas();
-  return Apply(m_data->interaction.Move(CurrentScene(), at), before);
+  return Apply([&] { return m_data->interaction.Move(CurrentScene(), at); });
 }
 
 bool ChartState::Release(MouseButton button, PointF at) {
-  const std::vector<Rect> before = MouseAreas();
-  return Apply(m_data->interaction.Release(CurrentScene(), button, at), before);
+  return Apply([&] { return m_data->interaction.Release(CurrentScene(), button, at); });
 }
 
 bool ChartState::Wheel(double notches) {
-  const std::vector<Rect> before = MouseAreas();
-  return Apply(m_data->interaction.Wheel(CurrentScene(), notches), before);
+  return Apply([&] { return m_data->interaction.Wheel(CurrentScene(), notches); });
 }
 
 void ChartState::Leave() {
-  const std::vector<Rect> before = MouseAreas();
-  Apply(m_data->interaction.Leave(), before);
+  Apply([this] { return m_data->interaction.Leave(); });
 }
 
 void ChartState::SetFocused(bool focused) {

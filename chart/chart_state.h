@@ -17,7 +17,6 @@ namespace chart {
 
 class LineSeries;
 class TextMeasure;
-struct InteractionOutcome;
 struct Scene;
 
 // A two-dimensional line chart with one series, without a toolkit: title, axis titles, a
@@ -110,9 +109,12 @@ class ChartState final {
   void RequestRepaint() const;
   // What the mouse draws over the scene (the highlight, the zoom rectangle): where it stands.
   [[nodiscard]] std::vector<Rect> MouseAreas();
-  // Carries out what a mouse or wheel event asked for, repainting what the mouse drew `before`
-  // and draws now where nothing else changed; whether the event was the chart's.
-  bool Apply(const InteractionOutcome& outcome, const std::vector<Rect>& before);
+  // Hands a mouse or wheel event to the interaction (`event()` gives its outcome) and carries
+  // out what it asked for: where only what the mouse draws changed, with a callback for parts,
+  // it repaints where that stood before the event and stands after it. Whether the event was
+  // the chart's.
+  template <typename Event>
+  bool Apply(Event event);
 
   struct Data;
   std::unique_ptr<Data> m_data;

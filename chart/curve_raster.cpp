@@ -384,7 +384,7 @@ class InkRows final : public CoverRows {
       if (c >= 1 && m_solid != 0) {
         pixel[column] = m_solid;
       } else if (c > 0) {
-        m_ink.Blend(column, row, c);
+        m_ink.BlendInside(pixel[column], Ink::AlphaOf(c));  // the clip is kept above
       }
     }
   }

@@ -22,18 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using detail::GroupFolders;
 using detail::ParseNumber;
+using detail::ReadNumber;
 using detail::ReadText;
 
 constexpr std::uint64_t kUnknownBudget = std::uint64_t{4} << 30;
 constexpr std::uint64_t kKibibyte = 1024;
 // cgroup v1 writes "no limit" as a number near 2^63; anything this large limits nothing.
 constexpr std::uint64_t kNoLimitAbove = std::uint64_t{1} << 60;
-
-// A one-number file such as memory.max; "max" and missing files limit nothing.
-std::optional<std::uint64_t> ReadNumber(const fs::path& path) {
-  const std::optional<std::string> text = ReadText(path);
-  return text ? ParseNumber(*text) : std::nullopt;
-}
 
 std::optional<std::uint64_t> MemAvailable(const fs::path& root) {
   const std::optional<std::string> text = ReadText(root / "proc/meminfo");

@@ -4,16 +4,30 @@
 # longest any wait may take.
 
 # screen_start WIDTH HEIGHT: Xvfb on a display number of its choosing, which it tells on a
-# pipe; exports DISPLAY.
+# pipe; exports DISPLAY. It does not reset when its last client goes (-noreset): a client that
+# connects just then, such as a window manager started after the program ended, would find
+# no display.
 screen_start() {
   local displayfd number
   exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 "${1}x${2}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd "$displayfd" -screen 0 "${1}x${2}x24" -nolisten tcp -noreset \
+    > "$work/xvfb.log" 2>&1 &
   pids+=($!)
   read -r -t "$kTimeout" -u "$displayfd" number ||
     fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   exec {displayfd}<&-
   export DISPLAY=":$number"
+}
+
+# screen_home: a home, a configuration and a runtime folder under $work for the rest of the
+# script, so that the window manager and the program see nothing of the user's own settings;
+# Qt on that display.
+screen_home() {
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
 }
 
 # wm_start [OPENBOX OPTIONS...]: openbox on that display, which sees nothing of the user's own

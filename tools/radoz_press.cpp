@@ -108,15 +108,15 @@ class Presser {
   Presser(xcb_connection_t* c, std::uint8_t damageEvent)
       : m_c(c), m_damageNotify(damageEvent + XCB_DAMAGE_NOTIFY) {}
 
-  // Drops events until the window has changed nothing for kStill.
-  bool WaitStill() {
+  // Drops events until the window has changed nothing for `quiet`.
+  bool WaitStill(Clock::duration quiet = kStill) {
     const Clock::time_point deadline = Clock::now() + kDeadline;
     Clock::time_point quietFrom = Clock::now();
-    while (Clock::now() - quietFrom < kStill) {
+    while (Clock::now() - quietFrom < quiet) {
       if (Clock::now() > deadline) {
         return false;
       }
-      if (auto event = NextEvent(m_c, quietFrom + kStill)) {
+      if (auto event = NextEvent(m_c, quietFrom + quiet)) {
         if (IsDamage(*event)) {
           quietFrom = Clock::now();
         }
@@ -160,8 +160,7 @@ class Presser {
         break;
       }
     }
-    while (NextEvent(m_c, Clock::now() + kMoveSettled)) {
-    }
+    (void)WaitStill(kMoveSettled);
     return ms;
   }
 

@@ -149,4 +149,14 @@ std::unique_ptr<TForm1> CreateForm(const ViewMaker& makeView, ErrorBox& box, std
   return form;
 }
 
+std::unique_ptr<TForm1> CreateFormOrReport(const ViewMaker& makeView, ErrorBox& box,
+                                           const std::string& title, IniFactory settings) noexcept {
+  try {
+    return CreateForm(makeView, box, title, std::move(settings));
+  } catch (...) {
+    ReportCurrentFailure(box, title);
+    return nullptr;
+  }
+}
+
 }  // namespace radoz

@@ -89,4 +89,11 @@ extern TForm1* Form1;
                                                  std::string title,
                                                  IniFactory settings = SettingsFileFactory());
 
+// CreateForm at the program's start, its own catch point: a failure of the window's making is
+// shown in the box as every failure is, and gives no window (null), with which the program
+// ends.
+[[nodiscard]] std::unique_ptr<TForm1> CreateFormOrReport(
+    const ViewMaker& makeView, ErrorBox& box, const std::string& title,
+    IniFactory settings = SettingsFileFactory()) noexcept;
+
 }  // namespace radoz

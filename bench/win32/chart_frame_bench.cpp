@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "bench/ripple.h"
 #include "chart/chart_state.h"
 #include "chart/geometry.h"
 #include "chart/line_series.h"
@@ -28,9 +29,6 @@
 namespace {
 
 constexpr chart::Size kChartSize{1000, 600};
-constexpr chart::Argb kRed{0xffff0000U};
-constexpr std::size_t kBlock = 2048;
-constexpr double kPointsPerPeriod = 1e6;
 // Frames are timed for at least this long, and at least this many.
 constexpr std::chrono::duration<double> kLeastTime{1.0};
 constexpr int kLeastFrames = 20;
@@ -45,20 +43,6 @@ void BeAwareOfTheResolution() {
   // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, as Radoz's manifest declares.
   if (set == nullptr || set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))) == FALSE) {
     ::SetProcessDPIAware();
-  }
-}
-
-// The ripple of the Linux benchmarks: every pixel column holds extremes.
-void Fill(chart::LineSeries& series, std::size_t count) {
-  series.Clear();
-  series.Reserve(count);
-  for (std::size_t first = 0; first < count; first += kBlock) {
-    const std::size_t size = std::min(kBlock, count - first);
-    const std::span<double> block = series.AppendIndexed(size, kRed);
-    for (std::size_t k = 0; k < size; ++k) {
-      const auto i = static_cast<double>(first + k);
-      block[k] = std::sin(2 * std::numbers::pi * i / kPointsPerPeriod) + 0.1 * std::sin(i);
-    }
   }
 }
 
@@ -126,7 +110,7 @@ int main(int argc, char** argv) {
     ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target.Dc()), PRF_CLIENT);
   };
   for (const std::size_t count : counts) {
-    Fill(chart->Series(), count);
+    radoz::bench::FillRipple(chart->Series(), count);
     chart->UndoZoom();
     bool other = false;
     Report("Win32Paint", count, [&] {

@@ -13,10 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "program_copy.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultPresses = 3;
 constexpr DWORD kPatienceMs = 120000;
-constexpr const wchar_t* kMainWindowClass = L"TForm1";
 constexpr const wchar_t* kChartClass = L"RadozChart";
 
 // The four fields' texts of a run: P, R, Min, Max.
@@ -45,15 +45,9 @@ struct Controls {
   HWND chart = nullptr;
 };
 
-[[nodiscard]] std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  return name;
-}
-
 BOOL CALLBACK Child(HWND window, LPARAM found) {
   auto& controls = *reinterpret_cast<Controls*>(found);
-  const std::wstring name = ClassOf(window);
+  const std::wstring name = radoz::bench::ClassOf(window);
   if (_wcsicmp(name.c_str(), L"Edit") == 0) {
     controls.fields.push_back(window);
   } else if (_wcsicmp(name.c_str(), L"Button") == 0) {
@@ -62,28 +56,6 @@ BOOL CALLBACK Child(HWND window, LPARAM found) {
     controls.chart = window;
   }
   return TRUE;
-}
-
-struct Found {
-  DWORD process;
-  HWND window;
-};
-
-BOOL CALLBACK Visible(HWND window, LPARAM search) {
-  auto& found = *reinterpret_cast<Found*>(search);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  if (owner == found.process && ::IsWindowVisible(window) != FALSE &&
-      ClassOf(window) == kMainWindowClass) {
-    found.window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-[[nodiscard]] double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // One press of `run`, from the click to the chart painted; negative where the program does not
@@ -110,35 +82,21 @@ BOOL CALLBACK Visible(HWND window, LPARAM search) {
 
 int wmain(int argc, wchar_t** argv) {
   const int presses = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultPresses;
-  wchar_t self[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::filesystem::path built = std::filesystem::path(self).parent_path() / L"Radoz.exe";
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("radoz-press-bench-" + std::to_string(::GetCurrentProcessId()));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path program = folder / L"Radoz.exe";
-  std::filesystem::copy_file(built, program, std::filesystem::copy_options::overwrite_existing);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  const radoz::bench::ProgramCopy copy("radoz-press-bench");
   PROCESS_INFORMATION process{};
-  std::wstring line = L'"' + program.wstring() + L'"';
-  if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.c_str(), &startup, &process) == FALSE) {
-    std::fprintf(stderr, "cannot start Radoz.exe\n");
+  if (!copy.Start(process)) {
     return 1;
   }
   ::WaitForInputIdle(process.hProcess, kPatienceMs);
-  Found found{process.dwProcessId, nullptr};
+  HWND window = nullptr;
   const auto start = Clock::now();
-  while (found.window == nullptr && Clock::now() - start < std::chrono::seconds(20)) {
-    ::EnumWindows(Visible, reinterpret_cast<LPARAM>(&found));
+  while ((window = radoz::bench::MainWindowOf(process.dwProcessId)) == nullptr &&
+         Clock::now() - start < std::chrono::seconds(20)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   Controls controls;
-  if (found.window != nullptr) {
-    ::EnumChildWindows(found.window, Child, reinterpret_cast<LPARAM>(&controls));
+  if (window != nullptr) {
+    ::EnumChildWindows(window, Child, reinterpret_cast<LPARAM>(&controls));
   }
   int status = 0;
   if (controls.fields.size() != kDefaultRun.size() || controls.button == nullptr ||
@@ -165,17 +123,9 @@ int wmain(int argc, wchar_t** argv) {
     for (const double t : again) {
       std::printf(" %.1f", t);
     }
-    std::printf(" ms (median %.1f ms)\n", Median(again));
+    std::printf(" ms (median %.1f ms)\n", radoz::bench::Median(again));
     std::fflush(stdout);
   }
-  if (found.window != nullptr) {
-    ::PostMessageW(found.window, WM_CLOSE, 0, 0);
-  }
-  if (::WaitForSingleObject(process.hProcess, kPatienceMs) != WAIT_OBJECT_0) {
-    ::TerminateProcess(process.hProcess, 1);
-  }
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  std::filesystem::remove_all(folder);
+  radoz::bench::End(process, window, kPatienceMs);
   return status;
 }

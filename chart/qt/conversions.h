@@ -23,6 +23,9 @@ namespace chart::qt {
 [[nodiscard]] inline PointF FromQPointF(QPointF p) {
   return {p.x(), p.y()};
 }
+[[nodiscard]] inline QSize ToQSize(Size s) {
+  return {s.width, s.height};
+}
 [[nodiscard]] inline Size FromQSize(QSize s) {
   return {s.width(), s.height()};
 }

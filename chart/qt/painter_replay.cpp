@@ -222,6 +222,7 @@ void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont
   painter.setFont(font);
   const double ratio = list.ratio;
   // Consecutive polylines share one setting of the painter, as a curve's do.
+  // A flag and a rectangle rather than an optional one, of which g++ 12 warns falsely.
   bool inDevicePixels = false;
   Rect deviceClip;
   // The pen of the frame's lines and texts, set only when it changes: a pen set inside a

@@ -13,6 +13,7 @@
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
 #include "chart/span_raster.h"
+#include "chart/win32/dpi.h"
 #include "chart/win32/gdi_measure.h"
 #include "chart/win32/gdi_replay.h"
 #include "chart/win32/locale_format.h"
@@ -28,34 +29,6 @@ constexpr std::size_t kLongPaint = 1'000'000;
 // 10 1703 on); older headers do not name it.
 constexpr UINT kDpiChangedAfterParent = 0x02E3;
 constexpr std::size_t kClassNameRoom = 32;
-
-[[nodiscard]] UINT SystemDpi() noexcept {
-  const HDC screen = ::GetDC(nullptr);
-  if (screen == nullptr) {
-    return USER_DEFAULT_SCREEN_DPI;
-  }
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
-}
-
-// The resolution of the monitor the window stands on. GetDpiForWindow is looked up, not
-// imported: a program that imported it would not start before Windows 10 1607.
-[[nodiscard]] UINT DpiOf(HWND window) noexcept {
-  using DpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto dpiForWindow = [] {
-    const HMODULE user = ::GetModuleHandleW(L"user32.dll");
-    return user == nullptr ? nullptr
-                           : reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
-                                 ::GetProcAddress(user, "GetDpiForWindow")));
-  }();
-  if (dpiForWindow != nullptr) {
-    if (const UINT dpi = dpiForWindow(window); dpi != 0) {
-      return dpi;
-    }
-  }
-  return SystemDpi();
-}
 
 [[nodiscard]] MouseButton ButtonOf(UINT message) noexcept {
   switch (message) {
@@ -205,9 +178,8 @@ class ChartWindow final {
   ChartState& View() {
     FitDpi();
     const Size device = DeviceSize();
-    const auto dpi = static_cast<int>(m_dpi);
-    m_state.SetView({::MulDiv(device.width, USER_DEFAULT_SCREEN_DPI, dpi),
-                     ::MulDiv(device.height, USER_DEFAULT_SCREEN_DPI, dpi)},
+    m_state.SetView({radoz::win32::DesignPixels(device.width, m_dpi),
+                     radoz::win32::DesignPixels(device.height, m_dpi)},
                     Ratio());
     return m_state;
   }
@@ -218,14 +190,16 @@ class ChartWindow final {
 
   // The fonts and the measure for the monitor the window stands on now.
   void FitDpi() {
-    const UINT dpi = DpiOf(m_window);
+    const UINT dpi = radoz::win32::WindowDpi(m_window);
     if (m_fonts && m_fonts->Dpi() == dpi) {
       return;
     }
-    m_fonts.reset();
-    m_fonts = std::make_unique<ChartFonts>(dpi);
+    // The measure lets go of the old font first: a font still selected into a dc is not
+    // deleted.
+    auto fonts = std::make_unique<ChartFonts>(dpi);
+    m_measure.SetFont(fonts->Level(), dpi);
+    m_fonts = std::move(fonts);
     m_dpi = dpi;
-    m_measure.SetFont(m_fonts->Level(), dpi);
   }
 
   void Press(MouseButton button, LPARAM lParam) {
@@ -303,12 +277,13 @@ class ChartWindow final {
   }
 
   HWND m_window;
+  // Before the measure, so that the measure's dc has let go of the font when it is deleted.
+  std::unique_ptr<ChartFonts> m_fonts;
   GdiMeasure m_measure;
   ChartState m_state{m_measure};
   GdiReplay m_replay;
   FrameBitmap m_frame;
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
-  std::unique_ptr<ChartFonts> m_fonts;
   std::function<void()> m_failed;
   bool m_tracking = false;
   unsigned m_held = 0;  // the buttons held down, a bit each

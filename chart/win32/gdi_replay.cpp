@@ -67,6 +67,10 @@ class Device final {
             static_cast<int>(std::floor(last - kMiddle)) + 1};
   }
   [[nodiscard]] double Ratio() const noexcept { return m_ratio; }
+  // A line's pen in device pixels: a hairline's one, another's width at the ratio, at least one.
+  [[nodiscard]] int PenWidth(double width) const noexcept {
+    return width == kHairline ? 1 : std::max(1, static_cast<int>(std::lround(width * m_ratio)));
+  }
 
  private:
   static constexpr double kMiddle = 0.5;
@@ -110,7 +114,7 @@ class Painter final {
       return;
     }
     RECT r{};
-    int penWidth = 1;  // device pixels
+    const int penWidth = m_device.PenWidth(line.width);
     if (line.width == kHairline) {
       r = {m_device.Hairline(x0), m_device.Hairline(y0), m_device.Hairline(x1) + 1,
            m_device.Hairline(y1) + 1};
@@ -118,7 +122,6 @@ class Painter final {
       const auto [left, right] = m_device.Stroke(x0, x1, line.width);
       const auto [top, bottom] = m_device.Stroke(y0, y1, line.width);
       r = {left, top, right, bottom};
-      penWidth = std::max(1, static_cast<int>(std::lround(line.width * m_device.Ratio())));
     }
     if (line.clip) {
       const RECT clip = m_device.Of(*line.clip);
@@ -238,10 +241,7 @@ class Painter final {
   // own line, solid.
   void DrawSlanted(const Line& line) const noexcept {
     const double ratio = m_device.Ratio();
-    const int width = line.width == kHairline
-                          ? 1
-                          : std::max(1, static_cast<int>(std::lround(line.width * ratio)));
-    const HPEN pen = ::CreatePen(PS_SOLID, width, ColorOf(line.color));
+    const HPEN pen = ::CreatePen(PS_SOLID, m_device.PenWidth(line.width), ColorOf(line.color));
     const HGDIOBJ before = ::SelectObject(m_dc, pen);
     ::MoveToEx(m_dc, static_cast<int>(std::lround(line.from.x * ratio)),
                static_cast<int>(std::lround(line.from.y * ratio)), nullptr);
@@ -329,9 +329,9 @@ void FrameBitmap::Drop() noexcept {
 
 namespace {
 
-// FNV-1a over the values of commands, exactly: frames whose bases have the same key draw the
-// same pixels.
-class CommandsKey final {
+// FNV-1a over plain values: what a frame's base is drawn from, so that frames whose bases have
+// the same key draw the same pixels.
+class BaseKey final {
  public:
   template <typename Value>
   void Add(const Value& value) noexcept {
@@ -340,14 +340,6 @@ class CommandsKey final {
     Bytes(&value, sizeof value);
   }
   void Add(double value) noexcept { Bytes(&value, sizeof value); }
-  void Add(PointF p) noexcept {
-    Add(p.x);
-    Add(p.y);
-  }
-  void Add(const DrawCommand& command) noexcept {
-    Add(command.index());
-    std::visit([this](const auto& c) { AddCommand(c); }, command);
-  }
   [[nodiscard]] std::uint64_t Value() const noexcept { return m_hash; }
 
  private:
@@ -359,51 +351,6 @@ class CommandsKey final {
       m_hash = (m_hash ^ at[i]) * kPrime;
     }
   }
-  void AddCommand(const FillRect& c) noexcept {
-    Add(c.rect);
-    Add(c.color);
-  }
-  void AddCommand(const Line& c) noexcept {
-    Add(c.from);
-    Add(c.to);
-    Add(c.color);
-    Add(c.width);
-    Add(c.dash);
-    Add(c.smooth);
-    Add(c.clip.has_value());
-    if (c.clip) {
-      Add(*c.clip);
-    }
-  }
-  void AddCommand(const RectOutline& c) noexcept {
-    Add(c.rect);
-    Add(c.color);
-    Add(c.width);
-    Add(c.dash);
-  }
-  void AddCommand(const Text& c) noexcept {
-    Add(c.box);
-    Add(c.text.size());
-    Bytes(c.text.data(), c.text.size());
-    Add(c.color);
-    Add(c.horizontal);
-    Add(c.vertical);
-    Add(c.clip);
-    Add(c.upwards);
-  }
-  void AddCommand(const Polyline& c) noexcept {
-    Add(c.points.size());
-    for (const PointF& p : c.points) {
-      Add(p);
-    }
-    Add(c.color);
-    Add(c.deviceClip);
-  }
-  void AddCommand(const CurveLayer& c) noexcept {
-    Add(c.deviceArea);
-    Add(c.key);
-  }
-  void AddCommand(const FocusFrame& c) noexcept { Add(c.rect); }
 
   std::uint64_t m_hash = 14695981039346656037ULL;
 };
@@ -433,19 +380,18 @@ void Restore(const std::vector<std::uint32_t>& kept, const SpanRaster& frame) no
 void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
                        const ChartFonts& fonts) {
   const std::size_t base = std::min(list.baseLength, list.commands.size());
-  CommandsKey key;
+  // The list's own key names its base's commands; the rest is what they are drawn with.
+  BaseKey key;
+  key.Add(list.baseKey);
   key.Add(list.ratio);
   key.Add(frame.Extent());
   key.Add(fonts.Dpi());
   key.Add(fonts.Level());
-  for (std::size_t i = 0; i < base; ++i) {
-    key.Add(list.commands[i]);
-  }
   const Size size = frame.Extent();
   const std::size_t pixels =
       static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
   m_layered = false;
-  if (m_baseKey == key.Value() && m_base.size() == pixels) {
+  if (base > 0 && m_baseKey == key.Value() && m_base.size() == pixels) {
     ::GdiFlush();
     Restore(m_base, frame);
     m_layered = m_baseLayered;
@@ -453,7 +399,7 @@ void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
     Draw(dc, frame, list, fonts, 0, base);
     // Kept where the next frame is likely to begin the same: this one draws more over its base,
     // or the last one had the same base.
-    if (base < list.commands.size() || m_lastKey == key.Value()) {
+    if (base > 0 && (base < list.commands.size() || m_lastKey == key.Value())) {
       ::GdiFlush();
       Keep(frame, m_base);
       m_baseKey = key.Value();

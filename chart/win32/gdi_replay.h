@@ -67,9 +67,9 @@ class FrameBitmap final {
 // GDI fills, draws the straight lines, the outlines and the texts; the curve's polylines and
 // layer and the smooth highlighted segment, which GDI would not smooth, are drawn by the
 // program's own rasteriser. Keeps the curve layer for the frames that share its key, and the
-// pixels of a frame's base (DisplayList::baseLength) for the frames that begin with the
-// very same commands, such as those of a hover or of a zoom rectangle being dragged, whose
-// base is copied rather than drawn again.
+// pixels of a frame's base (DisplayList::baseLength) for the frames whose base has the same
+// key (DisplayList::baseKey) at the same size and resolution, such as those of a hover or of a
+// zoom rectangle being dragged, whose base is copied rather than drawn again.
 class GdiReplay final {
  public:
   // `dc` has the bitmap selected and `frame` stands over its pixels, top left at the chart's

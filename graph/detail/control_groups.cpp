@@ -34,6 +34,11 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text) {
   return value;
 }
 
+std::optional<std::uint64_t> ReadNumber(const fs::path& path) {
+  const std::optional<std::string> text = ReadText(path);
+  return text ? ParseNumber(*text) : std::nullopt;
+}
+
 std::vector<ProcessGroup> ProcessGroups(const fs::path& root) {
   std::vector<ProcessGroup> groups;
   const std::optional<std::string> text = ReadText(root / "proc/self/cgroup");

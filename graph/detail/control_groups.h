@@ -22,6 +22,10 @@ namespace radoz::detail {
 // The unsigned decimal number at the start of `text` after blanks, or nothing.
 [[nodiscard]] std::optional<std::uint64_t> ParseNumber(std::string_view text);
 
+// The number a one-number file (such as memory.max) starts with; nothing for "max" or a file
+// that cannot be read.
+[[nodiscard]] std::optional<std::uint64_t> ReadNumber(const std::filesystem::path& path);
+
 // One line of proc/self/cgroup: the controllers of a hierarchy (none for cgroup v2) and the
 // process's group in it.
 struct ProcessGroup {

@@ -47,11 +47,7 @@ std::optional<std::uint64_t> V2Cores(const fs::path& folder) {
 
 // A v1 cpu group's quota and period, one number a file.
 std::optional<std::uint64_t> V1Cores(const fs::path& folder) {
-  const auto number = [&folder](const char* name) -> std::optional<std::uint64_t> {
-    const std::optional<std::string> text = ReadText(folder / name);
-    return text ? ParseNumber(*text) : std::nullopt;
-  };
-  return CoresOf(number("cpu.cfs_quota_us"), number("cpu.cfs_period_us"));
+  return CoresOf(ReadNumber(folder / "cpu.cfs_quota_us"), ReadNumber(folder / "cpu.cfs_period_us"));
 }
 
 }  // namespace

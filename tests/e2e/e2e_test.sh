@@ -48,12 +48,7 @@ done
 
 readonly screen_width=1600 screen_height=1200
 screen_start "$screen_width" "$screen_height"
-# The window manager and the program see nothing of the user's own settings.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+screen_home
 
 mkdir "$work/app"
 cp "$radoz" "$work/app/ABC.exe"

@@ -585,6 +585,20 @@ TEST(CreateForm, AWindowThatCannotBeMadeIsNoWindow) {
   EXPECT_EQ(settings.Bytes(), "");
 }
 
+// At the program's start the same failure is shown in the box, and there is no window.
+TEST(CreateForm, AtStartAWindowThatCannotBeMadeIsReported) {
+  test::LoggedSettings settings;
+  Log& log = settings.log;
+  LoggingBox box(log);
+  box.points = [] { return std::size_t{0}; };
+  const ViewMaker failing = [](TForm1&) -> std::unique_ptr<FormView> { throw std::bad_alloc(); };
+  EXPECT_EQ(CreateFormOrReport(failing, box, kTitle, settings.Factory()), nullptr);
+  EXPECT_EQ(Form1, nullptr);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].starts_with("box " + std::string(kTitle) + ": ")) << log[0];
+  EXPECT_EQ(settings.Bytes(), "");
+}
+
 // A failure in the view's own handling of an event goes to the box at Failed().
 TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
   test::LoggedSettings settings;

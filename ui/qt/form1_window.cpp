@@ -21,6 +21,10 @@
 
 namespace radoz {
 
+using chart::qt::FromQSize;
+using chart::qt::ToQRect;
+using chart::qt::ToQSize;
+
 namespace {
 
 // What the frame and caption bar add to a top-level window's client size, asked of the
@@ -38,18 +42,6 @@ QSize FrameOf(QWidget& window) {
 #else
   return FrameBeforeMapping(window).value_or(QSize(0, 0));
 #endif
-}
-
-QRect ToQRect(const Rect& rect) {
-  return {rect.left, rect.top, rect.width, rect.height};
-}
-
-QSize ToQSize(const Size& size) {
-  return {size.width, size.height};
-}
-
-Size ToSize(const QSize& size) {
-  return {size.width(), size.height()};
 }
 
 bool IsNormal(const QWidget& window) {
@@ -176,10 +168,10 @@ Size Form1Window::OuterSize() const {
   if (isMaximized() || isFullScreen()) {
     // The window manager draws a thinner frame, or none, around a maximised window; held
     // within the screen's free area, what it gives is the outer size it fills.
-    return HeldWindowSize(ToSize(size() + m_frame), FreeArea());
+    return HeldWindowSize(FromQSize(size() + m_frame), FreeArea());
   }
   const QSize normal = isMinimized() ? normalGeometry().size() : size();
-  return ToSize(ToQSize(m_applied.Read(ToSize(normal), devicePixelRatioF())) + m_frame);
+  return FromQSize(ToQSize(m_applied.Read(FromQSize(normal), devicePixelRatioF())) + m_frame);
 }
 
 WindowState Form1Window::State() const {
@@ -194,7 +186,7 @@ void Form1Window::ApplyOuterSize(Size size) {
   // itself, and the report at show then finds nothing new.
   resize(ToQSize(HeldWindowSize(size, FreeArea())) - m_frame);
   // What the window took, within its own limits too.
-  m_applied.Apply(ToSize(isMinimized() ? normalGeometry().size() : this->size()));
+  m_applied.Apply(FromQSize(isMinimized() ? normalGeometry().size() : this->size()));
 }
 
 Size Form1Window::FreeArea() const {
@@ -202,7 +194,7 @@ Size Form1Window::FreeArea() const {
   if (on == nullptr) {
     return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
   }
-  return ToSize(on->availableGeometry().size());
+  return FromQSize(on->availableGeometry().size());
 }
 
 void Form1Window::FollowScreen(QScreen* on) {
@@ -233,7 +225,7 @@ void Form1Window::EndBusy() noexcept {
 void Form1Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (IsNormal(*this)) {
-    m_applied.Reported(ToSize(size()), devicePixelRatioF());
+    m_applied.Reported(FromQSize(size()), devicePixelRatioF());
   }
   m_form.SizeReported();
 }

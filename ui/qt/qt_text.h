@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "chart/qt/conversions.h"
+
 namespace radoz {
 
-// A UTF-8 text of the core as a QString.
-[[nodiscard]] inline QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using chart::qt::ToQString;
 
 // A UTF-8 text in lower case, by Qt's rules (a LowerCase for ApplicationTitle).
 [[nodiscard]] inline std::string LowerCaseQt(std::string_view text) {

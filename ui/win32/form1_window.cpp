@@ -7,9 +7,9 @@
 #include "base/wide_text.h"
 #include "chart/chart_state.h"
 #include "chart/win32/chart_window.h"
+#include "chart/win32/dpi.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
-#include "ui/win32/dpi.h"
 #include "ui/win32/window_font.h"
 
 namespace radoz::win32 {
@@ -35,14 +35,6 @@ constexpr Kind KindOf(std::string_view name) {
     return Kind::Field;
   }
   return name == "Chart1" ? Kind::Chart : Kind::Button;
-}
-
-constexpr std::size_t IndexOf(std::string_view name) {
-  std::size_t index = 0;
-  while (index < kControls.size() && kControls[index].name != name) {
-    ++index;
-  }
-  return index;
 }
 
 // Windows tabs through a window's tab stops in their stacking order, which is the order they
@@ -231,7 +223,8 @@ void Form1Window::SetIcons() {
 }
 
 HWND Form1Window::Control(std::string_view name) const {
-  return m_controls[IndexOf(name)];
+  // The window makes its controls in the layout's order, one handle for each row.
+  return m_controls[static_cast<std::size_t>(&radoz::Control(name) - kControls.data())];
 }
 
 HWND Form1Window::Edit(Field field) const {

@@ -2,14 +2,13 @@
 
 #include <cwchar>
 
-#include "ui/win32/dpi.h"
+#include "chart/win32/dpi.h"
+#include "ui/layout.h"
 
 namespace radoz::win32 {
 
 namespace {
 
-constexpr int kWindowFontPoints = 8;
-constexpr int kPointsPerInch = 72;
 constexpr int kFaceLength = LF_FACESIZE;
 
 // A screen's device context with `font` chosen into it for as long as it lives.
@@ -40,8 +39,8 @@ std::wstring FaceOf(HFONT font) {
 }  // namespace
 
 WindowFont::WindowFont(UINT dpi, const wchar_t* family) {
-  // 8 points at the window's resolution, as a character height (the negative form).
-  const int height = -::MulDiv(kWindowFontPoints, static_cast<int>(dpi), kPointsPerInch);
+  // The layout's points at the window's resolution, as a character height (the negative form).
+  const int height = -WindowFontPixels(static_cast<int>(dpi));
   LOGFONTW wanted{};
   wanted.lfHeight = height;
   wanted.lfCharSet = DEFAULT_CHARSET;
