@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/axis_scale.h"
+#include "chart/description.h"
 #include "chart/interaction.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
@@ -38,6 +39,8 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
+  // The description NewDescription() last returned.
+  std::optional<std::string> described;
 };
 
 ChartState::ChartState(const TextMeasure& measure) : m_data(std::make_unique<Data>(measure)) {
@@ -290,6 +293,19 @@ bool ChartState::Wheel(double notches) {
 
 void ChartState::Leave() {
   Apply([this] { return m_data->interaction.Leave(); });
+}
+
+std::string ChartState::Description() const {
+  return DescribeChart(m_data->series, BottomRange(), LeftRange(), IsZoomed(), m_data->numbers);
+}
+
+std::optional<std::string> ChartState::NewDescription() {
+  std::string now = Description();
+  if (m_data->described == now) {
+    return std::nullopt;
+  }
+  m_data->described = now;
+  return now;
 }
 
 void ChartState::SetFocused(bool focused) {

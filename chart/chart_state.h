@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,12 @@ class ChartState final {
   // Whether the chart has the keyboard focus, which its frames then show (a focus frame).
   void SetFocused(bool focused);
   [[nodiscard]] bool IsFocused() const noexcept;
+
+  // The chart told in words for assistive technology (description.h), as it is now.
+  [[nodiscard]] std::string Description() const;
+  // The description where it differs from the one this last returned (the first call returns
+  // it): a front end asks after each frame and tells assistive technology of the change.
+  [[nodiscard]] std::optional<std::string> NewDescription();
 
   // The scene at the view's size, at the ratio of the last frame (the view's ratio before the
   // first), laid out anew only when something changed.
