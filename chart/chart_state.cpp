@@ -39,8 +39,10 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
-  // The description NewDescription() last returned.
+  // The description NewDescription() last returned, and the scene it was asked in: what it
+  // tells changes only with what changes the scene.
   std::optional<std::string> described;
+  std::uint64_t describedScene = 0;
 };
 
 ChartState::ChartState(const TextMeasure& measure) : m_data(std::make_unique<Data>(measure)) {
@@ -300,6 +302,11 @@ std::string ChartState::Description() const {
 }
 
 std::optional<std::string> ChartState::NewDescription() {
+  Data& d = *m_data;
+  if (d.described && !d.sceneStale && d.describedScene == d.scenes) {
+    return std::nullopt;
+  }
+  d.describedScene = d.scenes;
   std::string now = Description();
   if (m_data->described == now) {
     return std::nullopt;

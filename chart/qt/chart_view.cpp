@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "chart/chart_state.h"
+#include "chart/qt/chart_accessible.h"
 #include "chart/qt/conversions.h"
 #include "chart/qt/font_measure.h"
 #include "chart/qt/locale_format.h"
@@ -48,9 +49,12 @@ struct ChartView::Data {
   qt::FontMeasure measure{font};
   ChartState state{measure};
   qt::PainterReplay replay;
+  // Whether the first description has been had: only its changes are news.
+  bool described = false;
 };
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>(this)) {
+  qt::InstallChartAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   // Every frame fills the whole chart: Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -96,6 +100,9 @@ QString ChartView::BottomAxisTitle() const {
 }
 QString ChartView::LeftAxisTitle() const {
   return qt::ToQString(m_data->state.LeftAxisTitle());
+}
+QString ChartView::Description() const {
+  return qt::ToQString(m_data->state.Description());
 }
 
 AxisRange ChartView::BottomRange() const {
@@ -143,8 +150,16 @@ void ChartView::Paint(QPainter& painter, const QRegion& part) {
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  Paint(painter, event->region());
+  {
+    QPainter painter(this);
+    Paint(painter, event->region());
+  }
+  if (m_data->state.NewDescription().has_value()) {
+    if (m_data->described) {
+      qt::TellDescriptionChanged(*this);
+    }
+    m_data->described = true;
+  }
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 #include "chart/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "ui/layout.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/frame_extents.h"
 #include "ui/qt/qt_text.h"
 
@@ -64,6 +65,7 @@ QFont WindowFont(int logicalDpi) {
 }
 
 Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
+  InstallWindowAccessibility();
   setWindowTitle(ToQString(kCaption));
   setFont(windowFont);
   QPalette face = palette();
