@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# atspi_test.sh RADOZ CHECK: starts a copy of the program on a virtual X display of its own,
+# in a D-Bus session of its own with the accessibility bus, with Qt's accessibility on as a
+# screen reader turns it on, and runs CHECK (atspi_check.py) against it through AT-SPI.
+set -euo pipefail
+radoz=$1 check=$2
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
+
+readonly kTimeout=60
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+launcher=/usr/libexec/at-spi-bus-launcher
+for tool in Xvfb xdotool dbus-run-session "$launcher"; do
+  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
+done
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' ||
+  fail "the AT-SPI bindings for /usr/bin/python3 are missing (gir1.2-atspi-2.0, python3-gi)"
+
+screen_start 1280 1024
+screen_home
+mkdir "$work/app"
+cp "$radoz" "$work/app/Radoz"
+
+# The session's bus, the accessibility bus beside it, the program and the check, all ended
+# with the session.
+export RADOZ_APP=$work/app/Radoz RADOZ_WORK=$work LAUNCHER=$launcher CHECK=$check
+dbus-run-session -- bash -c '
+  set -eu
+  "$LAUNCHER" --launch-immediately > "$RADOZ_WORK/launcher.log" 2>&1 &
+  launcher=$!
+  (cd / && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$RADOZ_APP") > "$RADOZ_WORK/radoz.log" 2>&1 &
+  radoz=$!
+  status=0
+  /usr/bin/python3 "$CHECK" || status=$?
+  kill "$radoz" "$launcher" 2> /dev/null || true
+  [ "$status" -eq 0 ] || { echo "the program said:"; cat "$RADOZ_WORK/radoz.log"; }
+  exit "$status"
+' || fail "the checks through AT-SPI failed"
+echo "PASS"
