@@ -213,7 +213,7 @@ const Scene& ChartState::SceneAt(double ratio) {
   return *d.scene;
 }
 
-DisplayList ChartState::Frame(double ratio, Argb face) {
+DisplayList ChartState::Frame(double ratio, Argb face, Argb accent) {
   Data& d = *m_data;
   const Scene& scene = SceneAt(ratio);
   Overlay overlay;
@@ -224,6 +224,7 @@ DisplayList ChartState::Frame(double ratio, Argb face) {
   }
   overlay.rubberBand = d.interaction.RubberBand();
   overlay.focused = d.focused;
+  overlay.accent = accent;
   overlay.curveKey = d.scenes;
   return BuildDisplayList(scene, overlay);
 }

@@ -106,9 +106,9 @@ class ChartState final {
   [[nodiscard]] const Scene& SceneAt(double ratio);
 
   // The whole chart at the view's size for a device of `ratio`, on a background of `face`,
-  // with the hovered segment, the zoom rectangle and the focus frame. Valid until the chart
-  // next changes.
-  [[nodiscard]] DisplayList Frame(double ratio, Argb face);
+  // with the hovered segment, the zoom rectangle and the focus frame (from the platform's
+  // highlight `accent`). Valid until the chart next changes.
+  [[nodiscard]] DisplayList Frame(double ratio, Argb face, Argb accent = kDefaultAccent);
 
  private:
   // Forgets the scene and the hovered segment found in it, and asks for a repaint.

@@ -43,8 +43,6 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
 }  // namespace
 
 struct ChartView::Data {
-  explicit Data(const QWidget* view) : replay(view) {}
-
   QFont font = ChartView::Font();
   qt::FontMeasure measure{font};
   ChartState state{measure};
@@ -53,7 +51,7 @@ struct ChartView::Data {
   bool described = false;
 };
 
-ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>(this)) {
+ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
   qt::InstallChartAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   // Every frame fills the whole chart: Qt need not clear it first.
@@ -145,7 +143,9 @@ void ChartView::Paint(QPainter& painter, const QRegion& part) {
   if (!face.isValid()) {
     face = QColor::fromRgba(kFallbackFace);
   }
-  const DisplayList list = State().Frame(ratio, qt::FromQColor(face));
+  // The focus frame starts from the style's highlight, as the fields' focus outline does.
+  const DisplayList list = State().Frame(ratio, qt::FromQColor(face),
+                                         qt::FromQColor(palette().color(QPalette::Highlight)));
   m_data->replay.Replay(painter, list, m_data->font, part);
 }
 

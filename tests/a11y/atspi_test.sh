@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# atspi_test.sh RADOZ CHECK: starts a copy of the program on a virtual X display of its own,
-# in a D-Bus session of its own with the accessibility bus, with Qt's accessibility on as a
-# screen reader turns it on, and runs CHECK (atspi_check.py) against it through AT-SPI.
+# atspi_test.sh RADOZ GRAB CHECK...: for each CHECK (a script for /usr/bin/python3), starts a
+# copy of the program on a virtual X display of its own, in a D-Bus session of its own with the
+# accessibility bus, with Qt's accessibility on as a screen reader turns it on, and runs CHECK
+# against it through AT-SPI. GRAB (radoz-grab) takes the screenshots a check asks for.
 set -euo pipefail
-radoz=$1 check=$2
+radoz=$1 grab=$2
+shift 2
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
 
 readonly kTimeout=60
@@ -35,8 +37,12 @@ cp "$radoz" "$work/app/Radoz"
 
 # The session's bus, the accessibility bus beside it, the program and the check, all ended
 # with the session.
-export RADOZ_APP=$work/app/Radoz RADOZ_WORK=$work LAUNCHER=$launcher CHECK=$check
-dbus-run-session -- bash -c '
+export RADOZ_APP=$work/app/Radoz RADOZ_WORK=$work RADOZ_GRAB=$grab LAUNCHER=$launcher
+for CHECK in "$@"; do
+  export CHECK
+  echo "== $(basename "$CHECK")"
+  rm -f "$work/app/Setting.ini"
+  dbus-run-session -- bash -c '
   set -eu
   "$LAUNCHER" --launch-immediately > "$RADOZ_WORK/launcher.log" 2>&1 &
   launcher=$!
@@ -47,5 +53,6 @@ dbus-run-session -- bash -c '
   kill "$radoz" "$launcher" 2> /dev/null || true
   [ "$status" -eq 0 ] || { echo "the program said:"; cat "$RADOZ_WORK/radoz.log"; }
   exit "$status"
-' || fail "the checks through AT-SPI failed"
+' || fail "$(basename "$CHECK") failed"
+done
 echo "PASS"
