@@ -1,5 +1,6 @@
 #include "chart/win32/chart_window.h"
 
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <array>
@@ -9,10 +10,12 @@
 #include <new>
 #include <utility>
 
+#include "base/wide_text.h"
 #include "chart/chart_state.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
 #include "chart/span_raster.h"
+#include "chart/win32/accessible.h"
 #include "chart/win32/dpi.h"
 #include "chart/win32/gdi_measure.h"
 #include "chart/win32/gdi_replay.h"
@@ -99,8 +102,20 @@ class ChartWindow final {
         return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
-        m_state.SetFocused(message == WM_SETFOCUS);
+        ShowFocus();
         return 0;
+      case WM_UPDATEUISTATE: {
+        // The system's rule for focus marks (hidden until the keyboard is used, where the
+        // user's setting says so), which the button follows too.
+        const LRESULT result = ::DefWindowProcW(m_window, message, wParam, lParam);
+        ShowFocus();
+        return result;
+      }
+      case WM_GETOBJECT:
+        if (const LRESULT object = AnswerGetObject(m_window, wParam, lParam, Facts())) {
+          return object;
+        }
+        break;
       case WM_PAINT:
         Paint();
         return 0;
@@ -243,10 +258,43 @@ class ChartWindow final {
   }
 
   void Paint() {
-    const PaintScope paint(m_window);
-    if (paint.Dc() != nullptr) {
-      Render(paint.Dc());
+    {
+      const PaintScope paint(m_window);
+      if (paint.Dc() != nullptr) {
+        Render(paint.Dc());
+      }
     }
+    // A screen reader hears of each change of what the chart shows, after the frame that
+    // shows it; the first description is no change.
+    if (m_state.NewDescription().has_value()) {
+      if (m_described) {
+        ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, m_window, OBJID_CLIENT, CHILDID_SELF);
+      }
+      m_described = true;
+    }
+  }
+
+  // The chart shows the focus while it has it and the system shows focus marks.
+  void ShowFocus() {
+    const auto cues = static_cast<UINT>(::SendMessageW(m_window, WM_QUERYUISTATE, 0, 0));
+    m_state.SetFocused(::GetFocus() == m_window && (cues & UISF_HIDEFOCUS) == 0);
+  }
+
+  // What the chart tells assistive technology, read from the chart's state at each question.
+  [[nodiscard]] AccessibleFacts Facts() const {
+    const HWND window = m_window;
+    const auto state = [window]() -> const ChartState* { return ChartStateOf(window); };
+    AccessibleFacts facts;
+    facts.name = [state] {
+      const ChartState* chart = state();
+      return chart != nullptr ? radoz::WideFromUtf8(chart->Title()) : std::wstring();
+    };
+    facts.description = [state] {
+      const ChartState* chart = state();
+      return chart != nullptr ? radoz::WideFromUtf8(chart->Description()) : std::wstring();
+    };
+    facts.role = ROLE_SYSTEM_CHART;
+    return facts;
   }
 
   // The whole frame, drawn into the window's bitmap and copied to `target` in one piece.
@@ -286,8 +334,9 @@ class ChartWindow final {
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
   std::function<void()> m_failed;
   bool m_tracking = false;
-  unsigned m_held = 0;  // the buttons held down, a bit each
-  PointF m_last;        // where the pointer was last, in logical pixels
+  unsigned m_held = 0;       // the buttons held down, a bit each
+  bool m_described = false;  // whether a description has been had
+  PointF m_last;             // where the pointer was last, in logical pixels
 };
 
 [[nodiscard]] ChartWindow* ChartOf(HWND window) noexcept {
