@@ -113,6 +113,11 @@ void TellDescriptionChanged(ChartView& view) {
   }
   QAccessibleEvent described(&view, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&described);
+  // A screen reader speaks the changed description of the object in its focus; elsewhere the
+  // notification tells it.
+  if (view.hasFocus()) {
+    return;
+  }
   if (auto* chart = dynamic_cast<ChartAccessible*>(QAccessible::queryAccessibleInterface(&view))) {
     QAccessibleEvent shown(chart->News(), QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);

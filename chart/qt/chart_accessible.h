@@ -16,7 +16,8 @@ namespace chart::qt {
 void InstallChartAccessibility();
 
 // Tells assistive technology that the chart's description changed: a description change of
-// the chart, and its notification shown anew. Nothing while no assistive technology listens.
+// the chart, and, unless the chart has the focus, its notification shown anew. Nothing while
+// no assistive technology listens.
 void TellDescriptionChanged(ChartView& view);
 
 }  // namespace chart::qt

@@ -167,6 +167,11 @@ before_end = Text.get_text_before_offset(field, 3, Atspi.TextBoundaryType.WORD_S
 check(before_end.content == "100", f"the word before the end of '100': {before_end.content!r}")
 line = Text.get_text_at_offset(field, 3, Atspi.TextBoundaryType.LINE_START)
 check(line.content == "100", f"the line at the end of '100': {line.content!r}")
+# One run of attributes over the whole text, which a screen reader reads the line by.
+for offset in range(3):
+    run = Text.get_attribute_run(field, offset, False)
+    check((run.start_offset, run.end_offset) == (0, 3),
+          f"the attribute run at {offset} of '100': {run.start_offset}-{run.end_offset}")
 for index, field in enumerate(fields):
     Atspi.EditableText.set_text_contents(field, ["2", "100", "1", "2"][index])
 # The window still answers.
@@ -191,12 +196,16 @@ listener.register("object:property-change:accessible-description")
 
 
 def told_of(what, starts):
+    """The chart's description change is told, and where the chart has no focus (where a
+    screen reader speaks no description change) its notification too."""
     def found():
-        return any(kind == "shown" and r == "notification" and d.startswith(starts)
-                   for kind, r, d in told) and \
-            any(kind == "described" and r == "chart" and d.startswith(starts)
-                for kind, r, d in told)
-    wait_for(what + " told by the chart and its notification", found)
+        described = any(kind == "described" and r == "chart" and d.startswith(starts)
+                        for kind, r, d in told)
+        shown = any(kind == "shown" and r == "notification" and d.startswith(starts)
+                    for kind, r, d in told)
+        focused = chart.get_state_set().contains(Atspi.StateType.FOCUSED)
+        return described and (shown or focused)
+    wait_for(what + " told by the chart or its notification", found)
     told.clear()
 
 

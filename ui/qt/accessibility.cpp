@@ -63,7 +63,7 @@ class FieldAccessible final : public QAccessibleWidget, public QAccessibleTextIn
     return Answer(PieceAfter(Whole(), offset, UnitOf(boundary)), start, end);
   }
 
-  // The rest of the text interface is Qt's.
+  // The rest of the text interface, but for the attributes, is Qt's.
   void selection(int index, int* start, int* end) const override {
     m_text->selection(index, start, end);
   }
@@ -84,8 +84,14 @@ class FieldAccessible final : public QAccessibleWidget, public QAccessibleTextIn
     return m_text->offsetAtPoint(point);
   }
   void scrollToSubstring(int start, int end) override { m_text->scrollToSubstring(start, end); }
+  // A field's text has one look throughout: one run of attributes, none of them set. (Qt's
+  // own answer is an empty run at each offset, from which Orca, reading a field's line run by
+  // run, keeps all but its last character: "100" reads "10".)
   QString attributes(int offset, int* start, int* end) const override {
-    return m_text->attributes(offset, start, end);
+    const TextPiece run = PieceAt(Whole(), offset, TextUnit::kWhole);
+    *start = run.start;
+    *end = run.end;
+    return {};
   }
 
  private:

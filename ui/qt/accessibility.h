@@ -10,7 +10,9 @@ namespace radoz {
 //   itself. Qt 6.4's own answer (QAccessibleTextInterface::textAtOffset, as Debian 12 ships
 //   it) loops for good inside QTextBoundaryFinder when asked for a word at the end of the text
 //   or before its start, which a screen reader asks whenever the caret stands after a word:
-//   the program would hang. The rest of each field's interface is Qt's own.
+//   the program would hang. A field's text is one run of attributes (Qt's own answers an empty
+//   run at every offset, which a screen reader reads as a line one character short). The rest
+//   of each field's interface is Qt's own.
 void InstallWindowAccessibility();
 
 }  // namespace radoz
