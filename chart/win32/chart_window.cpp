@@ -65,6 +65,12 @@ class PaintScope final {
   HDC m_dc;
 };
 
+// Whether the system hides focus marks in `window` until the keyboard is used.
+[[nodiscard]] bool FocusMarksHidden(HWND window) noexcept {
+  return window != nullptr &&
+         (static_cast<UINT>(::SendMessageW(window, WM_QUERYUISTATE, 0, 0)) & UISF_HIDEFOCUS) != 0;
+}
+
 class ChartWindow final {
  public:
   explicit ChartWindow(HWND window) : m_window(window) {}
@@ -86,6 +92,8 @@ class ChartWindow final {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_CREATE:
+        // A new child starts with its parent's rule for focus marks.
+        m_hideFocus = FocusMarksHidden(::GetParent(m_window));
         FitDpi();
         m_state.SetNumberFormat(UserNumberFormat());
         m_state.SetRepaintCallback(
@@ -106,8 +114,22 @@ class ChartWindow final {
         return 0;
       case WM_UPDATEUISTATE: {
         // The system's rule for focus marks (hidden until the keyboard is used, where the
-        // user's setting says so), which the button follows too.
+        // user's setting says so), which the button follows too. Kept from the message as
+        // well as asked of the system: Wine keeps no state sent to a child alone.
         const LRESULT result = ::DefWindowProcW(m_window, message, wParam, lParam);
+        if ((HIWORD(wParam) & UISF_HIDEFOCUS) != 0) {
+          switch (LOWORD(wParam)) {
+            case UIS_SET:
+              m_hideFocus = true;
+              break;
+            case UIS_CLEAR:
+              m_hideFocus = false;
+              break;
+            default:
+              m_hideFocus = FocusMarksHidden(m_window);
+              break;
+          }
+        }
         ShowFocus();
         return result;
       }
@@ -275,10 +297,7 @@ class ChartWindow final {
   }
 
   // The chart shows the focus while it has it and the system shows focus marks.
-  void ShowFocus() {
-    const auto cues = static_cast<UINT>(::SendMessageW(m_window, WM_QUERYUISTATE, 0, 0));
-    m_state.SetFocused(::GetFocus() == m_window && (cues & UISF_HIDEFOCUS) == 0);
-  }
+  void ShowFocus() { m_state.SetFocused(::GetFocus() == m_window && !m_hideFocus); }
 
   // What the chart tells assistive technology, read from the chart's state at each question.
   [[nodiscard]] AccessibleFacts Facts() const {
@@ -336,6 +355,7 @@ class ChartWindow final {
   bool m_tracking = false;
   unsigned m_held = 0;       // the buttons held down, a bit each
   bool m_described = false;  // whether a description has been had
+  bool m_hideFocus = false;  // the system hides focus marks until the keyboard is used
   PointF m_last;             // where the pointer was last, in logical pixels
 };
 
