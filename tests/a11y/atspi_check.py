@@ -11,55 +11,9 @@ import subprocess
 import sys
 import time
 
-import gi
+from atspi_support import Atspi, GLib, check, children, finish, main_window, wait_for
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
-
-kWait = 60  # seconds any wait may take on a loaded machine
 kAnswer = 1000  # milliseconds any one request may take
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def wait_for(what, found, seconds=kWait):
-    deadline = time.monotonic() + seconds
-    while True:
-        pump()
-        try:
-            value = found()
-        except GLib.Error:
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            check(False, "timed out waiting for " + what)
-            return None
-        time.sleep(0.05)
-
-
-def children(obj):
-    return [obj.get_child_at_index(i) for i in range(obj.get_child_count())]
-
-
-def find_app():
-    desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
-        if app is not None and app.get_name() == "Radoz":
-            return app
-    return None
 
 
 def descendants(obj):
@@ -86,10 +40,7 @@ def description(chart):
 
 
 # --- The tree.
-app = wait_for("the program on the accessibility bus", find_app)
-if app is None:
-    sys.exit(1)
-frame = wait_for("the main window", lambda: app.get_child_at_index(0))
+app, frame = main_window()
 check(role(frame) == "frame" and frame.get_name() == "Radoz",
       f"the main window is a frame named Radoz, not {role(frame)} {frame.get_name()!r}")
 controls = children(frame)
@@ -274,7 +225,4 @@ check(frame.get_name() == "Radoz", "the window answers after the box")
 
 listener.deregister("object:state-changed:showing")
 listener.deregister("object:property-change:accessible-description")
-if failures:
-    print(f"{len(failures)} failures", file=sys.stderr)
-    sys.exit(1)
-print("all checks passed")
+finish("checks")

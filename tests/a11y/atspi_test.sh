@@ -6,25 +6,9 @@
 set -euo pipefail
 radoz=$1 grab=$2
 shift 2
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-launcher=/usr/libexec/at-spi-bus-launcher
-for tool in Xvfb xdotool dbus-run-session "$launcher"; do
+for tool in Xvfb xdotool dbus-run-session "$kBusLauncher"; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
 done
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' ||
@@ -37,7 +21,7 @@ cp "$radoz" "$work/app/Radoz"
 
 # The session's bus, the accessibility bus beside it, the program and the check, all ended
 # with the session.
-export RADOZ_APP=$work/app/Radoz RADOZ_WORK=$work RADOZ_GRAB=$grab LAUNCHER=$launcher
+export RADOZ_APP=$work/app/Radoz RADOZ_WORK=$work RADOZ_GRAB=$grab LAUNCHER=$kBusLauncher
 for CHECK in "$@"; do
   export CHECK
   echo "== $(basename "$CHECK")"

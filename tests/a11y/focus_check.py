@@ -14,49 +14,12 @@ import sys
 import tempfile
 import time
 
-import gi
+from PIL import Image
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
-from PIL import Image  # noqa: E402
+from atspi_support import Atspi, check, children, failures, finish, main_window, wait_for
 
-kWait = 60
 kMargin = 4  # pixels around a control that its focus mark may cover
 kLeast = 3.0  # WCAG 2.2's least contrast for a focus indicator
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
-
-
-def wait_for(what, found):
-    deadline = time.monotonic() + kWait
-    while True:
-        try:
-            value = found()
-        except GLib.Error:
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            check(False, "timed out waiting for " + what)
-            sys.exit(1)
-        time.sleep(0.05)
-
-
-def children(obj):
-    return [obj.get_child_at_index(i) for i in range(obj.get_child_count())]
-
-
-def find_app():
-    for app in children(Atspi.get_desktop(0)):
-        if app is not None and app.get_name() == "Radoz":
-            return app
-    return None
 
 
 def luminance(rgb):
@@ -72,8 +35,7 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-app = wait_for("the program on the accessibility bus", find_app)
-frame = wait_for("the main window", lambda: app.get_child_at_index(0))
+app, frame = main_window()
 controls = {c.get_name() + "/" + c.get_role_name(): c for c in children(frame)}
 # The chart by its name whatever its role, so that a chart of another role is measured too.
 controls.update({c.get_name() + "/chart": c for c in children(frame)
@@ -106,7 +68,8 @@ def focused(name):
 # The focus starts on the chart; Tab moves it along the tab order, as a keyboard user moves it.
 pictures = []
 for index, name in enumerate(order):
-    wait_for(f"the focus on {name}", lambda: focused(name))
+    if not wait_for(f"the focus on {name}", lambda: focused(name)):
+        sys.exit(1)
     time.sleep(0.5)  # the repaint that shows it
     pictures.append(photograph(index))
     subprocess.run(["xdotool", "key", "Tab"], check=True)
@@ -132,6 +95,4 @@ fields = [v for k, v in figures.items() if k.endswith("/text")]
 check(chart >= kLeast, f"the chart's focus mark is {chart:.2f} : 1, under {kLeast} : 1")
 check(fields and chart >= max(fields) - 0.01,
       f"the chart's focus mark ({chart:.2f} : 1) is fainter than a field's ({fields})")
-if failures:
-    sys.exit(1)
-print("all focus checks passed")
+finish("focus checks")

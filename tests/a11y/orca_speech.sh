@@ -12,23 +12,10 @@
 # waits 25 s for Orca's answer to every key.
 set -euo pipefail
 radoz=$1 out=${2:-/dev/null}
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-readonly kTimeout=60 kPause=2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-for tool in Xvfb openbox xdotool orca dbus-run-session; do
+readonly kPause=2
+for tool in Xvfb openbox xdotool orca dbus-run-session "$kBusLauncher"; do
   command -v "$tool" > /dev/null || fail "$tool is missing"
 done
 
@@ -41,10 +28,10 @@ printf '%s\n' 'import orca.debug' 'try:' '    orca.debug.debugFile.reconfigure(l
   'except Exception:' '    pass' > "$XDG_DATA_HOME/orca/orca-customizations.py"
 cp "$radoz" "$work/app/Radoz"
 
-export RADOZ_WORK=$work kPause kTimeout
+export RADOZ_WORK=$work kPause kTimeout kBusLauncher
 dbus-run-session -- bash -c '
   set -eu
-  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+  "$kBusLauncher" --launch-immediately > /dev/null 2>&1 &
   openbox > /dev/null 2>&1 &
   sleep 1
   orca --disable speech --disable braille --disable braille-monitor --disable main-window \
