@@ -1,0 +1,175 @@
+// The chart widget's copy keys: what reaches the clipboard, against the widget's own pixels
+// and points; and the core's PNG files read back by Qt's own reader.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chart/line_series.h"
+#include "chart/picture_file.h"
+#include "chart/qt/chart_view.h"
+#include "chart/span_raster.h"
+#include "colors.h"
+#include "default_run.h"
+
+namespace chart {
+namespace {
+
+constexpr QSize kSize{400, 425};
+constexpr int kFieldHeight = 24;
+
+void Dress(ChartView& view) {
+  view.resize(kSize);
+  view.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  view.SetTitle(QStringLiteral("Zkušební graf"));
+  view.SetBottomAxisTitle(QStringLiteral("Perioda"));
+  view.SetLeftAxisTitle(QStringLiteral("Amplituda"));
+  view.Series().AddIndexed(testing::DefaultRun(), testing::kRed);
+}
+
+// The view's pixels as a paint draws them, opaque.
+[[nodiscard]] QImage Render(ChartView& view) {
+  QImage image(view.size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  view.Paint(painter);
+  return image;
+}
+
+// The clipboard's text as lines "index<TAB>value" read back; checks the heading.
+[[nodiscard]] std::vector<std::pair<std::size_t, double>> ClipboardPoints() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  EXPECT_NE(data, nullptr);
+  const std::string text = data != nullptr ? data->text().toStdString() : std::string();
+  std::vector<std::pair<std::size_t, double>> points;
+  const std::string heading = "Index\tHodnota\n";
+  EXPECT_EQ(text.substr(0, heading.size()), heading);
+  const char* at = text.data() + std::min(heading.size(), text.size());
+  const char* const end = text.data() + text.size();
+  while (at < end) {
+    std::size_t index = 0;
+    double value = 0;
+    auto read = std::from_chars(at, end, index);
+    EXPECT_EQ(read.ec, std::errc());
+    EXPECT_EQ(*read.ptr, '\t');
+    read = std::from_chars(read.ptr + 1, end, value);
+    EXPECT_EQ(read.ec, std::errc());
+    EXPECT_EQ(*read.ptr, '\n');
+    if (read.ec != std::errc()) {
+      break;
+    }
+    points.emplace_back(index, value);
+    at = read.ptr + 1;
+  }
+  return points;
+}
+
+class ChartCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dress(m_view);
+    Dress(m_unfocused);
+    m_window.resize(kSize.width(), kSize.height() + kFieldHeight);
+    m_field.setParent(&m_window);
+    m_field.setGeometry(0, 0, kSize.width(), kFieldHeight);
+    m_view.setParent(&m_window);
+    m_view.setGeometry(0, kFieldHeight, kSize.width(), kSize.height());
+    m_window.show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    QGuiApplication::clipboard()->clear();
+  }
+
+  void TearDown() override {
+    m_view.setParent(nullptr);
+    m_field.setParent(nullptr);
+  }
+
+  QWidget m_window;
+  QLineEdit m_field;
+  ChartView m_view;
+  ChartView m_unfocused;  // the same chart, never focused nor hovered
+};
+
+TEST_F(ChartCopyTest, CopiesThePictureWithoutFocusHoverOrZoomRectangleAndChangesNothing) {
+  const QRect area = m_view.PlotArea();
+  for (const QKeyCombination key : {QKeyCombination(Qt::ControlModifier, Qt::Key_C),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_Insert)}) {
+    QGuiApplication::clipboard()->clear();
+    m_view.setFocus();
+    // A segment hovered and a zoom rectangle being dragged while the key is pressed.
+    QTest::mouseMove(&m_view, area.center());
+    QTest::mousePress(&m_view, Qt::LeftButton, {}, area.center());
+    QTest::mouseMove(&m_view, area.center() + QPoint(30, 30));
+    const QImage screen = Render(m_view);
+    QTest::keyClick(&m_view, key.key(), key.keyboardModifiers());
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasImage());
+    const QImage copied = qvariant_cast<QImage>(data->imageData());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), Render(m_unfocused));
+    EXPECT_NE(screen, Render(m_unfocused));
+    // The drag goes on as before and the screen shows what it showed.
+    EXPECT_EQ(Render(m_view), screen);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, {}, area.center() + QPoint(30, 30));
+    EXPECT_TRUE(m_view.IsZoomed());
+    m_view.UndoZoom();
+  }
+}
+
+TEST_F(ChartCopyTest, CopiesThePointsInViewAndOnlyAtTheCopyKeys) {
+  m_view.setFocus();
+  QTest::keyClick(&m_view, Qt::Key_C);
+  QTest::keyClick(&m_view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  const QMimeData* none = QGuiApplication::clipboard()->mimeData();
+  EXPECT_TRUE(none == nullptr || none->formats().isEmpty());
+
+  const std::vector<double> ys = testing::DefaultRun();
+  QTest::keyClick(&m_view, Qt::Key_C, Qt::ControlModifier);
+  std::vector<std::pair<std::size_t, double>> points = ClipboardPoints();
+  ASSERT_EQ(points.size(), ys.size());
+  for (std::size_t i = 0; i < ys.size(); ++i) {
+    EXPECT_EQ(points[i], std::make_pair(i, ys[i]));
+  }
+
+  m_view.ZoomTo({40.5, 60}, {-1, 1});
+  QTest::keyClick(&m_view, Qt::Key_C, Qt::ControlModifier);
+  points = ClipboardPoints();
+  ASSERT_EQ(points.size(), 20U);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i], std::make_pair(41 + i, ys[41 + i]));
+  }
+  // A later draw does not reach what was copied.
+  m_view.Series().Clear();
+  EXPECT_EQ(ClipboardPoints().size(), 20U);
+}
+
+TEST(PngFileTest, QtReadsBackEveryPixel) {
+  // Sizes whose data fit one stored block, and need many, and a single pixel.
+  for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(400, 425), QSize(1000, 30)}) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x) {
+        image.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x ^ y) % 256));
+      }
+    }
+    const SpanRaster raster(reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine(),
+                            {size.width(), size.height()}, {});
+    const std::vector<std::uint8_t> png = EncodePng(raster);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) << size.width();
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image) << size.width();
+  }
+}
+
+}  // namespace
+}  // namespace chart
