@@ -16,6 +16,8 @@ constexpr std::string_view kHeading = "Index\tHodnota";
 // exponent, an end.
 constexpr std::size_t kBytesPerLine = 28;
 constexpr std::size_t kDigitsPerGroup = 3;
+// How often the text asks whether it is still wanted: a few tens of microseconds apart.
+constexpr std::size_t kLinesBetweenStops = 1024;
 // Czech groups thousands with a no-break space.
 constexpr std::string_view kGroupSeparator = "\xC2\xA0";
 
@@ -63,7 +65,7 @@ PointsCopy::PointsCopy(const LineSeries& series, const AxisRange& bottom)
   }
 }
 
-std::string PointsCopy::Text(LineEnd end) const {
+std::string PointsCopy::Text(LineEnd end, std::stop_token stop) const {
   const std::string_view lineEnd = EndOf(end);
   std::string text;
   if (!Listed()) {
@@ -75,6 +77,9 @@ std::string PointsCopy::Text(LineEnd end) const {
   text += kHeading;
   text += lineEnd;
   for (std::size_t i = 0; i < m_values.size(); ++i) {
+    if (i % kLinesBetweenStops == 0 && stop.stop_requested()) {
+      break;
+    }
     AppendIndex(text, m_span.first + i);
     text += '\t';
     AppendValue(text, m_values[i]);

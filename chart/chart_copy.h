@@ -5,6 +5,7 @@
 // end renders the picture's display list as it renders its frames and hands the bytes over.
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,9 @@ class PointsCopy final {
   // UTF-8: the heading "Index<TAB>Hodnota" and a line "index<TAB>value" per point
   // (point_text.h); where too many points are in view, one line that says how many and how few
   // a zoom must leave for them to be copied. Every line ends in `end`. About 25 bytes a point;
-  // costs a few tens of nanoseconds a point.
-  [[nodiscard]] std::string Text(LineEnd end = LineEnd::kLf) const;
+  // costs a few tens of nanoseconds a point. Once `stop` is requested it ends early, with part
+  // of the text, which then serves nothing.
+  [[nodiscard]] std::string Text(LineEnd end = LineEnd::kLf, std::stop_token stop = {}) const;
 
  private:
   PointSpan m_span;

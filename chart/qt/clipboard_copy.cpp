@@ -19,7 +19,16 @@ const QString kUtf8TextFormat = QStringLiteral("text/plain;charset=utf-8");
 }  // namespace
 
 ChartMimeData::ChartMimeData(QImage picture, PointsCopy points)
-    : m_picture(std::move(picture)), m_points(std::move(points)) {}
+    : m_picture(std::move(picture)),
+      m_writer([this, points = std::move(points)](const std::stop_token& stop) {
+        m_text = QByteArray::fromStdString(points.Text(LineEnd::kLf, stop));
+      }) {}
+
+void ChartMimeData::TextWritten() const {
+  if (m_writer.joinable()) {
+    m_writer.join();
+  }
+}
 
 QStringList ChartMimeData::formats() const {
   return {kImageFormat, kTextFormat, kUtf8TextFormat};
@@ -34,13 +43,11 @@ QVariant ChartMimeData::retrieveData(const QString& mimeType, QMetaType type) co
     return m_picture;
   }
   if (mimeType == kTextFormat || mimeType == kUtf8TextFormat) {
-    if (!m_text) {
-      m_text = QByteArray::fromStdString(m_points.Text());
-    }
+    TextWritten();
     if (type.id() == QMetaType::QString) {
-      return QString::fromUtf8(*m_text);
+      return QString::fromUtf8(m_text);
     }
-    return *m_text;
+    return m_text;
   }
   return {};
 }

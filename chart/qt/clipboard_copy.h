@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QStringList>
 #include <QVariant>
-#include <optional>
+#include <thread>
 
 #include "chart/chart_copy.h"
 
@@ -15,8 +15,10 @@ namespace chart::qt {
 
 // A copy of the chart as the clipboard serves it: the picture as Qt's image data (which the
 // platform offers as image/png and the other image formats Qt writes), the points as UTF-8
-// plain text. On X11 the program itself serves each paste, so the text is written at the first
-// paste that asks for it, and once.
+// plain text. On X11 the program itself serves each paste from its event loop: the text is
+// written once, on a thread of its own from the copy on, so that neither the key nor a paste
+// waits for it (a paste that comes before it is done waits for the rest, and a copy replaced
+// before it is done stops it).
 class ChartMimeData final : public QMimeData {
   Q_OBJECT
 
@@ -30,9 +32,13 @@ class ChartMimeData final : public QMimeData {
   [[nodiscard]] QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
  private:
+  // Waits for the text's thread, which writes m_text; then only reads.
+  void TextWritten() const;
+
   QImage m_picture;
-  PointsCopy m_points;
-  mutable std::optional<QByteArray> m_text;
+  mutable QByteArray m_text;
+  // Last, so that it goes first: a copy given up while its text is written stops the writing.
+  mutable std::jthread m_writer;
 };
 
 // The picture's display list drawn as the screen draws its frames, into an opaque image of its

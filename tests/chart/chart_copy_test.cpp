@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -124,6 +125,16 @@ TEST(PointsCopyTest, KeepsThePointsOfTheMomentItWasMade) {
   series.Clear();
   series.AddIndexed(std::vector<double>{7}, kRed);
   EXPECT_EQ(copy.Text(), "Index\tHodnota\n0\t1\n1\t2\n2\t3\n");
+}
+
+TEST(PointsCopyTest, AStopRequestedEndsTheTextEarly) {
+  LineSeries series;
+  series.AddIndexed(std::vector<double>(5000, 0.5), kRed);
+  const PointsCopy copy(series, {0, 4999});
+  std::stop_source stop;
+  EXPECT_EQ(copy.Text(LineEnd::kLf, stop.get_token()).size(), copy.Text().size());
+  stop.request_stop();
+  EXPECT_EQ(copy.Text(LineEnd::kLf, stop.get_token()), "Index\tHodnota\n");
 }
 
 TEST(PointsCopyTest, TooManyPointsInViewSayHowManyInOneLine) {
