@@ -1,7 +1,7 @@
 // Ctrl+C on the chart as the window has it (400 x 425, painted once, as on the screen): the key
 // alone, which takes the picture and the points in view; the key and a paste of the text at
 // once; and the core's writing of the text; for 10^6 points in view (every point listed) and
-// 10^8 (the one line).
+// 10^8 (the one line); and the picture's files for Windows' clipboard.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,7 +16,9 @@
 #include "bench/ripple.h"
 #include "chart/chart_copy.h"
 #include "chart/line_series.h"
+#include "chart/picture_file.h"
 #include "chart/qt/chart_view.h"
+#include "chart/span_raster.h"
 
 namespace {
 
@@ -84,5 +86,25 @@ void BM_PointsText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PointsText)->Arg(1'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
+
+// The picture as Windows' clipboard takes it: the core's PNG and bitmap of the chart's pixels.
+void BM_PictureFiles(benchmark::State& state) {
+  chart::ChartView& view = ChartWith(1'000'000);
+  QImage image(kChartSize, QImage::Format_RGB32);
+  QPainter painter(&image);
+  view.Paint(painter);
+  painter.end();
+  const chart::SpanRaster pixels(reinterpret_cast<std::uint32_t*>(image.bits()),
+                                 image.bytesPerLine(), {image.width(), image.height()}, {});
+  std::size_t png = 0;
+  std::size_t dib = 0;
+  for (auto _ : state) {
+    png = chart::EncodePng(pixels).size();
+    dib = chart::EncodeDib(pixels).size();
+  }
+  state.counters["png_bytes"] = static_cast<double>(png);
+  state.counters["dib_bytes"] = static_cast<double>(dib);
+}
+BENCHMARK(BM_PictureFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

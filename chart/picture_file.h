@@ -10,9 +10,9 @@ class SpanRaster;
 // An opaque frame's pixels (its alpha bytes are not read) as the bytes that programs take a
 // picture in, written by the program itself: no image library on any platform.
 
-// A PNG file: 8-bit RGB, not interlaced, every row unfiltered, its data in stored deflate
-// blocks (a valid zlib stream that compresses nothing; the clipboard holds it in memory, and a
-// chart of 400 x 425 pixels takes 0.5 MB). Costs a few nanoseconds a pixel.
+// A PNG file: 8-bit RGB, not interlaced, every row unfiltered, its data one deflate block of
+// the fixed codes whose only matches are the pixel to the left and the pixel above (a chart of
+// 400 x 425 pixels takes some 30 KB). Costs some ten nanoseconds a pixel.
 [[nodiscard]] std::vector<std::uint8_t> EncodePng(const SpanRaster& pixels);
 
 // A device-independent bitmap as the Windows clipboard holds one (CF_DIB): a

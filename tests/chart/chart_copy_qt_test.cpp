@@ -153,21 +153,44 @@ TEST_F(ChartCopyTest, CopiesThePointsInViewAndOnlyAtTheCopyKeys) {
   EXPECT_EQ(ClipboardPoints().size(), 20U);
 }
 
-TEST(PngFileTest, QtReadsBackEveryPixel) {
-  // Sizes whose data fit one stored block, and need many, and a single pixel.
-  for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(400, 425), QSize(1000, 30)}) {
+// The picture of a chart, and pictures that take each kind of match the writer makes and
+// none: a run of one colour longer than a match, rows like the one above, noise.
+[[nodiscard]] std::vector<std::pair<const char*, QImage>> PngCases() {
+  std::vector<std::pair<const char*, QImage>> cases;
+  const auto painted = [](QSize size, auto colour) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
       for (int x = 0; x < size.width(); ++x) {
-        image.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x ^ y) % 256));
+        image.setPixel(x, y, colour(x, y));
       }
     }
+    return image;
+  };
+  cases.emplace_back("one pixel", painted({1, 1}, [](int, int) { return qRgb(1, 2, 3); }));
+  cases.emplace_back("noise", painted({7, 3}, [](int x, int y) {
+                       return qRgb(x * 37 % 256, y * 91 % 256, (x ^ y) % 256);
+                     }));
+  cases.emplace_back("flat", painted({1000, 30}, [](int, int) { return qRgb(240, 240, 240); }));
+  cases.emplace_back("columns", painted({400, 425}, [](int x, int) {
+                       return x % 7 == 0 ? qRgb(128, 128, 128) : qRgb(240, 240, 240);
+                     }));
+  cases.emplace_back("rows", painted({90, 200}, [](int x, int y) {
+                       return y % 5 == 0 ? qRgb(x, 0, 255 - x) : qRgb(0, 0, 0);
+                     }));
+  ChartView chart;
+  Dress(chart);
+  cases.emplace_back("chart", Render(chart));
+  return cases;
+}
+
+TEST(PngFileTest, QtReadsBackEveryPixel) {
+  for (auto& [name, image] : PngCases()) {
     const SpanRaster raster(reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine(),
-                            {size.width(), size.height()}, {});
+                            {image.width(), image.height()}, {});
     const std::vector<std::uint8_t> png = EncodePng(raster);
     QImage back;
-    ASSERT_TRUE(back.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) << size.width();
-    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image) << size.width();
+    ASSERT_TRUE(back.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) << name;
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image) << name;
   }
 }
 
