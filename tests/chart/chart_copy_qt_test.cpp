@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
@@ -25,7 +24,6 @@ namespace chart {
 namespace {
 
 constexpr QSize kSize{400, 425};
-constexpr int kFieldHeight = 24;
 
 void Dress(ChartView& view) {
   view.resize(kSize);
@@ -72,29 +70,19 @@ void Dress(ChartView& view) {
   return points;
 }
 
+// The chart shown as a window of its own, active, the focus on it.
 class ChartCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Dress(m_view);
     Dress(m_unfocused);
-    m_window.resize(kSize.width(), kSize.height() + kFieldHeight);
-    m_field.setParent(&m_window);
-    m_field.setGeometry(0, 0, kSize.width(), kFieldHeight);
-    m_view.setParent(&m_window);
-    m_view.setGeometry(0, kFieldHeight, kSize.width(), kSize.height());
-    m_window.show();
-    m_window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    m_view.show();
+    m_view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_view));
+    m_view.setFocus();
     QGuiApplication::clipboard()->clear();
   }
 
-  void TearDown() override {
-    m_view.setParent(nullptr);
-    m_field.setParent(nullptr);
-  }
-
-  QWidget m_window;
-  QLineEdit m_field;
   ChartView m_view;
   ChartView m_unfocused;  // the same chart, never focused nor hovered
 };
@@ -104,7 +92,7 @@ TEST_F(ChartCopyTest, CopiesThePictureWithoutFocusHoverOrZoomRectangleAndChanges
   for (const QKeyCombination key : {QKeyCombination(Qt::ControlModifier, Qt::Key_C),
                                     QKeyCombination(Qt::ControlModifier, Qt::Key_Insert)}) {
     QGuiApplication::clipboard()->clear();
-    m_view.setFocus();
+    ASSERT_TRUE(m_view.hasFocus());
     // A segment hovered and a zoom rectangle being dragged while the key is pressed.
     QTest::mouseMove(&m_view, area.center());
     QTest::mousePress(&m_view, Qt::LeftButton, {}, area.center());
@@ -127,7 +115,6 @@ TEST_F(ChartCopyTest, CopiesThePictureWithoutFocusHoverOrZoomRectangleAndChanges
 }
 
 TEST_F(ChartCopyTest, CopiesThePointsInViewAndOnlyAtTheCopyKeys) {
-  m_view.setFocus();
   QTest::keyClick(&m_view, Qt::Key_C);
   QTest::keyClick(&m_view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   const QMimeData* none = QGuiApplication::clipboard()->mimeData();

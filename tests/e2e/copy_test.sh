@@ -13,16 +13,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../../scripts/screen.sh"
 
 readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+session_begin
 fail() {
   echo "FAIL: $*" >&2
   exit 1
