@@ -144,6 +144,19 @@ class ChartWindow final {
           return 0;
         }
         break;  // other keys change nothing in the chart
+      case WM_RENDERFORMAT:
+        if (m_copy) {
+          m_copy->Render(static_cast<UINT>(wParam));
+        }
+        return 0;
+      case WM_RENDERALLFORMATS:
+        if (m_copy) {
+          m_copy->RenderAll();
+        }
+        return 0;
+      case WM_DESTROYCLIPBOARD:
+        m_copy.reset();
+        return 0;
       case WM_MOUSEWHEEL:
         // The wheel is the chart's only while it has the focus; otherwise it goes on to the
         // parent as the system passes it.
@@ -307,11 +320,15 @@ class ChartWindow final {
     if (device.width <= 0 || device.height <= 0) {
       return;
     }
-    const ChartCopy copy = CopyChart(state, Ratio(), Face());
+    ChartCopy copy = CopyChart(state, Ratio(), Face());
     FrameBitmap frame;
     GdiReplay replay;
     Draw(frame, replay, copy.picture, device);
-    PutOnClipboard(m_window, frame.Raster(), copy.points);
+    std::unique_ptr<ClipboardCopy> put =
+        ClipboardCopy::Put(m_window, frame.Raster(), std::move(copy.points));
+    if (put) {
+      m_copy = std::move(put);  // after the clipboard let go of the last copy
+    }
   }
 
   HWND m_window;
@@ -321,6 +338,7 @@ class ChartWindow final {
   ChartState m_state{m_measure};
   GdiReplay m_replay;
   FrameBitmap m_frame;
+  std::unique_ptr<ClipboardCopy> m_copy;  // the copy on the clipboard, where it is this chart's
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
   std::function<void()> m_failed;
   bool m_tracking = false;

@@ -284,7 +284,30 @@ TEST_F(CopyTest, CopiesThePictureAndThePointsInView) {
       }
     }
   }
+  // The text, given when first asked for, is handed over before the program ends: the copy
+  // outlives it.
+  const std::optional<Clipboard> before = ReadClipboard();
   EXPECT_EQ(run.Close(), 0U);
+  const std::optional<Clipboard> after = ReadClipboard();
+  ASSERT_TRUE(before && after && after->text);
+  EXPECT_EQ(after->text, before->text);
+  EXPECT_EQ(after->dib, before->dib);
+  EXPECT_EQ(after->png, before->png);
+}
+
+TEST_F(CopyTest, TheTextOfACopyNeverPastedOutlivesTheProgram) {
+  RadozRun run(Settings("2", "100"));
+  const HWND chart = Start(run);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(WaitUntil([] { return ::OpenClipboard(nullptr) != FALSE; }));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  PressWithControl('C');
+  ASSERT_TRUE(WaitUntil([&] { return ::GetClipboardOwner() == chart; }));
+  EXPECT_EQ(run.Close(), 0U);
+  const std::optional<Clipboard> after = ReadClipboard();
+  ASSERT_TRUE(after && after->text);
+  EXPECT_EQ(ExpectListed(Lines(*after->text), RunValues("2", "100", run.Folder())), 201U);
 }
 
 TEST_F(CopyTest, AZoomCopiesThePointsInViewAndTooManySayHowMany) {
