@@ -109,6 +109,10 @@ class ChartState final {
   // with the hovered segment, the zoom rectangle and the focus frame (from the platform's
   // highlight `accent`). Valid until the chart next changes.
   [[nodiscard]] DisplayList Frame(double ratio, Argb face, Argb accent = kDefaultAccent);
+  // The chart as Frame draws it, without what only the screen shows: the hovered segment, the
+  // zoom rectangle and the focus frame (the picture a copy takes). Valid until the chart next
+  // changes.
+  [[nodiscard]] DisplayList Picture(double ratio, Argb face);
 
  private:
   // Forgets the scene and the hovered segment found in it, and asks for a repaint.
