@@ -10,7 +10,8 @@ namespace chart::qt {
 // described by the chart's description (ChartState::Description), with one child, a
 // notification of the same name and description, through which a change is told to a screen
 // reader wherever its focus is (Orca speaks a notification that shows, and a changed
-// description only of the object it has in focus). Keys on the chart still do nothing.
+// description only of the object it has in focus; Qt 6.4 has no event of its own for an
+// announcement). Keys on the chart still do nothing.
 //
 // Installs the interface's factory with Qt, once; ChartView does so when it is made.
 void InstallChartAccessibility();
