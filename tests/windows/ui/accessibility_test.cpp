@@ -81,6 +81,47 @@ class Accessible final {
   HRESULT m_result = E_FAIL;
 };
 
+// The description changes of the chart that the system tells a screen reader of, heard from
+// this process as a screen reader hears them (an out-of-context event hook).
+class DescriptionChanges final {
+ public:
+  DescriptionChanges(DWORD process, HWND chart) {
+    s_chart = chart;
+    s_heard = 0;
+    m_hook = SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE,
+                             nullptr, &Heard, process, 0, WINEVENT_OUTOFCONTEXT);
+  }
+  ~DescriptionChanges() {
+    if (m_hook != nullptr) {
+      UnhookWinEvent(m_hook);
+    }
+  }
+  DescriptionChanges(const DescriptionChanges&) = delete;
+  DescriptionChanges& operator=(const DescriptionChanges&) = delete;
+
+  [[nodiscard]] bool Hooked() const noexcept { return m_hook != nullptr; }
+  // How many have come, the events waiting for this thread delivered first.
+  [[nodiscard]] static int Heard() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      DispatchMessageW(&message);
+    }
+    return s_heard;
+  }
+
+ private:
+  static void CALLBACK Heard(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                             DWORD) {
+    if (window == s_chart && object == OBJID_CLIENT && child == CHILDID_SELF) {
+      ++s_heard;
+    }
+  }
+
+  static inline HWND s_chart = nullptr;
+  static inline int s_heard = 0;
+  HWINEVENTHOOK m_hook = nullptr;
+};
+
 class AccessibilityTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -142,16 +183,23 @@ TEST_F(AccessibilityTest, TheChartIsAChartThatTellsWhatItShows) {
 }
 
 // After each draw the description is the new one's, asked again or of the object asked for
-// before the draw: nothing a screen reader keeps grows stale.
+// before the draw, and the system tells of the change: nothing a screen reader keeps grows
+// stale.
 TEST_F(AccessibilityTest, TheChartsDescriptionFollowsEachDraw) {
   const Accessible kept(m_controls[kChart]);
   ASSERT_TRUE(kept.Found());
+  DWORD process = 0;
+  GetWindowThreadProcessId(m_main, &process);
+  const DescriptionChanges changes(process, m_controls[kChart]);
+  ASSERT_TRUE(changes.Hooked());
   SetWindowTextW(m_controls[kPerioda], L"3");
   PostPress(m_controls[kButton]);
   EXPECT_TRUE(WaitUntil([&] {
     return ChartDescription().starts_with("301 bodů. Vodorovně od 0 do 300.");
   })) << ChartDescription();
   EXPECT_EQ(kept.Description(), ChartDescription());
+  // Told once the chart shows it.
+  EXPECT_TRUE(WaitUntil([] { return DescriptionChanges::Heard() >= 1; }));
 
   // A draw that fails leaves the chart empty, and says so; the box is closed again.
   SetWindowTextW(m_controls[kPerioda], L"x");
