@@ -39,7 +39,7 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
-  // The description NewDescription() last returned, and the scene it was asked in: what it
+  // The description DescriptionChanged() last saw, and the scene it was asked in: what it
   // tells changes only with what changes the scene.
   std::optional<std::string> described;
   std::uint64_t describedScene = 0;
@@ -310,18 +310,19 @@ std::string ChartState::Description() const {
   return DescribeChart(m_data->series, BottomRange(), LeftRange(), IsZoomed(), m_data->numbers);
 }
 
-std::optional<std::string> ChartState::NewDescription() {
+bool ChartState::DescriptionChanged() {
   Data& d = *m_data;
   if (d.described && !d.sceneStale && d.describedScene == d.scenes) {
-    return std::nullopt;
+    return false;
   }
   d.describedScene = d.scenes;
   std::string now = Description();
-  if (m_data->described == now) {
-    return std::nullopt;
+  if (d.described == now) {
+    return false;
   }
-  m_data->described = now;
-  return now;
+  const bool first = !d.described.has_value();
+  d.described = std::move(now);
+  return !first;
 }
 
 void ChartState::SetFocused(bool focused) {

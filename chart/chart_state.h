@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,9 +94,10 @@ class ChartState final {
 
   // The chart told in words for assistive technology (description.h), as it is now.
   [[nodiscard]] std::string Description() const;
-  // The description where it differs from the one this last returned (the first call returns
-  // it): a front end asks after each frame and tells assistive technology of the change.
-  [[nodiscard]] std::optional<std::string> NewDescription();
+  // Whether the description differs from the one at the last call: a front end asks after
+  // each frame and tells assistive technology of the change. The first call only takes the
+  // description in: the chart's first words are no change.
+  [[nodiscard]] bool DescriptionChanged();
 
   // The scene at the view's size, at the ratio of the last frame (the view's ratio before the
   // first), laid out anew only when something changed.

@@ -51,8 +51,6 @@ struct ChartView::Data {
   qt::FontMeasure measure{font};
   ChartState state{measure};
   qt::PainterReplay replay;
-  // Whether the first description has been had: only its changes are news.
-  bool described = false;
 };
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
@@ -162,11 +160,8 @@ void ChartView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     Paint(painter, event->region());
   }
-  if (m_data->state.NewDescription().has_value()) {
-    if (m_data->described) {
-      qt::TellDescriptionChanged(*this);
-    }
-    m_data->described = true;
+  if (m_data->state.DescriptionChanged()) {
+    qt::TellDescriptionChanged(*this);
   }
 }
 

@@ -308,12 +308,9 @@ class ChartWindow final {
       }
     }
     // A screen reader hears of each change of what the chart shows, after the frame that
-    // shows it; the first description is no change.
-    if (m_state.NewDescription().has_value()) {
-      if (m_described) {
-        ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, m_window, OBJID_CLIENT, CHILDID_SELF);
-      }
-      m_described = true;
+    // shows it.
+    if (m_state.DescriptionChanged()) {
+      ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, m_window, OBJID_CLIENT, CHILDID_SELF);
     }
   }
 
@@ -410,7 +407,6 @@ class ChartWindow final {
   std::function<void()> m_failed;
   bool m_tracking = false;
   unsigned m_held = 0;       // the buttons held down, a bit each
-  bool m_described = false;  // whether a description has been had
   bool m_hideFocus = false;  // the system hides focus marks until the keyboard is used
   PointF m_last;             // where the pointer was last, in logical pixels
 };

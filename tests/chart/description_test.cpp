@@ -120,41 +120,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "1\u00a0500,5."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The chart's state tells of a new description once after each change of what it shows: a
-// draw, a zoom, a scroll and the zoom's undoing, and not after a frame that shows the same.
+// The chart's state tells of a changed description once after each change of what it shows:
+// a draw, a zoom, a scroll and the zoom's undoing; not of its first words, nor after a frame
+// that shows the same.
 TEST(ChartDescription, ToldOnceAfterEachChange) {
   testing::FixedMeasure measure;
   ChartState state(measure);
   state.SetView({400, 425}, 1);
-  ASSERT_EQ(state.NewDescription(), "Graf je prázdný, nemá žádné body.");
-  EXPECT_EQ(state.NewDescription(), std::nullopt);
+  EXPECT_FALSE(state.DescriptionChanged());
+  EXPECT_EQ(state.Description(), "Graf je prázdný, nemá žádné body.");
+  EXPECT_FALSE(state.DescriptionChanged());
 
   state.Series().AddIndexed(testing::DefaultRun(), testing::kRed);
-  const std::optional<std::string> drawn = state.NewDescription();
-  ASSERT_TRUE(drawn.has_value());
-  EXPECT_TRUE(drawn->starts_with("201 bodů. Vodorovně od 0 do 200.")) << *drawn;
-  EXPECT_EQ(drawn->find("Přiblíženo"), std::string::npos) << *drawn;
+  EXPECT_TRUE(state.DescriptionChanged());
+  const std::string drawn = state.Description();
+  EXPECT_TRUE(drawn.starts_with("201 bodů. Vodorovně od 0 do 200.")) << drawn;
+  EXPECT_EQ(drawn.find("Přiblíženo"), std::string::npos) << drawn;
   static_cast<void>(state.Frame(1, Argb{0xfff0f0f0U}));
-  EXPECT_EQ(state.NewDescription(), std::nullopt);
+  EXPECT_FALSE(state.DescriptionChanged());
 
   // The same points drawn again say the same.
   state.Series().Clear();
   state.Series().AddIndexed(testing::DefaultRun(), testing::kRed);
-  EXPECT_EQ(state.NewDescription(), std::nullopt);
+  EXPECT_FALSE(state.DescriptionChanged());
 
   state.ZoomTo({10, 20}, {-1, 1});
-  const std::optional<std::string> zoomed = state.NewDescription();
-  ASSERT_TRUE(zoomed.has_value());
-  EXPECT_NE(zoomed->find("Vodorovně od 10 do 20."), std::string::npos) << *zoomed;
-  EXPECT_NE(zoomed->find("Přiblíženo, svisle od -1 do 1."), std::string::npos) << *zoomed;
+  EXPECT_TRUE(state.DescriptionChanged());
+  const std::string zoomed = state.Description();
+  EXPECT_NE(zoomed.find("Vodorovně od 10 do 20."), std::string::npos) << zoomed;
+  EXPECT_NE(zoomed.find("Přiblíženo, svisle od -1 do 1."), std::string::npos) << zoomed;
 
   ASSERT_TRUE(state.Wheel(1));
-  const std::optional<std::string> scrolled = state.NewDescription();
-  ASSERT_TRUE(scrolled.has_value());
-  EXPECT_NE(*scrolled, *zoomed);
+  EXPECT_TRUE(state.DescriptionChanged());
+  EXPECT_NE(state.Description(), zoomed);
 
   state.UndoZoom();
-  EXPECT_EQ(state.NewDescription(), drawn);
+  EXPECT_TRUE(state.DescriptionChanged());
+  EXPECT_EQ(state.Description(), drawn);
+  EXPECT_FALSE(state.DescriptionChanged());
 }
 
 }  // namespace
