@@ -24,6 +24,8 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Control ids are the layout's order from here on: clear of IDOK and IDCANCEL, which Enter
 // and Esc in a field send to the window and which press nothing.
 constexpr int kFirstControlId = 100;
+// Posted by the window to itself when a size the system imposed left a box to show.
+constexpr UINT kShowHeldBoxes = WM_APP + 1;
 
 enum class Kind { Label, Chart, Field, Button };
 
@@ -315,10 +317,15 @@ LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       // Every report goes on: the form runs FormResize only for a size or state it has not
-      // run for.
-      if (m_reporting) {
-        m_form.SizeReported();
+      // run for. The system sends it from inside its own handling of a move or a configure
+      // event, where no box may run its loop: one that is left goes to a posted message,
+      // which comes before any input.
+      if (m_reporting && m_form.SizeImposed()) {
+        ::PostMessageW(m_window, kShowHeldBoxes, 0, 0);
       }
+      return 0;
+    case kShowHeldBoxes:
+      m_form.ShowHeldBoxes();
       return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
