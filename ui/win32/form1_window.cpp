@@ -276,6 +276,12 @@ void Form1Window::FitChart(Size size) {
   ::SetWindowPos(Control("Chart1"), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
                  DevicePixels(m_chartSize->height, m_dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The chart follows the window in the same step: painted now, with what the window shows
+  // around it, rather than after the settings are written. Wine's X11 driver puts what a
+  // window painted on the screen only when its thread next waits; a wait for nothing, which
+  // takes no event, does that now.
+  ::RedrawWindow(m_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
 }
 
 SeriesSink& Form1Window::Series() {
