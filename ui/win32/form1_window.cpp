@@ -58,6 +58,18 @@ static_assert(TabOrderIsCreationOrder());
 
 constexpr std::array<std::string_view, 4> kFieldNames{"edtPerioda", "edtRes", "edtMin", "edtMax"};
 
+// A place of a 96-dpi screen in the pixels of a screen of `dpi`.
+Rect DeviceRect(const Rect& design, UINT dpi) {
+  return {DevicePixels(design.left, dpi), DevicePixels(design.top, dpi),
+          DevicePixels(design.width, dpi), DevicePixels(design.height, dpi)};
+}
+
+// The window font's height as a 96-dpi screen would show it: the layout scales by it there,
+// and then by the monitor's resolution, one scale for places and sizes alike.
+int DesignTextHeight(const WindowFont& font, UINT dpi) {
+  return DesignPixels(font.TextHeight(), dpi);
+}
+
 int ControlId(std::size_t index) {
   return kFirstControlId + static_cast<int>(index);
 }
@@ -117,8 +129,8 @@ Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
     ::DestroyWindow(m_window);
     throw;
   }
-  const RECT client{0, 0, ScaleLength(kDesignClientSize.width, m_font->TextHeight()),
-                    ScaleLength(kDesignClientSize.height, m_font->TextHeight())};
+  const Size design = ScaleSize(kDesignClientSize, DesignTextHeight(*m_font, m_dpi));
+  const RECT client{0, 0, DevicePixels(design.width, m_dpi), DevicePixels(design.height, m_dpi)};
   const RECT outer = OuterForClient(client, kStyle, kExStyle, m_dpi);
   ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -180,10 +192,13 @@ void Form1Window::ScaleFor(UINT dpi) {
   m_dpi = dpi;
   auto font = std::make_unique<WindowFont>(dpi);
   const int textHeight = font->TextHeight();
+  const int designTextHeight = DesignTextHeight(*font, dpi);
   for (std::size_t index = 0; index < kControls.size(); ++index) {
     const ControlEntry& entry = kControls[index];
     const HWND control = m_controls[index];
-    Rect place = ScaleRect(entry.geometry, textHeight);
+    // The same scale as the chart's size, which follows the window's: the chart ends as far
+    // from the window's edges on every screen.
+    Rect place = DeviceRect(ScaleRect(entry.geometry, designTextHeight), dpi);
     const Kind kind = KindOf(entry.name);
     if (kind == Kind::Label) {
       // A label is as wide as its caption and as high as a line of the font.

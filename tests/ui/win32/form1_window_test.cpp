@@ -74,11 +74,18 @@ TEST_F(Form1WindowTest, ADpiChangeScalesTheWindowAgainAndKeepsItsStoredSize) {
   ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 500 - 251, 400 - 97);
   const int widthWrites = m_settings.WritesOf("Width");
 
-  // Wine's Tahoma at 8 points measures 19 pixels at 144 dpi: the layout scales by 19/13, the
-  // chart's size (a size of the window's) by 144/96.
+  // Wine's Tahoma at 8 points measures 19 pixels at 144 dpi, 13 as a 96-dpi screen shows it:
+  // places scale by 144/96 as the chart's size (a size of the window's) does.
   MoveToMonitor(144);
-  ExpectPlace(PlaceOfChild(window, kPerioda), 152, 47, 107, 31);
-  ExpectPlace(PlaceOfChild(window, kChart), 304, 47, 374, 455);
+  ExpectPlace(PlaceOfChild(window, kPerioda), 156, 48, 110, 32);
+  ExpectPlace(PlaceOfChild(window, kChart), 312, 48, 374, 455);
+  // So the chart ends as far from the window's outer edges as at 96 dpi (251 - 208 and
+  // 97 - 32 there, counted in client coordinates), to the device pixel.
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const RECT chart = PlaceOfChild(window, kChart);
+  EXPECT_NEAR(outer.right - outer.left - chart.right, MulDiv(43, 144, 96), 1);
+  EXPECT_NEAR(outer.bottom - outer.top - chart.bottom, MulDiv(65, 144, 96), 1);
   EXPECT_EQ(m_window->OuterSize(), (Size{500, 400}));
   // The same window as before: nothing to store.
   EXPECT_EQ(m_settings.WritesOf("Width"), widthWrites);
