@@ -21,18 +21,7 @@ shots=$build/screenshots/resize-frames
 source "$root/scripts/wine.sh"
 source "$root/scripts/screen.sh"
 
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  wine_stop "$prefix"
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+wine_session "$prefix"
 [ -f "$radoz" ] || fail "build Radoz.exe first (scripts/build-windows)"
 
 screen_start 1024 768

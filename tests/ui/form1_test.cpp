@@ -669,52 +669,51 @@ TEST(CreateForm, AtStartAWindowThatCannotBeMadeIsReported) {
   EXPECT_EQ(settings.Bytes(), "");
 }
 
-// A failure elsewhere in the view while an imposed size runs (the chart's own handling of its
-// new size) is held with the rest; the next failure shows the held box first, then its own.
-TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
+// A form over a fake window that reports at once, made but not created (no handler run),
+// its window's and its settings' calls in one log.
+struct MadeForm {
+  MadeForm() {
+    box.points = [] { return std::size_t{0}; };
+  }
+  [[nodiscard]] FakeWindow& Window() { return static_cast<FakeWindow&>(form.View()); }
+
   test::LoggedSettings settings;
   Log& log = settings.log;
-  LoggingBox box(log);
-  box.points = [] { return std::size_t{0}; };
-  TForm1 form([&log](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
-              box, kTitle, settings.Factory());
-  FakeWindow& window = static_cast<FakeWindow&>(form.View());
-  settings.MakeUnwritable();
-  // The chart fails inside FormResize's fit; the write that follows fails too.
-  window.onFit = [&form] {
-    try {
-      throw std::runtime_error("the chart could not follow");
-    } catch (...) {
-      form.Failed();
-    }
-  };
-  window.ImposedDrag({640, 480});
-  window.onFit = nullptr;
+  LoggingBox box{log};
+  TForm1 form{[this](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
+              box, kTitle, settings.Factory()};
+};
+
+// A failure escapes the view's own handling of an event: Failed() at its catch point.
+void FailElsewhere(TForm1& form, const char* message) {
   try {
-    throw std::runtime_error("painting went wrong");
+    throw std::runtime_error(message);
   } catch (...) {
     form.Failed();
   }
-  EXPECT_EQ(log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
-                       Box("the chart could not follow.", 0),
-                       WithPath(Box(kWriteFailure, 0), settings.Path()),
-                       Box("painting went wrong.", 0)}));
+}
+
+// A failure elsewhere in the view while an imposed size runs (the chart's own handling of its
+// new size) is held with the rest; the next failure shows the held box first, then its own.
+TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  // The chart fails inside FormResize's fit; the write that follows fails too.
+  made.Window().onFit = [&made] { FailElsewhere(made.form, "the chart could not follow"); };
+  made.Window().ImposedDrag({640, 480});
+  made.Window().onFit = nullptr;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
+                            Box("the chart could not follow.", 0),
+                            WithPath(Box(kWriteFailure, 0), made.settings.Path()),
+                            Box("painting went wrong.", 0)}));
 }
 
 // A failure in the view's own handling of an event goes to the box at Failed().
 TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
-  test::LoggedSettings settings;
-  Log& log = settings.log;
-  LoggingBox box(log);
-  box.points = [] { return std::size_t{0}; };
-  TForm1 form([&log](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
-              box, kTitle, settings.Factory());
-  try {
-    throw std::runtime_error("painting went wrong");
-  } catch (...) {
-    form.Failed();
-  }
-  EXPECT_EQ(log, Box("painting went wrong.", 0));
+  MadeForm made;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Box("painting went wrong.", 0));
 }
 
 }  // namespace

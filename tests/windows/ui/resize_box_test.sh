@@ -14,20 +14,9 @@ root=$1 prefix=$2 dpi=$3 radoz=$4 shots=$5
 source "$root/scripts/wine.sh"
 source "$root/scripts/screen.sh"
 
-readonly kTimeout=60
+wine_session "$prefix"
 # How long a box may take to be painted, and to close after Return.
 readonly kBoxWait=10
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  wine_stop "$prefix"
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for tool in Xvfb openbox xdotool xprop xwininfo /usr/bin/python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
