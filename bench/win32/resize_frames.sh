@@ -6,8 +6,9 @@
 # while the screen is photographed as fast as it can be. Each picture shows the chart at the
 # window's size or at a stale one: the chart's plot frame stands a fixed distance from the
 # window's frame on the right and at the bottom when the window rests; a picture where it
-# stands elsewhere (a chart clipped, or short of the window) is stale. Prints the count, and
-# keeps the stale pictures in build-windows/screenshots/resize-frames/.
+# stands elsewhere, by more than the device pixel that rounding may move it (a chart clipped,
+# or short of the window), is stale. Prints the count of the pictures taken while the resizes
+# ran, and keeps the stale ones in build-windows/screenshots/resize-frames/.
 #
 # Environment: RADOZ_WINDOWS_BUILD (default build-windows), RADOZ_EXE (default Radoz.exe there).
 set -euo pipefail
@@ -116,7 +117,11 @@ measures = [measure(p) for p in shots]
 last = max(i for i, p in enumerate(shots) if p.endswith("r.png"))
 rest = Counter((m[0], m[1]) for m in measures[last + 1:]).most_common(1)[0][0]
 during = [m for p, m in zip(shots, measures) if p.endswith("r.png")]
-stale = [m for m in during if (m[0], m[1]) != rest]
+# Rounding to device pixels may move the plot frame by one at some sizes.
+def fits(m):
+    return m[0] is not None and m[1] is not None and abs(m[0] - rest[0]) <= 1 and \
+        abs(m[1] - rest[1]) <= 1
+stale = [m for m in during if not fits(m)]
 for m in stale:
     os.replace(f"{folder}/{m[2]}", f"{keep}/stale-{dpi}-{m[2]}")
 print(f"resize frames at {dpi} dpi: {len(stale)} of {len(during)} pictures with the chart at a "
