@@ -96,6 +96,23 @@ TEST_F(Form1WindowTest, ADpiChangeScalesTheWindowAgainAndKeepsItsStoredSize) {
   EXPECT_TRUE(m_box.shown.empty());
 }
 
+// A size the system imposes runs FormResize inside WM_SIZE, which fits the chart at once, but
+// a failure's box waits for the message the window posts itself: no box may run its own loop
+// inside the system's handling of an event.
+TEST_F(Form1WindowTest, AFailingImposedSizeShowsItsBoxFromAPostedMessage) {
+  const HWND window = m_window->Handle();
+  m_settings.MakeUnwritable();
+  SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 640 - 251, 480 - 97);
+  EXPECT_TRUE(m_box.shown.empty());
+  MSG message{};
+  while (PeekMessageW(&message, window, 0, 0, PM_REMOVE) != FALSE) {
+    DispatchMessageW(&message);
+  }
+  ASSERT_EQ(m_box.shown.size(), 1U);
+  EXPECT_EQ(m_box.shown.front().text, "Unable to write to " + m_settings.Path() + ".");
+}
+
 TEST_F(Form1WindowTest, TheBusyCursorStandsFromBeginToEnd) {
   const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   SetCursor(arrow);
