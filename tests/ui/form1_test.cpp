@@ -187,14 +187,19 @@ class LoggingBox final : public ErrorBox {
   explicit LoggingBox(Log& log) : m_log(log) {}
   void Show(const std::string& caption, const std::string& text) override {
     m_log.push_back("box " + caption + ": " + text + " (" + std::to_string(points()) + " points)");
+    deepest = std::max(deepest, ++open);
     if (whileOpen) {
       const std::function<void()> step = std::move(whileOpen);
       whileOpen = nullptr;
       step();
     }
+    --open;
   }
   std::function<std::size_t()> points;
   std::function<void()> whileOpen;
+  // How many boxes are open now, and the most that were open at once.
+  int open = 0;
+  int deepest = 0;
 
  private:
   Log& m_log;
@@ -707,6 +712,25 @@ TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
                             Box("the chart could not follow.", 0),
                             WithPath(Box(kWriteFailure, 0), made.settings.Path()),
                             Box("painting went wrong.", 0)}));
+}
+
+// A box's own loop delivers what the window posted itself: a box held meanwhile follows the
+// open one rather than standing over it.
+TEST(TForm1, HeldBoxesShowOneAtATime) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  made.Window().ImposedDrag({640, 480});
+  made.box.whileOpen = [&made] {
+    made.Window().ImposedDrag({650, 490});
+    made.form.ShowHeldBoxes();
+  };
+  made.form.ShowHeldBoxes();
+  EXPECT_EQ(made.box.deepest, 1);
+  const Log box = WithPath(Box(kWriteFailure, 0), made.settings.Path());
+  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
+                            box,
+                            {"fit 399x393", "open", "write Width=650", "close", "post"},
+                            box}));
 }
 
 // A failure in the view's own handling of an event goes to the box at Failed().
