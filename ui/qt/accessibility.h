@@ -11,9 +11,10 @@ namespace radoz {
 //   Debian 12 ships it) loops for good inside QTextBoundaryFinder when asked for a word at the
 //   end of the text or before its start, which a screen reader asks whenever the caret stands
 //   after a word: the program would hang. No report of it turned up in Qt's public trackers,
-//   so no version is known to be free of it: the program answers itself on every Qt. A field's text is one run of attributes (Qt's own answers an empty
-//   run at every offset, which a screen reader reads as a line one character short). The rest
-//   of each field's interface is Qt's own.
+//   so no version is known to be free of it: the program answers itself on every Qt.
+// - a field's text is one run of attributes (Qt's own answers an empty run at every offset,
+//   which a screen reader reads as a line one character short).
+// The rest of each field's interface is Qt's own.
 void InstallWindowAccessibility();
 
 }  // namespace radoz
