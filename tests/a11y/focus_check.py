@@ -65,13 +65,30 @@ def focused(name):
     return controls[name].get_state_set().contains(Atspi.StateType.FOCUSED)
 
 
+def settled(index):
+    """The window once its repaint is done: two pictures alike, a little apart, and unlike the
+    one before the focus moved."""
+    last = None
+    def found():
+        nonlocal last
+        time.sleep(0.2)
+        now = photograph(index)
+        same = last is not None and now.tobytes() == last.tobytes()
+        last = now
+        moved = index == 0 or now.tobytes() != pictures[-1].tobytes()
+        return same and moved and now
+    return wait_for("the window to show the focus on " + order[index], found)
+
+
 # The focus starts on the chart; Tab moves it along the tab order, as a keyboard user moves it.
 pictures = []
 for index, name in enumerate(order):
     if not wait_for(f"the focus on {name}", lambda: focused(name)):
         sys.exit(1)
-    time.sleep(0.5)  # the repaint that shows it
-    pictures.append(photograph(index))
+    picture = settled(index)
+    if not picture:
+        sys.exit(1)
+    pictures.append(picture)
     subprocess.run(["xdotool", "key", "Tab"], check=True)
 
 face = pictures[0].getpixel((2, 2))
