@@ -3,7 +3,6 @@
 #include <oleacc.h>
 #include <oleauto.h>
 
-#include <new>
 #include <utility>
 
 namespace chart::win32 {
