@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/form_view.h"
@@ -39,10 +40,12 @@ class TForm1 final {
   [[nodiscard]] FormView& View() noexcept { return *m_view; }
 
   // Once, after construction and before the window is first shown: the stored parameters
-  // into the fields, the stored size applied (each dimension that changes fits the chart and
-  // stores the size at once), then the first draw. Throws what its steps throw.
+  // into the fields, the stored size applied, held within the screen's free area (each
+  // dimension that changes fits the chart and stores the size at once), then the first draw.
+  // Throws what its steps throw.
   void FormCreate();
-  // Fits the chart to the window's size and stores the size. Throws EIniFileException.
+  // Fits the chart to the window's size and stores the size (a maximised window's held within
+  // the free area, where the system's frame hangs past it). Throws EIniFileException.
   void FormResize();
   // Draws, then stores the four fields if the draw succeeded.
   void Button1Click();
@@ -53,10 +56,11 @@ class TForm1 final {
   // Redraws the series from the four fields; a failure leaves the series empty.
   void VykresliGraf();
 
-  // The windowing system reports the window's size or state. FormResize runs at its catch
-  // point unless both are those it last ran for (or, before it has run, those the window was
-  // made with): a front end may pass on every report it gets, and a size that its own
-  // ApplyOuterSize reported at once is not run for again.
+  // The windowing system reports the window's size or state. A normal window larger than
+  // the free area (the user dragged it past the screen) is held within it first. FormResize
+  // runs at its catch point unless size and state are those it last ran for (or, before it
+  // has run, those the window was made with): a front end may pass on every report it gets,
+  // and a size that its own ApplyOuterSize reported at once is not run for again.
   void SizeReported() noexcept;
   // Button1 was pressed, by the mouse or from the keyboard: Button1Click at its catch point.
   void Button1Clicked() noexcept;
@@ -67,6 +71,8 @@ class TForm1 final {
  private:
   void SetOuterWidth(int width);
   void SetOuterHeight(int height);
+  // The size the handlers read and store.
+  [[nodiscard]] Size WindowSize() const;
 
   std::unique_ptr<FormView> m_view;
   ErrorBox& m_box;
@@ -75,6 +81,11 @@ class TForm1 final {
   // The size and state FormResize last ran for, so that a repeated report runs nothing.
   Size m_deliveredSize;
   WindowState m_deliveredState = WindowState::Normal;
+  // While a size past the free area is being held: the report that the hold brings is not
+  // held again.
+  bool m_holding = false;
+  // The size last held back, while the window has not come within the free area since.
+  std::optional<Size> m_heldFrom;
 };
 
 // The main window; set before the window's view is made, so inside every handler it is the

@@ -13,6 +13,14 @@ namespace radoz {
 // fits, as the desktop's own windows are held within the screen.
 [[nodiscard]] Size HeldWindowSize(Size requested, Size freeArea) noexcept;
 
+// The free area in a window's logical pixels that its window, applied at that size, is sure
+// to fit on a screen whose free area is `logicalFree`: the screen's device pixels divided by
+// `devicePixelRatio` and rounded. At a whole ratio that is the area as it is; at a fractional
+// one the screen may have up to half a logical pixel less than it says, and the window's
+// client area and frame are rounded to device pixels each on its own, so it is a pixel or
+// two less (two above a ratio of one).
+[[nodiscard]] Size FittingFreeArea(Size logicalFree, double devicePixelRatio) noexcept;
+
 // The window's normal size as the windowing system reports it, read against the size last
 // applied. Where a logical pixel is not a whole number of device pixels (a device pixel ratio
 // of 1.25, 1.5 or 1.75), the system lays the window out in device pixels from where it

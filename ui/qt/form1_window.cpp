@@ -166,9 +166,9 @@ void Form1Window::SetFieldText(Field field, const std::string& text) {
 
 Size Form1Window::OuterSize() const {
   if (isMaximized() || isFullScreen()) {
-    // The window manager draws a thinner frame, or none, around a maximised window; held
-    // within the screen's free area, what it gives is the outer size it fills.
-    return HeldWindowSize(FromQSize(size() + m_frame), FreeArea());
+    // The window manager draws a thinner frame, or none, around a maximised window: TForm1
+    // holds this within the free area, which is what it fills.
+    return FromQSize(size() + m_frame);
   }
   const QSize normal = isMinimized() ? normalGeometry().size() : size();
   return FromQSize(ToQSize(m_applied.Read(FromQSize(normal), devicePixelRatioF())) + m_frame);
@@ -184,7 +184,7 @@ WindowState Form1Window::State() const {
 void Form1Window::ApplyOuterSize(Size size) {
   // A hidden window hears of its new size only when it is shown; TForm1 delivers the change
   // itself, and the report at show then finds nothing new.
-  resize(ToQSize(HeldWindowSize(size, FreeArea())) - m_frame);
+  resize(ToQSize(size) - m_frame);
   // What the window took, within its own limits too.
   m_applied.Apply(FromQSize(isMinimized() ? normalGeometry().size() : this->size()));
 }
@@ -194,16 +194,21 @@ Size Form1Window::FreeArea() const {
   if (on == nullptr) {
     return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
   }
-  return FromQSize(on->availableGeometry().size());
+  return FittingFreeArea(FromQSize(on->availableGeometry().size()), devicePixelRatioF());
+}
+
+void Form1Window::HoldWithinFreeArea() {
+  // The window manager holds the client area within this, and with it the outer size.
+  setMaximumSize((ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize()));
 }
 
 void Form1Window::FollowScreen(QScreen* on) {
   disconnect(m_screenWatch);
   if (on != nullptr) {
-    m_screenWatch = connect(on, &QScreen::availableGeometryChanged, this,
-                            [this] { setMaximumSize(ToQSize(FreeArea())); });
+    m_screenWatch =
+        connect(on, &QScreen::availableGeometryChanged, this, &Form1Window::HoldWithinFreeArea);
   }
-  setMaximumSize(ToQSize(FreeArea()));
+  HoldWithinFreeArea();
 }
 
 void Form1Window::FitChart(Size size) {
