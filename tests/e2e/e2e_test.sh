@@ -239,6 +239,45 @@ for start in first second; do
   stop_program
 done
 
+# stored_is WIDTHxHEIGHT: Setting.ini holds that size and the parameters of the runs above.
+stored_is() {
+  file_is '[Param]' "Width=${1%x*}" "Height=${1#*x}" 'Period=3' 'Resolution=100' 'Min=1' 'Max=5'
+}
+# fits WIDTHxHEIGHT: no larger than the screen.
+fits() { [ "${1%x*}" -le "$screen_width" ] && [ "${1#*x}" -le "$screen_height" ]; }
+
+# --- openbox's Alt + right-button drag from a window at the screen's top left corner past
+# its bottom right: the window ends within the screen, frame and caption bar included, and
+# that is the size stored.
+sed -i 's/^Width=.*\r$/Width=500\r/; s/^Height=.*\r$/Height=400\r/' "$ini"
+start_program
+xdotool windowmove --sync "$wid" 0 0
+read -r x y w h _ < <(placement "$wid")
+xdotool mousemove $((x + w - 20)) $((y + h - 20)) keydown alt mousedown 3 \
+  mousemove_relative --sync 300 300 sleep 0.3 mousemove $((screen_width - 1)) \
+  $((screen_height - 1)) sleep 0.3 mousemove_relative 50 50 sleep 0.3 mouseup 3 keyup alt
+dragged_stored() { [ "$(window_size)" != 500x400 ] && stored_is "$(window_size)"; }
+wait_for "the dragged size to be stored" dragged_stored
+fits "$(window_size)" || fail "a drag past the screen gives a window of $(window_size)"
+stop_program
+
+# --- At a fractional scale a maximised window's size, stored, opens a window within the
+# screen in device pixels, a start again the same.
+sed -i 's/^Width=.*\r$/Width=500\r/; s/^Height=.*\r$/Height=400\r/' "$ini"
+start_program QT_SCALE_FACTOR=1.5
+before=$(tr -d '\r' < "$ini")
+xdotool key --clearmodifiers super+F10
+maximised_stored() { [ "$(tr -d '\r' < "$ini")" != "$before" ]; }
+wait_for "the maximised size to be stored at 1.5" maximised_stored
+sleep 0.5
+stop_program
+for start in first second; do
+  start_program QT_SCALE_FACTOR=1.5
+  fits "$(window_size)" && on_screen ||
+    fail "at 1.5, $start start after a maximise: $(window_size), $(xwininfo -id "$wid")"
+  stop_program
+done
+
 # --- At every scale factor a first start stores 500 x 400, and a start again opens the same
 # window (in device pixels) and stores the same numbers.
 for factor in QT_SCALE_FACTOR=1 QT_SCALE_FACTOR=1.25 QT_SCALE_FACTOR=1.5 QT_SCALE_FACTOR=1.75 \

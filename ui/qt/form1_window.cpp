@@ -198,7 +198,12 @@ Size Form1Window::FreeArea() const {
 }
 
 void Form1Window::HoldWithinFreeArea() {
-  // The window manager holds the client area within this, and with it the outer size.
+  // The window manager holds the client area within this, and with it the outer size. A
+  // maximised window is the window manager's to fit to the free area, frame and all.
+  if (!IsNormal(*this)) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return;
+  }
   setMaximumSize((ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize()));
 }
 
@@ -254,6 +259,7 @@ void Form1Window::changeEvent(QEvent* event) {
   // size would be stored before the new one. The resize reports them.
   const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
   constexpr Qt::WindowStates kResizing = Qt::WindowMaximized | Qt::WindowFullScreen;
+  HoldWithinFreeArea();
   if (((old ^ windowState()) & kResizing) == 0) {
     m_form.SizeReported();
   }
