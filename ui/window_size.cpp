@@ -47,14 +47,19 @@ Size FittingFreeArea(Size logicalFree, double devicePixelRatio) noexcept {
   return {logicalFree.width - less, logicalFree.height - less};
 }
 
+int AppliedSize::Slack(double devicePixelRatio) const noexcept {
+  const int rounding = RoundingSlack(devicePixelRatio);
+  return m_drawsDecorations && devicePixelRatio > 1 ? std::max(rounding, 1) : rounding;
+}
+
 void AppliedSize::Reported(Size reported, double devicePixelRatio) noexcept {
-  if (m_applied && !Within(reported, *m_applied, RoundingSlack(devicePixelRatio))) {
+  if (m_applied && !Within(reported, *m_applied, Slack(devicePixelRatio))) {
     m_applied.reset();
   }
 }
 
 Size AppliedSize::Read(Size reported, double devicePixelRatio) const noexcept {
-  if (m_applied && Within(reported, *m_applied, RoundingSlack(devicePixelRatio))) {
+  if (m_applied && Within(reported, *m_applied, Slack(devicePixelRatio))) {
     return *m_applied;
   }
   return reported;

@@ -28,8 +28,16 @@ namespace radoz {
 // for the applied size, so that the size stored is the size applied and a start, a close and
 // a start again give the same numbers. At a whole ratio sizes come back exact. A report
 // further off means that the size was changed otherwise, and the applied size is forgotten.
+//
+// Where the toolkit draws the window's decorations itself (Qt on Wayland), a whole ratio above
+// one rounds them too: their device pixels need not be a whole number of logical ones (a
+// border of 3 device pixels at ratio 2), and the size comes back a pixel larger; such a window
+// takes a pixel's slack at any ratio above one.
 class AppliedSize final {
  public:
+  AppliedSize() = default;
+  explicit AppliedSize(bool drawsDecorations) noexcept : m_drawsDecorations(drawsDecorations) {}
+
   void Apply(Size size) noexcept { m_applied = size; }
   // A report of the normal size at `devicePixelRatio`: forgets the applied size where
   // `reported` cannot be it.
@@ -38,7 +46,10 @@ class AppliedSize final {
   [[nodiscard]] Size Read(Size reported, double devicePixelRatio) const noexcept;
 
  private:
+  [[nodiscard]] int Slack(double devicePixelRatio) const noexcept;
+
   std::optional<Size> m_applied;
+  bool m_drawsDecorations = false;
 };
 
 }  // namespace radoz

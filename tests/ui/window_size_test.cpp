@@ -121,6 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadRow{"BelowOneThreeOff", 0.75, {497, 400}, {497, 400}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where the toolkit draws the decorations, a whole ratio above one rounds them too: a pixel
+// more stands for the applied size there, and only there.
+TEST(AppliedSize, DrawnDecorationsTakeAPixelAboveARatioOfOne) {
+  AppliedSize drawn(true);
+  drawn.Apply(kApplied);
+  drawn.Reported({501, 401}, 2.0);
+  EXPECT_EQ(Text(drawn.Read({501, 401}, 2.0)), "500x400");
+  EXPECT_EQ(Text(drawn.Read({502, 400}, 2.0)), "502x400");
+  EXPECT_EQ(Text(drawn.Read({501, 400}, 1.0)), "501x400");
+  AppliedSize framed;
+  framed.Apply(kApplied);
+  EXPECT_EQ(Text(framed.Read({501, 401}, 2.0)), "501x401");
+}
+
 TEST(AppliedSize, NothingAppliedReadsTheReport) {
   const AppliedSize nothing;
   EXPECT_EQ(Text(nothing.Read({499, 399}, 1.75)), "499x399");

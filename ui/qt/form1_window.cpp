@@ -30,7 +30,7 @@ namespace {
 // What the frame and caption bar add to a top-level window's client size, asked of the
 // hidden native window. Windows knows it then; under X11 a window manager that follows the
 // freedesktop conventions tells it before the window is mapped. Where neither does (another
-// X11 window manager, Wayland, offscreen), the window's measure is its client size.
+// X11 window manager, offscreen), the window's measure is its client size.
 QSize FrameOf(QWidget& window) {
 #ifdef Q_OS_WIN
   window.winId();
@@ -63,7 +63,9 @@ QFont WindowFont(int logicalDpi) {
   return font;
 }
 
-Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
+Form1Window::Form1Window(TForm1& form, const QFont& windowFont)
+    // Asked first, before the window has anything to report.
+    : m_form(form), m_drawnFrame(DrawnFrameBeforeShowing()), m_applied(m_drawnFrame.has_value()) {
   setWindowTitle(ToQString(kCaption));
   setFont(windowFont);
   QPalette face = palette();
@@ -136,7 +138,7 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
   Chart1->setFocus(Qt::OtherFocusReason);
 
   resize(ToQSize(ScaleSize(kDesignClientSize, textHeight)));
-  m_frame = FrameOf(*this);
+  m_frame = m_drawnFrame ? m_drawnFrame->frame : FrameOf(*this);
   // The smallest window in the window's measure, which holds the frame where it is known.
   setMinimumSize((ToQSize(kMinimumWindowSize) - m_frame).expandedTo({0, 0}));
   FollowScreen(screen());
@@ -193,6 +195,11 @@ Size Form1Window::FreeArea() const {
   const QScreen* on = screen();
   if (on == nullptr) {
     return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  }
+  if (m_drawnFrame) {
+    // The compositor's own room for a window, in the window's measure: a window given it
+    // has the client area of a maximised one.
+    return FromQSize(m_drawnFrame->maximisedClient + m_frame);
   }
   return FittingFreeArea(FromQSize(on->availableGeometry().size()), devicePixelRatioF());
 }
