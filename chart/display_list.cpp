@@ -113,13 +113,6 @@ void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb c
 
 }  // namespace
 
-int DeviceLineWidth(double width, double ratio) noexcept {
-  if (width == kHairline) {
-    return 1;
-  }
-  return std::max(1, static_cast<int>(std::lround(width * ratio)));
-}
-
 Rect DeviceLineRect(PointF from, PointF to, double width, double ratio) noexcept {
   const bool alongRow = from.y == to.y;
   if (!alongRow && from.x != to.x) {

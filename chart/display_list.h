@@ -57,13 +57,6 @@ struct Line {
   std::optional<Rect> clip;
 };
 
-// A line's width on a device of `ratio` device pixels to a logical pixel, decided once for
-// every line of a frame: a hairline one device pixel, another its logical width at the ratio
-// rounded, at least one. So every line of one logical width is equally wide wherever it
-// stands (at 1.25 a pen of one logical pixel would otherwise cover one device pixel here and
-// two there).
-[[nodiscard]] int DeviceLineWidth(double width, double ratio) noexcept;
-
 // The device pixels that an unsmoothed line along a row or a column covers, from `from` to
 // `to` (logical pixels, both included, whole numbers) with a pen `width` logical pixels wide
 // on a device of `ratio`. Across, DeviceLineWidth(width, ratio) pixels, centred where the line

@@ -164,8 +164,8 @@ TEST_F(DisplayListTest, FramesTheAreaAndDrawsAxesTicksAndGridWhereTheSceneSays) 
 
 // A straight line's device pixels. At whole ratios Qt's painter's own (a pen of one logical
 // pixel at ratio 2 is centred on the logical position: the device pixels 2x - 1 and 2x); at
-// every ratio one width across wherever the line stands, and a line ending a pixel short of
-// another's place meets it with no gap between them.
+// every ratio one width across wherever the line stands, the curve's too, and a line ending a
+// pixel short of another's place meets it with no gap between them.
 TEST(DeviceLineRect, IsOneWidthAcrossAnywhereAndMeetsTheNextLine) {
   EXPECT_EQ(DeviceLineRect({5, 3}, {5, 8}, kAxisWidth, 1), (Rect{5, 3, 1, 6}));
   EXPECT_EQ(DeviceLineRect({5, 3}, {5, 8}, kAxisWidth, 2), (Rect{9, 5, 2, 12}));
@@ -176,6 +176,8 @@ TEST(DeviceLineRect, IsOneWidthAcrossAnywhereAndMeetsTheNextLine) {
     SCOPED_TRACE(ratio);
     const int across = DeviceLineWidth(kAxisWidth, ratio);
     EXPECT_EQ(across, static_cast<int>(std::lround(ratio)));
+    // The curve, of the same logical width, is as wide.
+    EXPECT_EQ(CurveWidthAt(ratio), across);
     for (int at = 0; at < 12; ++at) {
       const Rect column = DeviceLineRect({double(at), 0}, {double(at), 20}, kAxisWidth, ratio);
       const Rect row = DeviceLineRect({0, double(at)}, {20, double(at)}, kAxisWidth, ratio);

@@ -12,35 +12,8 @@
 # program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
-
-# Every wait has a deadline; a loaded machine only makes them slower, never wrong.
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app/Setting.ini" ] && { echo "Setting.ini:" >&2; cat -A "$work/app/Setting.ini" >&2; }
-  exit 1
-}
-
-# wait_for DESCRIPTION COMMAND...: runs COMMAND until it succeeds, up to the deadline.
-wait_for() {
-  local what=$1 deadline=$((SECONDS + kTimeout))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
 
 for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
@@ -52,7 +25,6 @@ screen_home
 
 mkdir "$work/app"
 cp "$radoz" "$work/app/ABC.exe"
-ini=$work/app/Setting.ini
 app_pid=
 
 # start_program [NAME=VALUE...]: starts the program with those in its environment (a scale

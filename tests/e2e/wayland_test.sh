@@ -9,31 +9,7 @@
 set -euo pipefail
 radoz=$1 shots=$2
 
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$ini" ] && { echo "Setting.ini:" >&2; cat -A "$ini" >&2; }
-  exit 1
-}
-
-wait_for() {
-  local what=$1 deadline=$((SECONDS + kTimeout))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 for tool in weston weston-screenshooter; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
@@ -55,7 +31,6 @@ wait_for "weston's socket" socket_ready
 
 mkdir "$work/app"
 cp "$radoz" "$work/app/ABC.exe"
-ini=$work/app/Setting.ini
 app_pid=
 
 # start_program [NAME=VALUE...]: the program with those in its environment.

@@ -307,6 +307,17 @@ const Log kFirstStart = Join({{"open"},
                               {"close"}});
 const Log kFirstStartFile{"[Param]", "Width=500", "Height=400"};
 
+// A start whose stored size the free area cannot hold: the free area, a dimension at a time.
+const Log kStartHeldToTheFreeArea = Join({{"open"},
+                                          kDefaults,
+                                          kReadSize,
+                                          Apply(1280, 522),
+                                          Resize({1029, 425}, {1280, 522}),
+                                          Apply(1280, 994),
+                                          Resize({1029, 897}, {1280, 994}),
+                                          Draw(201),
+                                          {"close"}});
+
 const std::string kWriteFailure = "Unable to write to {path}.";
 
 const Log kStoredParams{"[Param]", "Period=7", "Resolution=50", "Min=-3", "Max=3"};
@@ -427,15 +438,7 @@ const Row kRows[] = {
     {"AHugeStoredSizeOpensTheFreeArea",
      Log{"[Param]", "Width=99999", "Height=99999"},
      {Start(), Show()},
-     Join({{"open"},
-           kDefaults,
-           kReadSize,
-           Apply(1280, 522),
-           Resize({1029, 425}, {1280, 522}),
-           Apply(1280, 994),
-           Resize({1029, 897}, {1280, 994}),
-           Draw(201),
-           {"close"}}),
+     kStartHeldToTheFreeArea,
      Log{"[Param]", "Width=1280", "Height=994"}},
     // A stored size that is no integer: the fields are filled, no dimension is applied,
     // nothing is drawn, the file keeps the bad text until the next size change stores both.
@@ -553,17 +556,7 @@ const Row kRows[] = {
     {"MaximisedThenStartedAgain",
      std::nullopt,
      {Start(), Show(), Maximise(), Start(), Show()},
-     Join({kFirstStart,
-           Resize({1029, 897}, {1280, 994}),
-           {"open"},
-           kDefaults,
-           kReadSize,
-           Apply(1280, 522),
-           Resize({1029, 425}, {1280, 522}),
-           Apply(1280, 994),
-           Resize({1029, 897}, {1280, 994}),
-           Draw(201),
-           {"close"}}),
+     Join({kFirstStart, Resize({1029, 897}, {1280, 994}), kStartHeldToTheFreeArea}),
      Log{"[Param]", "Width=1280", "Height=994"}},
     // A drag past the free area (the windowing system lets it) is held back within it, and
     // only the held size is stored.
