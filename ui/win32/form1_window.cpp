@@ -362,6 +362,14 @@ LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           std::max<LONG>(limits->ptMinTrackSize.x, DevicePixels(kMinimumWindowSize.width, dpi));
       limits->ptMinTrackSize.y =
           std::max<LONG>(limits->ptMinTrackSize.y, DevicePixels(kMinimumWindowSize.height, dpi));
+      // A drag of the frame stops at the free area, which TForm1 would hold it to. Not while
+      // maximised: the system would hold the maximised window, whose frame lies past the free
+      // area, to this too.
+      if ((::GetWindowLongPtrW(m_window, GWL_STYLE) & WS_MAXIMIZE) == 0) {
+        const RECT work = WorkArea();
+        limits->ptMaxTrackSize.x = std::max(limits->ptMinTrackSize.x, work.right - work.left);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMinTrackSize.y, work.bottom - work.top);
+      }
       return 0;
     }
     case WM_COMMAND:

@@ -462,6 +462,22 @@ TEST_F(EventsTest, EveryResizeFitsTheChartAndStoresTheSize) {
   }
 }
 
+// A size change past the free area (the user drags the frame past the screen's edge) ends
+// within it, and that is what is stored.
+TEST_F(EventsTest, AResizePastTheFreeAreaIsHeldWithinIt) {
+  RadozRun run;
+  std::vector<HWND> controls;
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
+  const Design free = FreeArea();
+  Resize(main, {free.width + 200, free.height + 100});
+  const std::string width = "Width=" + std::to_string(free.width);
+  const std::string height = "Height=" + std::to_string(free.height);
+  EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({width.c_str(), height.c_str()}));
+  ExpectOuterSize(main, free);
+  ExpectChartFitted(controls[kChart], free);
+}
+
 TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
   RadozRun run(Ini({"Width=520", "Height=420"}));
   run.Start();
