@@ -513,7 +513,10 @@ TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
   const std::string stored = Ini({("Width=" + std::to_string(free.width)).c_str(),
                                   ("Height=" + std::to_string(free.height)).c_str()});
   EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
-  ExpectChartFitted(controls[kChart], free);
+  // The chart fits the free area (its margins reach into the frame that hangs past it).
+  const RECT chart = PlaceOf(controls[kChart]);
+  EXPECT_EQ(chart.right - chart.left, S().Device(free.width - kChartWidthMargin));
+  EXPECT_EQ(chart.bottom - chart.top, S().Device(free.height - kChartHeightMargin));
   ASSERT_EQ(run.Close(), std::optional<DWORD>(0));
 
   // The next start: the normal state, at the maximised size, within the free area.
