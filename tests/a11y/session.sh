@@ -1,20 +1,12 @@
 # Sourced by the scripts that ask the program through AT-SPI (atspi_test.sh, orca_speech.sh):
-# kTimeout, the longest any wait may take; `work`, a folder that goes with the script, and
-# `pids`, what its end stops; `fail`; and the virtual screen's scripts.
+# kTimeout, the longest any wait may take; the virtual screen's session (`work`, a folder that
+# goes with the script, and `pids`, what its end stops); `fail`.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
 
 readonly kTimeout=60
 # The accessibility bus's launcher, which starts the bus and its registry in a D-Bus session.
 readonly kBusLauncher=/usr/libexec/at-spi-bus-launcher
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+session_begin
 fail() {
   echo "FAIL: $*" >&2
   exit 1
