@@ -1,7 +1,7 @@
 # Sourced by the scripts that run a program on a virtual screen of their own: the end-to-end
-# test, the Windows screen test and the benchmarks that time the real window. They set `work`
-# (a folder that goes with them), `pids` (what their cleanup ends), or have session_begin set
-# both, and `fail` and kTimeout, the longest any wait may take.
+# test, the Windows screen test and the benchmarks that time the real window. session_begin
+# sets what they share: `work` (a folder that goes with them), `pids` (what their end stops),
+# `fail` and kTimeout, the longest any wait may take.
 
 # screen_start WIDTH HEIGHT: Xvfb on a display number of its choosing, which it tells on a
 # pipe; exports DISPLAY. It does not reset when its last client goes (-noreset): a client that
@@ -44,11 +44,17 @@ wm_start() {
 }
 
 # session_begin: `work`, a new folder that goes with the script, and `pids`, where the script
-# adds the programs it starts; its exit ends them and removes the folder.
+# adds the programs it starts; its exit ends them and removes the folder. Also kTimeout, and a
+# `fail` that a script may define again to say more.
 session_begin() {
+  readonly kTimeout=60
   work=$(mktemp -d)
   pids=()
   trap session_end EXIT
+  fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+  }
 }
 session_end() {
   local pid

@@ -12,12 +12,7 @@ radoz=$1 points=$2 shots=$3
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../../scripts/screen.sh"
 
-readonly kTimeout=60
 session_begin
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 for tool in Xvfb openbox xdotool xclip xwininfo /usr/bin/python3; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"

@@ -13,7 +13,6 @@
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
 
 for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"

@@ -1,19 +1,11 @@
-# Sourced by the end-to-end scripts: `work`, a folder that goes with the script, `pids`, the
-# processes its cleanup ends, `ini`, the settings file of the program's copy in $work/app,
-# `fail`, which shows that file, and `wait_for`, every wait with a deadline.
+# Sourced by the end-to-end scripts: scripts/screen.sh and its session (`work`, `pids`),
+# `ini`, the settings file of the program's copy in $work/app, a `fail` that shows that file,
+# and `wait_for`, every wait with a deadline.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
 # Every wait has a deadline; a loaded machine only makes them slower, never wrong.
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
+session_begin
 ini=$work/app/Setting.ini
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
