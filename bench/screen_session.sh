@@ -39,7 +39,6 @@ start_radoz() {
   (cd / && exec "$@" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
   app=$!
   pids+=("$app")
-  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-    fail "the window did not show: $(cat "$work/radoz.log")"
+  radoz_window
   xdotool windowactivate --sync "$wid"
 }

@@ -43,6 +43,28 @@ wm_start() {
   done
 }
 
+# wait_within SECONDS DESCRIPTION COMMAND...: runs COMMAND until it succeeds, for SECONDS at
+# the most. wait_for DESCRIPTION COMMAND...: the same up to kTimeout; a loaded machine only
+# makes the waits slower, never wrong.
+wait_within() {
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+wait_for() {
+  wait_within "$kTimeout" "$@"
+}
+
+# radoz_window [WHEN]: `wid`, the program's window (captioned "Radoz") once it shows; fails
+# where it does not, with the program's output ($work/radoz.log).
+radoz_window() {
+  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
+    fail "the window did not show${1:+ $1}: $(cat "$work/radoz.log" 2> /dev/null)"
+}
+
 # session_begin: `work`, a new folder that goes with the script, and `pids`, where the script
 # adds the programs it starts; its exit ends them and removes the folder. Also kTimeout, and a
 # `fail` that a script may define again to say more.

@@ -37,8 +37,7 @@ start_program() {
   (cd / && exec env "$@" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-    fail "the window did not show: $(cat "$work/radoz.log")"
+  radoz_window
   xdotool windowactivate --sync "$wid"
   # The pointer off the chart, where it highlights nothing.
   xdotool mousemove 1599 1199
