@@ -19,13 +19,18 @@ screen_start() {
   export DISPLAY=":$number"
 }
 
-# screen_home: a home, a configuration and a runtime folder under $work for the rest of the
-# script, so that the window manager and the program see nothing of the user's own settings;
-# Qt on that display.
-screen_home() {
+# session_home: a home, a configuration and a runtime folder under $work for the rest of the
+# script, so that the window manager or compositor and the program see nothing of the user's
+# own settings.
+session_home() {
   export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# screen_home: session_home, and Qt on the display screen_start made.
+screen_home() {
+  session_home
   export QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
 }

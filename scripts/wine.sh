@@ -71,6 +71,7 @@ wine_stop() {
 
 # wine_session PREFIX: scripts/screen.sh's session_begin for a script that runs Windows
 # programs on a virtual screen of its own; its end stops PREFIX's wineserver too.
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 wine_session() {
   wine_session_prefix=$1
   session_begin
