@@ -12,9 +12,7 @@ session_begin
 readonly kPeriods="140 42" kResolution="140 82" kButton="139 215" kChartPoint="708 332"
 readonly kWidth=1251 kHeight=697
 
-for tool in Xvfb openbox xdotool xprop; do
-  command -v "$tool" > /dev/null || fail "$tool is missing"
-done
+need_tools Xvfb openbox xdotool xprop
 [ -x "$radoz" ] && [ -x "$press" ] || fail "build Radoz and radoz-press first"
 
 screen_start 1600 1000

@@ -3,6 +3,20 @@
 # sets what they share: `work` (a folder that goes with them), `pids` (what their end stops),
 # `fail` and kTimeout, the longest any wait may take.
 
+# need_tools TOOL...: fails where one of them is missing; "PIL" is Debian's Python's module
+# (python3-pil), which the screenshots' checks take.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    if [ "$tool" = PIL ]; then
+      /usr/bin/python3 -c 'import PIL.ImageGrab' 2> /dev/null ||
+        fail "PIL is missing (python3-pil, scripts/packages-test.txt lists it)"
+    else
+      command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
+    fi
+  done
+}
+
 # screen_start WIDTH HEIGHT: Xvfb on a display number of its choosing, which it tells on a
 # pipe; exports DISPLAY. It does not reset when its last client goes (-noreset): a client that
 # connects just then, such as a window manager started after the program ended, would find

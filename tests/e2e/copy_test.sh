@@ -14,11 +14,7 @@ source "$here/../../scripts/screen.sh"
 
 session_begin
 
-for tool in Xvfb openbox xdotool xclip xwininfo /usr/bin/python3; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
-/usr/bin/python3 -c 'import PIL.ImageGrab' 2> /dev/null ||
-  fail "PIL is missing (python3-pil, scripts/packages-test.txt lists it)"
+need_tools Xvfb openbox xdotool xclip xwininfo /usr/bin/python3 PIL
 
 screen_start 1600 1200
 screen_home

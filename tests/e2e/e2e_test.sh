@@ -14,9 +14,7 @@ set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools Xvfb openbox xdotool xprop xwininfo
 
 readonly screen_width=1600 screen_height=1200
 screen_start "$screen_width" "$screen_height"

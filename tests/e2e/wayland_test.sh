@@ -11,9 +11,7 @@ radoz=$1 shots=$2
 
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-for tool in weston weston-screenshooter; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools weston weston-screenshooter
 
 readonly screen_width=1600 screen_height=1200
 session_home

@@ -18,11 +18,7 @@ wine_session "$prefix"
 # How long a box may take to be painted, and to close after Return.
 readonly kBoxWait=10
 
-for tool in Xvfb openbox xdotool xprop xwininfo /usr/bin/python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
-/usr/bin/python3 -c 'import PIL.ImageGrab' 2>/dev/null ||
-  fail "Python's PIL is missing (python3-pil in scripts/packages-test.txt)"
+need_tools Xvfb openbox xdotool xprop xwininfo /usr/bin/python3 PIL
 
 screen_start 1024 768
 screen_home
