@@ -8,9 +8,7 @@ radoz=$1 grab=$2
 shift 2
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-for tool in Xvfb xdotool dbus-run-session "$kBusLauncher"; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools Xvfb xdotool dbus-run-session "$kBusLauncher" PIL
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' ||
   fail "the AT-SPI bindings for /usr/bin/python3 are missing (gir1.2-atspi-2.0, python3-gi)"
 

@@ -15,9 +15,8 @@ radoz=$1 out=${2:-/dev/null}
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 readonly kPause=2
-for tool in Xvfb openbox xdotool orca dbus-run-session "$kBusLauncher"; do
-  command -v "$tool" > /dev/null || fail "$tool is missing"
-done
+need_tools Xvfb openbox xdotool dbus-run-session "$kBusLauncher"
+command -v orca > /dev/null || fail "orca is missing (apt-get install orca)"
 
 screen_start 1280 1024
 screen_home
