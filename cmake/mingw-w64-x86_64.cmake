@@ -22,7 +22,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest and the test discovery run the executables under Wine, in a Wine prefix of the
 # build tree's own (scripts/test-windows sets it up), without a display and without Wine's
-# debug chatter.
-find_program(RADOZ_WINE NAMES wine64 wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${RADOZ_WINE} ${CMAKE_BINARY_DIR}/wine)
+# debug chatter. Building needs no Wine: the tests' own CMakeLists ask for it.
+find_program(RADOZ_WINE NAMES wine64 wine)
+if(RADOZ_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${RADOZ_WINE} ${CMAKE_BINARY_DIR}/wine)
+endif()
