@@ -18,8 +18,12 @@ constexpr std::string_view kLineEnd = "\r\n";
 class LoggedIniFile final : public TCustomIniFile {
  public:
   LoggedIniFile(const std::string& path, std::vector<std::string>& log,
-                const std::string& failingKey)
-      : TCustomIniFile(path), m_file(path), m_log(log), m_failingKey(failingKey) {
+                const std::string& failingKey, std::string everyKey)
+      : TCustomIniFile(path),
+        m_file(path),
+        m_log(log),
+        m_failingKey(failingKey),
+        m_everyKey(std::move(everyKey)) {
     m_log.push_back("open");
   }
   ~LoggedIniFile() override { m_log.push_back("close"); }
@@ -34,7 +38,7 @@ class LoggedIniFile final : public TCustomIniFile {
   void WriteString(const std::string& section, const std::string& ident,
                    const std::string& value) override {
     m_log.push_back("write " + ident + "=" + value);
-    if (ident == m_failingKey) {
+    if (ident == m_failingKey || m_failingKey == m_everyKey) {
       throw EIniFileException("Unable to write to " + FileName());
     }
     m_file.WriteString(section, ident, value);
@@ -44,12 +48,13 @@ class LoggedIniFile final : public TCustomIniFile {
   TIniFile m_file;
   std::vector<std::string>& m_log;
   std::string m_failingKey;
+  std::string m_everyKey;
 };
 
 }  // namespace
 
 IniFactory LoggedSettings::Factory() {
-  return [this] { return std::make_unique<LoggedIniFile>(Path(), log, m_failingKey); };
+  return [this] { return std::make_unique<LoggedIniFile>(Path(), log, m_failingKey, kEveryKey); };
 }
 
 void LoggedSettings::Write(const std::vector<std::string>& lines) const {
@@ -63,6 +68,10 @@ void LoggedSettings::Write(const std::vector<std::string>& lines) const {
 }
 
 std::string LoggedSettings::Bytes() const {
+  // A folder in the file's place holds no file.
+  if (std::filesystem::is_directory(Path())) {
+    return {};
+  }
   std::ifstream file(Path(), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

@@ -20,7 +20,7 @@ class LoggedSettings final {
 
   // Writes the file as given, each line ended by CR LF.
   void Write(const std::vector<std::string>& lines) const;
-  // The file's lines, split at CR LF; empty when there is no file.
+  // The file's lines, split at CR LF; empty when there is no file (or a folder stands there).
   [[nodiscard]] std::vector<std::string> Lines() const;
   [[nodiscard]] std::string Bytes() const;
   // A folder stands where the file should be (the file goes first), so every write to it
@@ -29,6 +29,8 @@ class LoggedSettings final {
   // From now on a write of `key` fails as a write to an unwritable file does, and leaves the
   // file as it is.
   void FailWritesOf(std::string key) { m_failingKey = std::move(key); }
+  // From now on every write fails so, as it does to a read-only file.
+  void FailEveryWrite() { m_failingKey = kEveryKey; }
 
   // The log without "open" and "close".
   [[nodiscard]] std::vector<std::string> Calls() const;
@@ -37,6 +39,7 @@ class LoggedSettings final {
   std::vector<std::string> log;
 
  private:
+  static constexpr const char* kEveryKey = "*";
   TempDir m_dir;
   std::string m_failingKey;
 };
