@@ -1,6 +1,8 @@
 #include "tests/scenarios/window_scenarios.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <initializer_list>
 #include <utility>
 
@@ -756,6 +758,80 @@ std::string WithPath(std::string text, const std::string& path) {
     text.replace(at, 6, path);
   }
   return text;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool IsSection(const std::string& line) {
+  const std::string trimmed = Trimmed(line);
+  return trimmed.starts_with("[") && trimmed.ends_with("]");
+}
+
+void SetKey(Lines& file, const std::string& key, const std::string& value) {
+  const std::string line = key + "=" + value;
+  bool inParam = false;
+  std::optional<std::size_t> end;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (IsSection(file[i])) {
+      const std::string trimmed = Trimmed(file[i]);
+      inParam = SameName(Trimmed(trimmed.substr(1, trimmed.size() - 2)), "Param");
+      if (inParam) {
+        end = i + 1;
+      }
+      continue;
+    }
+    if (!inParam) {
+      continue;
+    }
+    end = i + 1;
+    const std::size_t equals = file[i].find('=');
+    if (equals != std::string::npos && SameName(Trimmed(file[i].substr(0, equals)), key)) {
+      file[i] = line;
+      return;
+    }
+  }
+  if (!end) {
+    file.push_back("[Param]");
+    end = file.size();
+  }
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(*end), line);
+}
+
+}  // namespace
+
+Lines ApplyWrites(Lines file, const Log& log) {
+  const std::string write = "write ";
+  std::vector<std::string> pending;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].starts_with(write)) {
+      pending.push_back(log[i].substr(write.size()));
+    } else if (log[i] == "close" && !pending.empty()) {
+      if (i + 1 < log.size() && log[i + 1].starts_with("box Unable to write")) {
+        pending.pop_back();
+      }
+      for (const std::string& done : pending) {
+        const std::size_t equals = done.find('=');
+        SetKey(file, done.substr(0, equals), done.substr(equals + 1));
+      }
+      pending.clear();
+    }
+  }
+  return file;
 }
 
 Lines SplitLines(const std::string& bytes) {

@@ -105,6 +105,11 @@ struct Scenario {
 [[nodiscard]] std::string Text(Size size);
 // "{path}" replaced by `path`.
 [[nodiscard]] std::string WithPath(std::string text, const std::string& path);
+// `file` after the writes of `log` that succeed, as the program's settings file keeps them:
+// a key's line replaced where section "Param" has it, else added at the section's end. The
+// write that fails is the last of its settings-file object when a write failure's box
+// follows the object's close.
+[[nodiscard]] Lines ApplyWrites(Lines file, const Log& log);
 // The lines of a file's bytes split at CR LF.
 [[nodiscard]] Lines SplitLines(const std::string& bytes);
 

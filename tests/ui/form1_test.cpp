@@ -197,6 +197,8 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
   box.points = [&window] { return window != nullptr ? window->Points() : 0; };
   std::optional<Size> lastSize;
   Log expected;
+  // The file as the stages leave it.
+  scenario::Lines file = row.file.value_or(scenario::Lines{});
   for (const scenario::Stage& stage : row.stages) {
     const scenario::Step& step = stage.step;
     SCOPED_TRACE(static_cast<int>(step.kind));
@@ -257,12 +259,20 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
     for (const std::string& entry : stage.log) {
       expected.push_back(scenario::WithPath(entry, settings.Path()));
     }
+    if (step.kind == scenario::Kind::EditFile) {
+      file = step.lines;
+    } else if (step.kind == scenario::Kind::Unwritable) {
+      file.clear();
+    }
+    file = scenario::ApplyWrites(file, stage.log);
+    EXPECT_EQ(settings.Lines(), file);
     if (window != nullptr) {
       lastSize = window->OuterSize();
     }
   }
   EXPECT_EQ(log, expected);
   EXPECT_EQ(settings.Lines(), row.after);
+  EXPECT_EQ(file, row.after) << "the row's file at the end is not what its writes leave";
   EXPECT_EQ(lastSize, row.window);
   EXPECT_EQ(box.captions, std::vector<std::string>(box.captions.size(), kTitle));
   if (window != nullptr) {

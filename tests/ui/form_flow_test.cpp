@@ -120,6 +120,8 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
   std::unique_ptr<TForm1> form;
   std::optional<Size> lastSize;
   Lines all;
+  // The file as the stages leave it.
+  Lines file = row.file.value_or(Lines{});
   for (const scenario::Stage& stage : row.stages) {
     const scenario::Step& step = stage.step;
     SCOPED_TRACE(static_cast<int>(step.kind));
@@ -202,6 +204,13 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
     }
     EXPECT_EQ(Lines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()), expected);
     all.insert(all.end(), stage.log.begin(), stage.log.end());
+    if (step.kind == scenario::Kind::EditFile) {
+      file = step.lines;
+    } else if (step.kind == scenario::Kind::Unwritable) {
+      file.clear();
+    }
+    file = scenario::ApplyWrites(file, stage.log);
+    EXPECT_EQ(settings.Lines(), file);
     if (form == nullptr) {
       continue;
     }
