@@ -507,13 +507,14 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
 
   // ---- Size changes, the state, and closing ----
 
-  // Every size the system reports runs FormResize once; a repeated report runs nothing.
+  // Every size the system reports runs FormResize once; a repeated report runs nothing. The
+  // sizes dragged to fit every driver's screen (the smallest: 683 x 512 at 144 dpi).
   rows.push_back({"DraggingTheFrame",
                   std::nullopt,
                   {{Start(), firstStart},
                    {Show(), {}},
-                   {Drag(700, 500), Resize({700, 500})},
-                   {Drag(700, 500), {}},
+                   {Drag(660, 500), Resize({660, 500})},
+                   {Drag(660, 500), {}},
                    {Drag(300, 200), Resize({300, 200})},
                    {Show(), {}}},
                   Ini({"Width=300", "Height=200"}),

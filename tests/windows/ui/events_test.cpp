@@ -1,10 +1,13 @@
-// The program's events as a user meets them: the start with the settings file as it stands,
-// "Vykresli" with what the user typed, resizing, minimising, maximising and closing the
-// window, and every failure's box, down to its caption, text, icon and button.
+// The program's events as a user meets them: the shared scenarios (the start with the
+// settings file as it stands, "Vykresli" with what the user typed, resizing, minimising,
+// maximising and closing the window, every failure's box down to its caption, text, icon and
+// button), and the box's caption from the program file's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,12 +18,11 @@
 #include "expected.h"
 #include "fixture_bytes.h"
 #include "radoz_run.h"
+#include "tests/scenarios/window_scenarios.h"
+#include "ui/layout.h"
 
 namespace radoz::ui_test {
 namespace {
-
-constexpr int kChartWidthMargin = 251;
-constexpr int kChartHeightMargin = 97;
 
 // A settings file as the program writes one: section "Param", CR LF line ends.
 std::string Ini(std::initializer_list<const char*> lines) {
@@ -32,11 +34,11 @@ std::string Ini(std::initializer_list<const char*> lines) {
   return file;
 }
 
-std::string WriteFailure(const RadozRun& run) {
-  // The message names the file as the program finds it: beside its own executable.
+// The settings file's full path, as the program names it: beside its own executable.
+std::string FullSettingsPath(const RadozRun& run) {
   wchar_t full[MAX_PATH] = {};
   GetFullPathNameW(WideFromUtf8(run.SettingsPath()).c_str(), MAX_PATH, full, nullptr);
-  return "Unable to write to " + Utf8FromWide(full) + ".";
+  return Utf8FromWide(full);
 }
 
 // A size of a 96-dpi screen.
@@ -100,19 +102,6 @@ class EventsTest : public testing::Test {
     return {outer.right - outer.left, outer.bottom - outer.top};
   }
 
-  void ExpectOuterSize(HWND main, Design size) const {
-    const SIZE outer = OuterSizeOf(main);
-    EXPECT_EQ(outer.cx, S().Device(size.width));
-    EXPECT_EQ(outer.cy, S().Device(size.height));
-  }
-
-  // The chart fitted to a window of that outer size.
-  void ExpectChartFitted(HWND chart, Design outer) const {
-    const RECT place = PlaceOf(chart);
-    EXPECT_EQ(place.right - place.left, S().Device(std::max(0, outer.width - kChartWidthMargin)));
-    EXPECT_EQ(place.bottom - place.top, S().Device(std::max(0, outer.height - kChartHeightMargin)));
-  }
-
   // Types `text` into `field` as a user does: a click into it, all of it selected, typed.
   static void Type(DWORD thread, HWND field, const std::string& text) {
     PostClick(field);
@@ -135,384 +124,280 @@ class EventsTest : public testing::Test {
     EXPECT_TRUE(Settle(fence)) << "the program did not settle";
     return run.Settings();
   }
-
-  // Starts `run` with no settings file and waits for its window, which has stored its size
-  // by then; false (and a test failure) if it does not get so far.
-  [[nodiscard]] bool StartedAsNew(RadozRun& run, std::vector<HWND>& controls) {
-    run.Start();
-    if (Shown(run, controls) == nullptr) {
-      return false;
-    }
-    const std::string stored = SettledSettings(run, controls[kButton]);
-    EXPECT_EQ(stored, kNewFile);
-    return stored == kNewFile;
-  }
-
-  // The settings file of a first start: the size, and nothing else.
-  const std::string kNewFile = Ini({"Width=500", "Height=400"});
 };
 
-// ---- The start, from the settings file as it stands ----
+// ---- The shared scenarios, as Radoz.exe shows them ----
 
-struct StartCase {
-  const char* name;
-  std::optional<std::string> file;   // nullopt: no settings file
-  std::vector<std::string> boxes;    // shown before the window, in order
-  std::optional<Design> size;        // nullopt: the layout's size
-  std::optional<std::string> after;  // nullopt: the file as it was
-  std::array<const char*, 4> fields{"2", "100", "1", "2"};
+// The Wine prefix's windowing system in design pixels, and the device size of the window as
+// made (which a design size shown at 144 dpi may miss by a pixel).
+struct WineDesk {
+  scenario::Desk desk;
+  SIZE madeDevice;
 };
 
-void PrintTo(const StartCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class StartTest : public EventsTest, public testing::WithParamInterface<StartCase> {};
-
-TEST_P(StartTest, OpensTheStoredWindowAndStoresItsSize) {
-  const StartCase& row = GetParam();
-  RadozRun run(row.file);
-  EXPECT_EQ(StartThroughBoxes(run), row.boxes);
-  std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  if (row.size.has_value()) {
-    ExpectOuterSize(main, *row.size);
-    ExpectChartFitted(controls[kChart], *row.size);
-  } else {
-    const SIZE outer = OuterSizeOf(main);
-    EXPECT_EQ(outer.cx, LayoutOuterSize().cx);
-    EXPECT_EQ(outer.cy, LayoutOuterSize().cy);
-  }
-  const std::array<std::size_t, 4> fields{kPerioda, kRes, kMin, kMax};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    EXPECT_EQ(TextOf(controls[fields[i]]), row.fields[i]);
-  }
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), row.after.value_or(row.file.value_or("")));
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, StartTest,
-    testing::Values(
-        StartCase{"NoFile", std::nullopt, {}, Design{500, 400}, Ini({"Width=500", "Height=400"})},
-        StartCase{
-            "EverythingStored",
-            Ini({"Period=3", "Resolution=50", "Min=-4", "Max=$10", "Width=600", "Height=450"}),
-            {},
-            Design{600, 450},
-            std::nullopt,
-            {"3", "50", "-4", "$10"}},
-        // Blanks around a value are the file's, and go; the number's prefixes are the
-        // conversion's; the size is stored back in plain decimal.
-        StartCase{"HexadecimalSize",
-                  Ini({"Width= $258", "Height=0x190 "}),
-                  {},
-                  Design{600, 400},
-                  Ini({"Width=600", "Height=400"})},
-        StartCase{"WidthNoInteger",
-                  Ini({"Period=7", "Width=abc", "Height=400"}),
-                  {"'abc' is not a valid integer value."},
-                  std::nullopt,
-                  std::nullopt,
-                  {"7", "100", "1", "2"}},
-        StartCase{"WidthEmpty",
-                  Ini({"Width="}),
-                  {"'' is not a valid integer value."},
-                  std::nullopt,
-                  std::nullopt},
-        // A good width is not applied without a good height either.
-        StartCase{"HeightNoInteger",
-                  Ini({"Width=600", "Height=4 00"}),
-                  {"'4 00' is not a valid integer value."},
-                  std::nullopt,
-                  std::nullopt},
-        StartCase{"BelowTheSmallestWindow",
-                  Ini({"Width=50", "Height=-10"}),
-                  {},
-                  Design{120, 30},
-                  Ini({"Width=120", "Height=30"})},
-        StartCase{"OtherSectionsAndCommentsStay",
-                  "; mine\r\n[Other]\r\nWidth=1\r\n[Param]\r\nWidth=510\r\nHeight=410\r\n",
-                  {},
-                  Design{510, 410},
-                  std::nullopt}),
-    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
-
-// A settings file that cannot be written at the start: a box for each dimension that
-// changes, before the window shows; the window opens all the same, at the stored size.
-struct UnwritableStartCase {
-  const char* name;
-  bool folder;       // a folder in the file's place, else a read-only file
-  bool layoutWidth;  // the stored width is the one the window has before it is applied
-  std::size_t boxes;
-};
-
-void PrintTo(const UnwritableStartCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class UnwritableStartTest : public EventsTest,
-                            public testing::WithParamInterface<UnwritableStartCase> {};
-
-TEST_P(UnwritableStartTest, ShowsABoxForEachDimensionThatChanges) {
-  const UnwritableStartCase& row = GetParam();
-  RadozRun run;
-  const int width = row.layoutWidth ? S().Design(LayoutOuterSize().cx) : 500;
-  const std::string widthLine = "Width=" + std::to_string(width);
-  const std::string file = Ini({"Period=5", widthLine.c_str(), "Height=400"});
-  const std::wstring path = WideFromUtf8(run.SettingsPath());
-  if (row.folder) {
-    // Nothing can be read from a folder: the defaults.
-    ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
-  } else {
-    fixture::WriteBytes(run.SettingsPath(), file);
-    ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
-  }
-  EXPECT_EQ(StartThroughBoxes(run), std::vector<std::string>(row.boxes, WriteFailure(run)));
-  std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  if (row.layoutWidth) {
-    EXPECT_EQ(OuterSizeOf(main).cx, LayoutOuterSize().cx);
-    EXPECT_EQ(OuterSizeOf(main).cy, S().Device(400));
-  } else {
-    ExpectOuterSize(main, {width, 400});
-  }
-  // FormCreate went on to the end: the stored fields and a fitted chart.
-  EXPECT_EQ(TextOf(controls[kPerioda]), row.folder ? "2" : "5");
-  ExpectChartFitted(controls[kChart], {S().Design(OuterSizeOf(main).cx), 400});
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), row.folder ? "" : file);
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, UnwritableStartTest,
-                         testing::Values(UnwritableStartCase{"ReadOnly", false, false, 2},
-                                         UnwritableStartCase{"ReadOnlyWidthUnchanged", false, true,
-                                                             1},
-                                         UnwritableStartCase{"AFolder", true, false, 2}),
-                         [](const testing::TestParamInfo<UnwritableStartCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-// ---- "Vykresli", with what the user typed ----
-
-struct PressCase {
-  const char* name;
-  std::array<const char*, 4> typed;  // nullptr: the field as it is
-  std::optional<std::string> box;    // nullopt: no box, and the fields are stored
-};
-
-void PrintTo(const PressCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class PressTest : public EventsTest, public testing::WithParamInterface<PressCase> {};
-
-TEST_P(PressTest, DrawsAndStoresOrShowsTheFailure) {
-  const PressCase& row = GetParam();
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-
-  const std::array<std::size_t, 4> fields{kPerioda, kRes, kMin, kMax};
-  std::array<std::string, 4> texts{"2", "100", "1", "2"};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (row.typed[i] != nullptr) {
-      Type(run.ThreadId(), controls[fields[i]], row.typed[i]);
-      texts[i] = row.typed[i];
-    }
-  }
-  PostPress(controls[kButton]);
-  if (row.box.has_value()) {
-    const auto box = run.WaitForBox();
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->caption, "Radoz");
-    EXPECT_EQ(box->text, *row.box);
-    EXPECT_EQ(box->owner, main);
-    EXPECT_NE(box->icon, nullptr);
-    EXPECT_NE(box->ok, nullptr);
-    // Until OK is pressed the window takes no input.
-    EXPECT_FALSE(IsWindowEnabled(main));
-    run.PressOk(*box);
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
-    // The click had given the button the focus; it has it again.
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.ThreadId()) == controls[kButton]; }));
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), kNewFile);
-  } else {
-    const std::string stored = kNewFile + "Period=" + texts[0] + "\r\nResolution=" + texts[1] +
-                               "\r\nMin=" + texts[2] + "\r\nMax=" + texts[3] + "\r\n";
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
-    ASSERT_TRUE(Settle(controls[kButton]));
-    EXPECT_EQ(run.OpenBox(), nullptr) << ReadBox(run.OpenBox()).text;
-  }
-  // The fields keep what the user typed, drawn or not.
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    EXPECT_EQ(TextOf(controls[fields[i]]), texts[i]);
-  }
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, PressTest,
-    testing::Values(
-        PressCase{"Drawn", {"3", nullptr, nullptr, nullptr}, std::nullopt},
-        // Stored as typed, not in a normal form.
-        PressCase{"StoredAsTyped", {"+03", nullptr, " -1", "$A"}, std::nullopt},
-        PressCase{
-            "NotAnInteger", {nullptr, "x", nullptr, nullptr}, "'x' is not a valid integer value."},
-        PressCase{"BlankAfterTheDigits",
-                  {nullptr, "100 ", nullptr, nullptr},
-                  "'100 ' is not a valid integer value."},
-        PressCase{
-            "ResolutionZero", {nullptr, "0", nullptr, nullptr}, "Floating point division by zero."},
-        PressCase{
-            "PeriodsZero", {"0", nullptr, nullptr, nullptr}, "Floating point division by zero."},
-        PressCase{"PeriodsZeroMinimumIsMaximum",
-                  {"0", nullptr, "2", nullptr},
-                  "Invalid floating point operation."},
-        // The resolution is read first: its zero is reported before the others' texts.
-        PressCase{"ResolutionZeroBeforeBadTexts",
-                  {"p", "0", "m", "M"},
-                  "Floating point division by zero."}),
-    [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
-
-// ---- Size changes, the state, and closing ----
-
-TEST_F(EventsTest, EveryResizeFitsTheChartAndStoresTheSize) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  for (const Design size : {Design{640, 480}, Design{300, 120}, Design{200, 90}}) {
-    SCOPED_TRACE(size.width);
-    Resize(main, size);
-    const std::string width = "Width=" + std::to_string(size.width);
-    const std::string height = "Height=" + std::to_string(size.height);
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({width.c_str(), height.c_str()}));
-    ExpectOuterSize(main, size);
-    // Below the margins the chart has no room at all.
-    ExpectChartFitted(controls[kChart], size);
-    // Only the chart changes: the button stays where it was.
-    EXPECT_EQ(PlaceOf(controls[kButton]).left, S().Layout(102));
-  }
-}
-
-TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
-  RadozRun run(Ini({"Width=520", "Height=420"}));
-  run.Start();
-  std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  const std::string normal = Ini({"Width=520", "Height=420"});
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), normal);
-  const RECT chartBefore = PlaceOf(controls[kChart]);
-  for (const int command : {SW_MINIMIZE, SW_RESTORE}) {
-    SCOPED_TRACE(command);
-    // Behind the program's back, so that a FormResize that runs shows.
-    fixture::WriteBytes(run.SettingsPath(), Ini({"Width=1", "Height=1"}));
-    ShowWindowAsync(main, command);
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), normal);
-    const RECT chart = PlaceOf(controls[kChart]);
-    EXPECT_EQ(chart.right - chart.left, chartBefore.right - chartBefore.left);
-  }
-  ShowWindowAsync(main, SW_MAXIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return IsZoomed(main) != FALSE; }));
-  const SIZE maximised = OuterSizeOf(main);
-  const std::string stored = Ini({("Width=" + std::to_string(S().Design(maximised.cx))).c_str(),
-                                  ("Height=" + std::to_string(S().Design(maximised.cy))).c_str()});
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
-  ASSERT_EQ(run.Close(), std::optional<DWORD>(0));
-
-  // The next start: the normal state, at the maximised size.
-  RadozRun again(stored);
-  again.Start();
-  const HWND next = Shown(again, controls);
-  ASSERT_NE(next, nullptr);
-  EXPECT_FALSE(IsZoomed(next));
-  ExpectOuterSize(next, {S().Design(maximised.cx), S().Design(maximised.cy)});
-}
-
-TEST_F(EventsTest, ClosingWritesNothing) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  // Typed, not drawn: lost at close.
-  Type(run.ThreadId(), controls[kPerioda], "9");
-  const std::string handEdited = Ini({"Width=500", "Height=400", "; edited meanwhile"});
-  fixture::WriteBytes(run.SettingsPath(), handEdited);
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-  EXPECT_EQ(run.Settings(), handEdited);
-}
-
-// A settings file that becomes unwritable while the program runs: a read-only attribute, or
-// a folder in its place.
-class UnwritableLaterTest : public EventsTest, public testing::WithParamInterface<bool> {
+class ScenarioTest : public EventsTest, public testing::WithParamInterface<std::size_t> {
  protected:
-  void MakeUnwritable(const RadozRun& run) const {
-    const std::wstring path = WideFromUtf8(run.SettingsPath());
-    if (GetParam()) {
-      ASSERT_NE(DeleteFileW(path.c_str()), FALSE);
-      ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
-    } else {
-      ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
+  // The size a plain window of the main window's style takes when maximised, made in this
+  // process: the windowing system's, not the program's.
+  static SIZE MaximisedPlainWindow() {
+    const HWND probe =
+        CreateWindowExW(WS_EX_CONTROLPARENT, L"STATIC", L"probe", WS_OVERLAPPEDWINDOW, 0, 0, 300,
+                        200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(probe, SW_MAXIMIZE);
+    const SIZE size = OuterSizeOf(probe);
+    DestroyWindow(probe);
+    return size;
+  }
+
+  [[nodiscard]] WineDesk Desk() const {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const SIZE made = LayoutOuterSize();
+    const SIZE maximised = MaximisedPlainWindow();
+    return {{{S().Design(made.cx), S().Design(made.cy)},
+             {kMinimumWindowSize.width, kMinimumWindowSize.height},
+             {S().Design(work.right - work.left), S().Design(work.bottom - work.top)},
+             {S().Design(maximised.cx), S().Design(maximised.cy)}},
+            made};
+  }
+
+  // A window size of the scenarios in device pixels. The window as made, never given a size,
+  // keeps its own, which a design size need not give exactly at this resolution.
+  [[nodiscard]] SIZE DeviceOf(const WineDesk& wine, Size size, bool asMade) const {
+    if (asMade && size == wine.desk.made) {
+      return wine.madeDevice;
+    }
+    return {S().Device(size.width), S().Device(size.height)};
+  }
+
+  static std::string Bytes(const scenario::Lines& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+      bytes += line + "\r\n";
+    }
+    return bytes;
+  }
+
+  // The lines with the stored size's values replaced by `value`, where they stand.
+  static scenario::Lines WithSize(scenario::Lines lines, const std::string& value) {
+    for (std::string& line : lines) {
+      for (const char* key : {"Width=", "Height="}) {
+        if (line.starts_with(key)) {
+          line = key + value;
+        }
+      }
+    }
+    return lines;
+  }
+
+  // Takes every box that the step brought, pressing OK on the newest first, until the program
+  // is idle with none open; their texts in the order they came. `whileOpen` runs once, while
+  // the first of them is open.
+  std::vector<std::string> TakeBoxes(RadozRun& run, HWND main, HWND fence,
+                                     std::function<void()>& whileOpen) {
+    std::vector<std::string> texts;
+    std::vector<HWND> seen;
+    while (true) {
+      EXPECT_TRUE(Settle(fence)) << "the program did not settle";
+      const auto open = TopLevelWindows(run.ProcessId(), kBoxClass);
+      for (const HWND box : open) {
+        if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
+          seen.push_back(box);
+          const Box read = ReadBox(box);
+          texts.push_back(read.text);
+          EXPECT_EQ(read.caption, "Radoz");
+          EXPECT_EQ(read.owner, main);
+          EXPECT_NE(read.icon, nullptr);
+          EXPECT_NE(read.ok, nullptr);
+          // Until OK is pressed the window takes no input.
+          EXPECT_FALSE(IsWindowEnabled(main));
+        }
+      }
+      if (open.empty()) {
+        return texts;
+      }
+      if (whileOpen) {
+        const std::function<void()> step = std::move(whileOpen);
+        whileOpen = nullptr;
+        step();
+        continue;
+      }
+      HWND newest = nullptr;
+      for (const HWND box : seen) {
+        newest = std::find(open.begin(), open.end(), box) != open.end() ? box : newest;
+      }
+      run.PressOk(ReadBox(newest));
     }
   }
 };
 
-TEST_P(UnwritableLaterTest, AResizeShowsTheFailureAndTheChartIsFittedAllTheSame) {
-  RadozRun run;
+// Every row of the shared table that Radoz.exe can run, driven from outside: the boxes in
+// their order, the window's and the chart's sizes, the fields, the file after each step (the
+// stored size's values planted beforehand, so that a write of the same size shows) and the
+// curve on the screen.
+TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
+  const WineDesk wine = Desk();
+  const scenario::Scenario row = scenario::Scenarios(wine.desk)[GetParam()];
+  if (row.notOnWindows != nullptr) {
+    GTEST_SKIP() << row.notOnWindows;
+  }
+  RadozRun run(row.file ? std::optional<std::string>(Bytes(*row.file)) : std::nullopt);
+  const std::wstring path = WideFromUtf8(run.SettingsPath());
+  const std::string fullPath = FullSettingsPath(run);
   std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  MakeUnwritable(run);
-  Resize(main, {610, 410});
-  const auto box = run.WaitForBox();
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, WriteFailure(run));
-  EXPECT_FALSE(IsWindowEnabled(main));
-  ExpectChartFitted(controls[kChart], {610, 410});
-  run.PressOk(*box);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : kNewFile);
+  HWND main = nullptr;
+  scenario::Lines file = row.file.value_or(scenario::Lines{});
+  bool plain = true;  // the file can be changed behind the program's back
+  std::function<void()> whileOpen;
+  std::optional<Size> lastSize;
+  std::optional<std::size_t> points;
+  bool asMade = true;  // the running window has been given no size
+  for (const scenario::Stage& stage : row.stages) {
+    const scenario::Step& step = stage.step;
+    SCOPED_TRACE(static_cast<int>(step.kind));
+    std::vector<std::string> expectedBoxes;
+    for (const std::string& entry : stage.log) {
+      if (scenario::IsBoxEntry(entry)) {
+        expectedBoxes.push_back(scenario::WithPath(scenario::BoxText(entry), fullPath));
+      }
+    }
+    // Planted where the program runs and may write: the stage must write the size over it,
+    // or leave it.
+    const bool live = main != nullptr && step.kind != scenario::Kind::EditFile &&
+                      step.kind != scenario::Kind::Unwritable &&
+                      step.kind != scenario::Kind::ReadOnly;
+    scenario::Lines planted = live && plain ? WithSize(file, "1") : file;
+    if (planted != file) {
+      fixture::WriteBytes(run.SettingsPath(), Bytes(planted));
+    }
+    std::vector<std::string> boxes;
+    switch (step.kind) {
+      case scenario::Kind::Start:
+        asMade = std::none_of(stage.log.begin(), stage.log.end(),
+                              [](const std::string& entry) { return entry.starts_with("apply "); });
+        boxes = StartThroughBoxes(run);
+        main = Shown(run, controls);
+        ASSERT_NE(main, nullptr);
+        break;
+      case scenario::Kind::Show:
+        EXPECT_TRUE(IsWindowVisible(main));
+        break;
+      case scenario::Kind::Type: {
+        const std::size_t fields[] = {kPerioda, kRes, kMin, kMax};
+        Type(run.ThreadId(), controls[fields[static_cast<std::size_t>(step.field)]], step.text);
+        break;
+      }
+      case scenario::Kind::Press:
+        PostPress(controls[kButton]);
+        break;
+      case scenario::Kind::Drag:
+        asMade = false;
+        Resize(main, {step.size.width, step.size.height});
+        break;
+      case scenario::Kind::Minimise:
+      case scenario::Kind::Maximise:
+      case scenario::Kind::Restore: {
+        const int command = step.kind == scenario::Kind::Minimise   ? SW_MINIMIZE
+                            : step.kind == scenario::Kind::Maximise ? SW_MAXIMIZE
+                                                                    : SW_RESTORE;
+        asMade = false;
+        ShowWindowAsync(main, command);
+        EXPECT_TRUE(WaitUntil([&] {
+          return (IsIconic(main) != FALSE) == (command == SW_MINIMIZE) &&
+                 (IsZoomed(main) != FALSE) == (command == SW_MAXIMIZE);
+        }));
+        break;
+      }
+      case scenario::Kind::Close:
+        EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
+        main = nullptr;
+        break;
+      case scenario::Kind::Unwritable:
+        DeleteFileW(path.c_str());
+        ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
+        file.clear();
+        plain = false;
+        break;
+      case scenario::Kind::ReadOnly:
+        ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
+        plain = false;
+        break;
+      case scenario::Kind::FailWritesOf:
+        FAIL() << "a row that fails one key's writes must say why Windows cannot run it";
+      case scenario::Kind::DragWhileTheNextBoxIsOpen:
+        asMade = false;
+        whileOpen = [this, main, size = step.size, fence = controls[kButton]] {
+          Resize(main, {size.width, size.height});
+          EXPECT_TRUE(Settle(fence));
+        };
+        break;
+      case scenario::Kind::EditFile:
+        fixture::WriteBytes(run.SettingsPath(), Bytes(step.lines));
+        file = step.lines;
+        break;
+    }
+    if (!live) {
+      planted = file;
+    }
+    if (main != nullptr && step.kind != scenario::Kind::Start) {
+      boxes = TakeBoxes(run, main, controls[kButton], whileOpen);
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+      if (step.kind == scenario::Kind::Press && !boxes.empty()) {
+        // The click had given the button the focus; it has it again.
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.ThreadId()) == controls[kButton]; }));
+      }
+    }
+    EXPECT_EQ(boxes, expectedBoxes);
+
+    const scenario::Lines written = scenario::ApplyWrites(planted, stage.log);
+    EXPECT_EQ(scenario::SplitLines(main != nullptr ? SettledSettings(run, controls[kButton])
+                                                   : run.Settings()),
+              written);
+    file = scenario::ApplyWrites(file, stage.log);
+    if (written != file) {
+      fixture::WriteBytes(run.SettingsPath(), Bytes(file));
+    }
+    points = scenario::LastPoints(stage.log).has_value() ? scenario::LastPoints(stage.log) : points;
+    if (main == nullptr) {
+      continue;
+    }
+    if (const auto fit = scenario::LastFit(stage.log)) {
+      const RECT place = PlaceOf(controls[kChart]);
+      EXPECT_EQ(place.right - place.left, S().Device(fit->width));
+      EXPECT_EQ(place.bottom - place.top, S().Device(fit->height));
+    }
+    // Only the chart changes: the button stays where the layout put it.
+    EXPECT_EQ(PlaceOf(controls[kButton]).left, S().Layout(102));
+    if (IsIconic(main) == FALSE) {
+      const SIZE outer = OuterSizeOf(main);
+      lastSize = Size{static_cast<int>(outer.cx), static_cast<int>(outer.cy)};
+    } else {
+      lastSize.reset();
+    }
+  }
+  EXPECT_EQ(file, row.after) << "the row's file at the end is not what its writes leave";
+  if (lastSize.has_value()) {
+    const SIZE expected = DeviceOf(wine, row.window, asMade);
+    EXPECT_EQ(lastSize->width, expected.cx);
+    EXPECT_EQ(lastSize->height, expected.cy);
+  }
+  if (main != nullptr) {
+    const std::vector<std::string> fields = scenario::FieldsAfter(row);
+    EXPECT_EQ(TextOf(controls[kPerioda]), fields[0]);
+    EXPECT_EQ(TextOf(controls[kRes]), fields[1]);
+    EXPECT_EQ(TextOf(controls[kMin]), fields[2]);
+    EXPECT_EQ(TextOf(controls[kMax]), fields[3]);
+    EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
+  }
+  EXPECT_EQ(scenario::SplitLines(run.Settings()), row.after);
 }
 
-TEST_P(UnwritableLaterTest, APressDrawsThenShowsTheFailure) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  MakeUnwritable(run);
-  Type(run.ThreadId(), controls[kPerioda], "3");
-  PostPress(controls[kButton]);
-  const auto box = run.WaitForBox();
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, WriteFailure(run));
-  EXPECT_EQ(box->owner, main);
-  run.PressOk(*box);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : kNewFile);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, UnwritableLaterTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("AFolder") : std::string("ReadOnly");
+// The rows' number and names are the same on any desk.
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioTest,
+                         testing::Range<std::size_t>(0, scenario::Scenarios({}).size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return scenario::Scenarios({})[info.param].name;
                          });
-
-TEST_F(EventsTest, SizeChangesReachTheProgramWhileABoxIsOpen) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  Type(run.ThreadId(), controls[kRes], "x");
-  PostPress(controls[kButton]);
-  const auto box = run.WaitForBox();
-  ASSERT_TRUE(box.has_value());
-  // The system imposes a size meanwhile: FormResize runs inside the box's loop.
-  Resize(main, {560, 430});
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({"Width=560", "Height=430"}));
-  EXPECT_TRUE(run.BoxIsOpen());
-  run.PressOk(*box);
-}
 
 // The box's caption is the program file's name: cut before its first full stop, the first
 // character kept, the rest in lower case. The window's own caption stays.
