@@ -1,13 +1,16 @@
 // Radoz.exe on a real display (Wine's X11 driver, under a window manager): what the screen
-// shows. The error box's picture beside its text is the system's stop icon, pixel for pixel,
-// and a picture of the window is kept for the documentation (in RADOZ_SCREENSHOTS).
+// shows. The chart's axes and red curve, read back from the program's window; the error box's
+// picture beside its text is the system's stop icon, pixel for pixel; and a picture of the
+// window is kept for the documentation (in RADOZ_SCREENSHOTS).
 #include <windows.h>
 // After windows.h, which GDI+ builds on.
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +119,150 @@ std::wstring ScreenshotPath(const wchar_t* name) {
 void LetItPaint(HWND fence) {
   ASSERT_TRUE(Settle(fence));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+[[nodiscard]] bool IsDark(std::uint32_t pixel) {
+  return ((pixel >> 16U) & 0xffU) < 110 && ((pixel >> 8U) & 0xffU) < 110 && (pixel & 0xffU) < 110;
+}
+
+[[nodiscard]] bool IsRed(std::uint32_t pixel) {
+  return ((pixel >> 16U) & 0xffU) > 160 && ((pixel >> 8U) & 0xffU) < 110 && (pixel & 0xffU) < 110;
+}
+
+// What the chart shows on the screen: its axes, the longest solid dark lines down and across
+// it, and the plotting area right of the left one and above the bottom one; its red pixels in
+// the area and outside it.
+struct ChartOnScreen {
+  int left = -1;    // the left axis's column
+  int top = -1;     // where it starts
+  int bottom = -1;  // the bottom axis's row
+  int right = -1;   // where it ends
+  int redInside = 0;
+  int redOutside = 0;
+  int redColumns = 0;  // columns of the area with red in them
+  int redTop = -1;     // the rows with red in the area, first and last
+  int redBottom = -1;
+};
+
+ChartOnScreen SeeChart(HWND chart) {
+  RECT place{};
+  GetWindowRect(chart, &place);
+  const Shot shot = Capture(place);
+  DeleteObject(shot.bitmap);
+  const auto at = [&](int x, int y) {
+    return shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
+  };
+  // The longest run of dark pixels down a column or along a row: its length and its end.
+  const auto longestRun = [&](int fixed, bool column, int& end) {
+    int longest = 0;
+    int run = 0;
+    for (int i = 0; i < (column ? shot.height : shot.width); ++i) {
+      run = IsDark(column ? at(fixed, i) : at(i, fixed)) ? run + 1 : 0;
+      if (run > longest) {
+        longest = run;
+        end = i;
+      }
+    }
+    return longest;
+  };
+  ChartOnScreen seen;
+  int longest = 0;
+  for (int x = 0; x < shot.width; ++x) {
+    int end = 0;
+    const int run = longestRun(x, true, end);
+    if (run > longest) {
+      longest = run;
+      seen.left = x;
+      seen.top = end - run + 1;
+    }
+  }
+  longest = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    int end = 0;
+    const int run = longestRun(y, false, end);
+    if (run > longest) {
+      longest = run;
+      seen.bottom = y;
+      seen.right = end;
+    }
+  }
+  for (int x = 0; x < shot.width; ++x) {
+    bool redColumn = false;
+    for (int y = 0; y < shot.height; ++y) {
+      if (!IsRed(at(x, y))) {
+        continue;
+      }
+      const bool inside = x > seen.left && x <= seen.right && y >= seen.top && y < seen.bottom;
+      (inside ? seen.redInside : seen.redOutside) += 1;
+      if (inside) {
+        redColumn = true;
+        seen.redTop = seen.redTop < 0 ? y : std::min(seen.redTop, y);
+        seen.redBottom = std::max(seen.redBottom, y);
+      }
+    }
+    seen.redColumns += redColumn ? 1 : 0;
+  }
+  return seen;
+}
+
+// The chart's own pixels, read back from Radoz.exe's window: the axes and the red curve across
+// the area; no red once a failed draw has emptied the series; a flat line for equal values.
+TEST(ScreenTest, TheChartShowsItsAxesAndTheRedCurve) {
+  RadozRun run;
+  run.Start();
+  const HWND main = run.WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  const std::vector<HWND> controls = Children(main);
+  ASSERT_EQ(controls.size(), 10U);
+  const HWND chart = controls[4];
+  const HWND button = controls[7];
+  LetItPaint(button);
+  RECT place{};
+  GetWindowRect(chart, &place);
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
+
+  const ChartOnScreen drawn = SeeChart(chart);
+  // The axes: the left one in the chart's left third (the labels stand left of it), the bottom
+  // one in its lowest third, each across most of the chart.
+  ASSERT_GE(drawn.left, 1);
+  EXPECT_LT(drawn.left, width / 3);
+  EXPECT_GT(drawn.bottom, height * 2 / 3);
+  EXPECT_GT(drawn.bottom - drawn.top, height / 2);
+  EXPECT_GT(drawn.right - drawn.left, width / 2);
+  // The default run of 201 points crosses the whole area, each column red somewhere, and it
+  // swings over most of the area's height; nothing red outside it.
+  const int areaWidth = drawn.right - drawn.left;
+  const int areaHeight = drawn.bottom - drawn.top;
+  EXPECT_GE(drawn.redColumns * 100, areaWidth * 95);
+  EXPECT_GE((drawn.redBottom - drawn.redTop) * 10, areaHeight * 8);
+  EXPECT_EQ(drawn.redOutside, 0);
+
+  // A draw that fails leaves the series empty: the axes stay, the red goes.
+  SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+  PostPress(button);
+  const auto box = run.WaitForBox();
+  ASSERT_TRUE(box.has_value());
+  run.PressOk(*box);
+  LetItPaint(button);
+  const ChartOnScreen empty = SeeChart(chart);
+  EXPECT_GT(empty.bottom - empty.top, height / 2);
+  EXPECT_GT(empty.right - empty.left, width / 2);
+  EXPECT_EQ(empty.redInside + empty.redOutside, 0);
+
+  // Minimum and maximum both 0: a flat line across the vertical middle of the area.
+  SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"100"));
+  SendMessageW(controls[8], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  SendMessageW(controls[9], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  PostPress(button);
+  LetItPaint(button);
+  const ChartOnScreen flat = SeeChart(chart);
+  EXPECT_GE(flat.redColumns * 100, (flat.right - flat.left) * 95);
+  const int middle = (flat.top + flat.bottom) / 2;
+  EXPECT_GE(flat.redTop, middle - 2);
+  EXPECT_LE(flat.redBottom, middle + 2);
+  EXPECT_EQ(flat.redOutside, 0);
+  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
 }
 
 TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
