@@ -460,13 +460,8 @@ TEST_P(ChartGestures, LeaveTheAxesWithinTheirRanges) {
     Drag(stroke.button == MouseButton::kLeft ? Qt::LeftButton : Qt::RightButton,
          QPoint(from.x, from.y), QPoint(to.x, to.y));
   }
-  EXPECT_EQ(m_view.IsZoomed(), gesture.zoomed);
-  const AxisRange bottom = m_view.BottomRange();
-  const AxisRange left = m_view.LeftRange();
-  EXPECT_TRUE(testing::Holds(gesture.bottomMin, bottom.min)) << bottom.min;
-  EXPECT_TRUE(testing::Holds(gesture.bottomMax, bottom.max)) << bottom.max;
-  EXPECT_TRUE(testing::Holds(gesture.leftMin, left.min)) << left.min;
-  EXPECT_TRUE(testing::Holds(gesture.leftMax, left.max)) << left.max;
+  EXPECT_EQ(testing::Missed(gesture, m_view.IsZoomed(), m_view.BottomRange(), m_view.LeftRange()),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChartGestures, ::testing::ValuesIn(testing::Gestures()),

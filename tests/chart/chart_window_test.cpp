@@ -280,13 +280,9 @@ TEST_P(ChartWindowGestures, LeaveTheAxesWithinTheirRanges) {
       Drag(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, from, to);
     }
   }
-  EXPECT_EQ(m_state->IsZoomed(), gesture.zoomed);
-  const AxisRange bottom = m_state->BottomRange();
-  const AxisRange left = m_state->LeftRange();
-  EXPECT_TRUE(testing::Holds(gesture.bottomMin, bottom.min)) << bottom.min;
-  EXPECT_TRUE(testing::Holds(gesture.bottomMax, bottom.max)) << bottom.max;
-  EXPECT_TRUE(testing::Holds(gesture.leftMin, left.min)) << left.min;
-  EXPECT_TRUE(testing::Holds(gesture.leftMax, left.max)) << left.max;
+  EXPECT_EQ(
+      testing::Missed(gesture, m_state->IsZoomed(), m_state->BottomRange(), m_state->LeftRange()),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChartWindowGestures, ::testing::ValuesIn(testing::Gestures()),

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "chart/axis_range.h"
@@ -58,6 +60,26 @@ struct Gesture {
 [[nodiscard]] inline bool Holds(const Between& between, double value) {
   constexpr double kRounding = 1e-9;
   return value >= between.least - kRounding && value <= between.most + kRounding;
+}
+
+// What of `gesture`'s expectations the zoom state and the axes' ranges miss, one line each;
+// empty where they meet them all.
+[[nodiscard]] inline std::string Missed(const Gesture& gesture, bool zoomed,
+                                        const AxisRange& bottom, const AxisRange& left) {
+  std::ostringstream missed;
+  if (zoomed != gesture.zoomed) {
+    missed << (zoomed ? "zoomed\n" : "not zoomed\n");
+  }
+  const auto check = [&missed](const char* what, const Between& between, double value) {
+    if (!Holds(between, value)) {
+      missed << what << " " << value << " not in " << between.least << ".." << between.most << "\n";
+    }
+  };
+  check("bottom min", gesture.bottomMin, bottom.min);
+  check("bottom max", gesture.bottomMax, bottom.max);
+  check("left min", gesture.leftMin, left.min);
+  check("left max", gesture.leftMax, left.max);
+  return missed.str();
 }
 
 [[nodiscard]] inline Stroke Zoom(AreaPoint from, AreaPoint to) {

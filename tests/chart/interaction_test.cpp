@@ -248,13 +248,7 @@ TEST_P(Gestures, LeaveTheAxesWithinTheirRanges) {
     state.Move(at(to));
     state.Release(stroke.button, at(to));
   }
-  EXPECT_EQ(state.IsZoomed(), gesture.zoomed);
-  const AxisRange bottom = state.BottomRange();
-  const AxisRange left = state.LeftRange();
-  EXPECT_TRUE(testing::Holds(gesture.bottomMin, bottom.min)) << bottom.min;
-  EXPECT_TRUE(testing::Holds(gesture.bottomMax, bottom.max)) << bottom.max;
-  EXPECT_TRUE(testing::Holds(gesture.leftMin, left.min)) << left.min;
-  EXPECT_TRUE(testing::Holds(gesture.leftMax, left.max)) << left.max;
+  EXPECT_EQ(testing::Missed(gesture, state.IsZoomed(), state.BottomRange(), state.LeftRange()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Gestures, ::testing::ValuesIn(testing::Gestures()),

@@ -835,6 +835,15 @@ Lines ApplyWrites(Lines file, const Log& log) {
   return file;
 }
 
+Lines FileAfter(Lines file, const Stage& stage) {
+  if (stage.step.kind == Kind::EditFile) {
+    file = stage.step.lines;
+  } else if (stage.step.kind == Kind::Unwritable) {
+    file.clear();
+  }
+  return ApplyWrites(std::move(file), stage.log);
+}
+
 Lines SplitLines(const std::string& bytes) {
   Lines lines;
   std::size_t from = 0;

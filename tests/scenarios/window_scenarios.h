@@ -110,6 +110,9 @@ struct Scenario {
 // write that fails is the last of its settings-file object when a write failure's box
 // follows the object's close.
 [[nodiscard]] Lines ApplyWrites(Lines file, const Log& log);
+// The file as `stage` leaves `file`: replaced by an edit, gone for a folder in its place, and
+// then its writes.
+[[nodiscard]] Lines FileAfter(Lines file, const Stage& stage);
 // The lines of a file's bytes split at CR LF.
 [[nodiscard]] Lines SplitLines(const std::string& bytes);
 

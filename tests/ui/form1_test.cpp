@@ -202,6 +202,7 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
   for (const scenario::Stage& stage : row.stages) {
     const scenario::Step& step = stage.step;
     SCOPED_TRACE(static_cast<int>(step.kind));
+    settings.Take(step);
     switch (step.kind) {
       case scenario::Kind::Start:
         form = CreateForm(
@@ -240,31 +241,16 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
         window = nullptr;
         EXPECT_EQ(Form1, nullptr);
         break;
-      case scenario::Kind::Unwritable:
-        settings.MakeUnwritable();
-        break;
-      case scenario::Kind::ReadOnly:
-        settings.FailEveryWrite();
-        break;
-      case scenario::Kind::FailWritesOf:
-        settings.FailWritesOf(step.text);
+      default:  // the settings file's steps
         break;
       case scenario::Kind::DragWhileTheNextBoxIsOpen:
         box.whileOpen = [&window, size = step.size] { window->Drag(size); };
-        break;
-      case scenario::Kind::EditFile:
-        settings.Write(step.lines);
         break;
     }
     for (const std::string& entry : stage.log) {
       expected.push_back(scenario::WithPath(entry, settings.Path()));
     }
-    if (step.kind == scenario::Kind::EditFile) {
-      file = step.lines;
-    } else if (step.kind == scenario::Kind::Unwritable) {
-      file.clear();
-    }
-    file = scenario::ApplyWrites(file, stage.log);
+    file = scenario::FileAfter(file, stage);
     EXPECT_EQ(settings.Lines(), file);
     if (window != nullptr) {
       lastSize = window->OuterSize();

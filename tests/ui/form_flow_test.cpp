@@ -130,6 +130,7 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
     // Steps that the windowing system delivers in its own time are waited for.
     bool later = false;
     std::function<bool()> done = [] { return true; };
+    settings.Take(step);
     switch (step.kind) {
       case scenario::Kind::Start:
         form = CreateForm(QtWindowMaker(), box, test::Title(), settings.Factory());
@@ -171,14 +172,7 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
         form.reset();
         EXPECT_EQ(Form1, nullptr);
         break;
-      case scenario::Kind::Unwritable:
-        settings.MakeUnwritable();
-        break;
-      case scenario::Kind::ReadOnly:
-        settings.FailEveryWrite();
-        break;
-      case scenario::Kind::FailWritesOf:
-        settings.FailWritesOf(step.text);
+      default:  // the settings file's steps
         break;
       case scenario::Kind::DragWhileTheNextBoxIsOpen:
         box.whileOpen = [window, size = step.size] {
@@ -186,9 +180,6 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
           EXPECT_TRUE(QTest::qWaitFor([&] { return window->OuterSize() == size; }));
           Settle();
         };
-        break;
-      case scenario::Kind::EditFile:
-        settings.Write(step.lines);
         break;
     }
     Lines expected;
@@ -204,12 +195,7 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
     }
     EXPECT_EQ(Lines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()), expected);
     all.insert(all.end(), stage.log.begin(), stage.log.end());
-    if (step.kind == scenario::Kind::EditFile) {
-      file = step.lines;
-    } else if (step.kind == scenario::Kind::Unwritable) {
-      file.clear();
-    }
-    file = scenario::ApplyWrites(file, stage.log);
+    file = scenario::FileAfter(file, stage);
     EXPECT_EQ(settings.Lines(), file);
     if (form == nullptr) {
       continue;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/window_scenarios.h"
 #include "tests/support/temp_dir.h"
 #include "ui/form1.h"
 
@@ -30,7 +31,11 @@ class LoggedSettings final {
   // file as it is.
   void FailWritesOf(std::string key) { m_failingKey = std::move(key); }
   // From now on every write fails so, as it does to a read-only file.
-  void FailEveryWrite() { m_failingKey = kEveryKey; }
+  void FailEveryWrite() { m_failEvery = true; }
+
+  // A scenario's step on the settings file (a folder in its place, a read-only file, one key's
+  // writes failing, an edit behind the program's back); any other step does nothing.
+  void Take(const scenario::Step& step);
 
   // The log without "open" and "close".
   [[nodiscard]] std::vector<std::string> Calls() const;
@@ -39,9 +44,9 @@ class LoggedSettings final {
   std::vector<std::string> log;
 
  private:
-  static constexpr const char* kEveryKey = "*";
   TempDir m_dir;
   std::string m_failingKey;
+  bool m_failEvery = false;
 };
 
 }  // namespace radoz::test

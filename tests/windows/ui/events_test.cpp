@@ -315,7 +315,6 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
       case scenario::Kind::Unwritable:
         DeleteFileW(path.c_str());
         ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
-        file.clear();
         plain = false;
         break;
       case scenario::Kind::ReadOnly:
@@ -333,11 +332,10 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
         break;
       case scenario::Kind::EditFile:
         fixture::WriteBytes(run.SettingsPath(), Bytes(step.lines));
-        file = step.lines;
         break;
     }
     if (!live) {
-      planted = file;
+      planted = scenario::FileAfter(file, {step, {}});
     }
     if (main != nullptr && step.kind != scenario::Kind::Start) {
       boxes = TakeBoxes(run, main, controls[kButton], whileOpen);
@@ -353,7 +351,7 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
     EXPECT_EQ(scenario::SplitLines(main != nullptr ? SettledSettings(run, controls[kButton])
                                                    : run.Settings()),
               written);
-    file = scenario::ApplyWrites(file, stage.log);
+    file = scenario::FileAfter(file, stage);
     if (written != file) {
       fixture::WriteBytes(run.SettingsPath(), Bytes(file));
     }

@@ -17,6 +17,7 @@
 
 #include "base/wide_text.h"
 #include "desktop.h"
+#include "expected.h"
 #include "radoz_run.h"
 
 namespace radoz::ui_test {
@@ -121,6 +122,21 @@ void LetItPaint(HWND fence) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
+// Starts the program and lets its window show and paint; the window's controls, none (and a
+// test failure) where it does not show.
+std::vector<HWND> StartedAndPainted(RadozRun& run) {
+  run.Start();
+  const HWND main = run.WaitForMainWindow();
+  if (main == nullptr) {
+    return {};
+  }
+  std::vector<HWND> controls = Children(main);
+  if (controls.size() == kControlCount) {
+    LetItPaint(controls[kButton]);
+  }
+  return controls;
+}
+
 [[nodiscard]] bool IsDark(std::uint32_t pixel) {
   return ((pixel >> 16U) & 0xffU) < 110 && ((pixel >> 8U) & 0xffU) < 110 && (pixel & 0xffU) < 110;
 }
@@ -209,14 +225,10 @@ ChartOnScreen SeeChart(HWND chart) {
 // the area; no red once a failed draw has emptied the series; a flat line for equal values.
 TEST(ScreenTest, TheChartShowsItsAxesAndTheRedCurve) {
   RadozRun run;
-  run.Start();
-  const HWND main = run.WaitForMainWindow();
-  ASSERT_NE(main, nullptr);
-  const std::vector<HWND> controls = Children(main);
-  ASSERT_EQ(controls.size(), 10U);
-  const HWND chart = controls[4];
-  const HWND button = controls[7];
-  LetItPaint(button);
+  const std::vector<HWND> controls = StartedAndPainted(run);
+  ASSERT_EQ(controls.size(), kControlCount);
+  const HWND chart = controls[kChart];
+  const HWND button = controls[kButton];
   RECT place{};
   GetWindowRect(chart, &place);
   const int width = place.right - place.left;
@@ -239,7 +251,7 @@ TEST(ScreenTest, TheChartShowsItsAxesAndTheRedCurve) {
   EXPECT_EQ(drawn.redOutside, 0);
 
   // A draw that fails leaves the series empty: the axes stay, the red goes.
-  SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+  SendMessageW(controls[kRes], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
   PostPress(button);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());
@@ -251,9 +263,9 @@ TEST(ScreenTest, TheChartShowsItsAxesAndTheRedCurve) {
   EXPECT_EQ(empty.redInside + empty.redOutside, 0);
 
   // Minimum and maximum both 0: a flat line across the vertical middle of the area.
-  SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"100"));
-  SendMessageW(controls[8], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
-  SendMessageW(controls[9], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  SendMessageW(controls[kRes], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"100"));
+  SendMessageW(controls[kMin], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  SendMessageW(controls[kMax], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
   PostPress(button);
   LetItPaint(button);
   const ChartOnScreen flat = SeeChart(chart);
@@ -267,13 +279,10 @@ TEST(ScreenTest, TheChartShowsItsAxesAndTheRedCurve) {
 
 TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
   RadozRun run;
-  run.Start();
-  const HWND main = run.WaitForMainWindow();
-  ASSERT_NE(main, nullptr);
-  const std::vector<HWND> controls = Children(main);
-  ASSERT_EQ(controls.size(), 10U);
-  const HWND button = controls[7];
-  LetItPaint(button);
+  const std::vector<HWND> controls = StartedAndPainted(run);
+  ASSERT_EQ(controls.size(), kControlCount);
+  const HWND main = run.FindMainWindow();
+  const HWND button = controls[kButton];
 
   RECT window{};
   GetWindowRect(main, &window);
@@ -289,7 +298,7 @@ TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
   }
   DeleteObject(shot.bitmap);
 
-  SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+  SendMessageW(controls[kRes], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
   PostPress(button);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());
