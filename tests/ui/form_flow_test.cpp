@@ -34,10 +34,6 @@ using test::RecordingErrorBox;
 
 using Lines = std::vector<std::string>;
 
-// The layout's client size, which the window has before FormCreate: the design font
-// measures 13 pixels on the offscreen platform's 96 dpi screen.
-constexpr QSize kLayoutSize{635, 484};
-
 QStringList Fields(const Form1Window& window) {
   return {window.edtPerioda->text(), window.edtRes->text(), window.edtMin->text(),
           window.edtMax->text()};
@@ -85,20 +81,26 @@ QLineEdit* Edit(Form1Window& window, Field field) {
   return nullptr;
 }
 
-// The offscreen platform's windowing system: no frame, so the window's measure is its client
-// size, made at the layout's; a stored size is held within the screen's free area, and a
-// maximised window takes what the platform gives a plain window of its own.
-scenario::Desk OffscreenDesk() {
+// The platform's windowing system in the window's measure (the outer size where it knows the
+// frame, else the client size: offscreen, or X11 without a window manager): the size the window
+// is made with, as its view reads it before any handler; the smallest window; the screen's free
+// area; what a plain window of its own takes when maximised. `frame` is what the measure adds
+// to the client size.
+scenario::Desk MeasuredDesk(QSize& frame) {
+  RecordingErrorBox box;
+  LoggedSettings settings;
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  const Size outer = Window(*made).OuterSize();
+  frame = QSize(outer.width, outer.height) - Window(*made).size();
   const QSize free = QGuiApplication::primaryScreen()->availableGeometry().size();
   QWidget probe;
   probe.showMaximized();
   const bool maximised = QTest::qWaitFor([&] { return probe.isMaximized(); });
   Settle();
   EXPECT_TRUE(maximised) << "a plain window does not maximise";
-  return {{kLayoutSize.width(), kLayoutSize.height()},
-          kMinimumWindowSize,
-          {free.width(), free.height()},
-          {probe.width(), probe.height()}};
+  // A maximised frame need not be the normal one (openbox drops the borders).
+  const QSize wide = frame.isNull() ? probe.size() : probe.frameGeometry().size();
+  return {outer, kMinimumWindowSize, {free.width(), free.height()}, {wide.width(), wide.height()}};
 }
 
 class Scenarios : public ::testing::TestWithParam<std::size_t> {};
@@ -107,7 +109,8 @@ class Scenarios : public ::testing::TestWithParam<std::size_t> {};
 // calls and the boxes in their order, the window's and the chart's sizes, the fields, the
 // points and the file.
 TEST_P(Scenarios, LeaveWhatTheWindowShows) {
-  const scenario::Scenario row = scenario::Scenarios(OffscreenDesk())[GetParam()];
+  QSize frame;
+  const scenario::Scenario row = scenario::Scenarios(MeasuredDesk(frame))[GetParam()];
   if (row.notOnQt != nullptr) {
     GTEST_SKIP() << row.notOnQt;
   }
@@ -148,7 +151,7 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
         window->Button1->click();
         break;
       case scenario::Kind::Drag:
-        window->resize(step.size.width, step.size.height);
+        window->resize(QSize(step.size.width, step.size.height) - frame);
         later = true;
         break;
       case scenario::Kind::Minimise:
@@ -175,8 +178,8 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
       default:  // the settings file's steps
         break;
       case scenario::Kind::DragWhileTheNextBoxIsOpen:
-        box.whileOpen = [window, size = step.size] {
-          window->resize(size.width, size.height);
+        box.whileOpen = [window, frame, size = step.size] {
+          window->resize(QSize(size.width, size.height) - frame);
           EXPECT_TRUE(QTest::qWaitFor([&] { return window->OuterSize() == size; }));
           Settle();
         };
