@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/wide_text.h"
@@ -18,6 +20,7 @@
 #include "expected.h"
 #include "fixture_bytes.h"
 #include "radoz_run.h"
+#include "screen_pixels.h"
 #include "tests/scenarios/window_scenarios.h"
 #include "ui/layout.h"
 
@@ -188,6 +191,30 @@ class ScenarioTest : public EventsTest, public testing::WithParamInterface<std::
       }
     }
     return lines;
+  }
+
+  // On a display: the chart shows the red curve across its area where the series holds
+  // points enough for a line, and no red where it holds none.
+  static void ExpectCurveShown(HWND main, HWND chart, HWND fence, std::size_t points) {
+    ASSERT_TRUE(Settle(fence));
+    // Time for the repaint that the change asked for, and the window manager's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const RECT place = PlaceOf(chart);
+    if (IsIconic(main) != FALSE || place.right - place.left < 100 ||
+        place.bottom - place.top < 100) {
+      return;  // too small for the axes to stand out
+    }
+    const ChartOnScreen seen = SeeChart(chart);
+    // The axes, with points or without, across most of the chart.
+    EXPECT_GT((seen.right - seen.left) * 2, place.right - place.left) << "no bottom axis";
+    EXPECT_GT((seen.bottom - seen.top) * 2, place.bottom - place.top) << "no left axis";
+    if (points >= 2) {
+      EXPECT_GT(seen.redColumns, 0) << points << " points";
+      EXPECT_GE(seen.redColumns * 100, (seen.right - seen.left) * 95) << points << " points";
+      EXPECT_EQ(seen.redOutside, 0);
+    } else {
+      EXPECT_EQ(seen.redInside + seen.redOutside, 0) << points << " points";
+    }
   }
 
   // Takes every box that the step brought, pressing OK on the newest first, until the program
@@ -363,6 +390,9 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
       const RECT place = PlaceOf(controls[kChart]);
       EXPECT_EQ(place.right - place.left, S().Device(fit->width));
       EXPECT_EQ(place.bottom - place.top, S().Device(fit->height));
+    }
+    if (S().onScreen && points.has_value() && scenario::LastPoints(stage.log).has_value()) {
+      ExpectCurveShown(main, controls[kChart], controls[kButton], *points);
     }
     // Only the chart changes: the button stays where the layout put it.
     EXPECT_EQ(PlaceOf(controls[kButton]).left, S().Layout(102));

@@ -19,49 +19,10 @@
 #include "desktop.h"
 #include "expected.h"
 #include "radoz_run.h"
+#include "screen_pixels.h"
 
 namespace radoz::ui_test {
 namespace {
-
-// A 32-bit top-down bitmap of `width` x `height`.
-BITMAPINFO TopDown(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-// A rectangle of the screen as 32-bit pixels, top row first.
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  HBITMAP bitmap = nullptr;  // the same, for saving; owned
-};
-
-Shot Capture(const RECT& area) {
-  Shot shot;
-  shot.width = area.right - area.left;
-  shot.height = area.bottom - area.top;
-  const HDC screen = GetDC(nullptr);
-  const HDC memory = CreateCompatibleDC(screen);
-  const BITMAPINFO info = TopDown(shot.width, shot.height);
-  void* bits = nullptr;
-  shot.bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(memory, shot.bitmap);
-  BitBlt(memory, 0, 0, shot.width, shot.height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const auto* first = static_cast<const std::uint32_t*>(bits);
-  shot.pixels.assign(first, first + static_cast<std::size_t>(shot.width) * shot.height);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return shot;
-}
 
 // The system icon `name` as the box would draw it, on the face colour, at `width` x `height`.
 std::vector<std::uint32_t> DrawnIcon(const wchar_t* name, int width, int height) {
@@ -135,90 +96,6 @@ std::vector<HWND> StartedAndPainted(RadozRun& run) {
     LetItPaint(controls[kButton]);
   }
   return controls;
-}
-
-[[nodiscard]] bool IsDark(std::uint32_t pixel) {
-  return ((pixel >> 16U) & 0xffU) < 110 && ((pixel >> 8U) & 0xffU) < 110 && (pixel & 0xffU) < 110;
-}
-
-[[nodiscard]] bool IsRed(std::uint32_t pixel) {
-  return ((pixel >> 16U) & 0xffU) > 160 && ((pixel >> 8U) & 0xffU) < 110 && (pixel & 0xffU) < 110;
-}
-
-// What the chart shows on the screen: its axes, the longest solid dark lines down and across
-// it, and the plotting area right of the left one and above the bottom one; its red pixels in
-// the area and outside it.
-struct ChartOnScreen {
-  int left = -1;    // the left axis's column
-  int top = -1;     // where it starts
-  int bottom = -1;  // the bottom axis's row
-  int right = -1;   // where it ends
-  int redInside = 0;
-  int redOutside = 0;
-  int redColumns = 0;  // columns of the area with red in them
-  int redTop = -1;     // the rows with red in the area, first and last
-  int redBottom = -1;
-};
-
-ChartOnScreen SeeChart(HWND chart) {
-  RECT place{};
-  GetWindowRect(chart, &place);
-  const Shot shot = Capture(place);
-  DeleteObject(shot.bitmap);
-  const auto at = [&](int x, int y) {
-    return shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
-  };
-  // The longest run of dark pixels down a column or along a row: its length and its end.
-  const auto longestRun = [&](int fixed, bool column, int& end) {
-    int longest = 0;
-    int run = 0;
-    for (int i = 0; i < (column ? shot.height : shot.width); ++i) {
-      run = IsDark(column ? at(fixed, i) : at(i, fixed)) ? run + 1 : 0;
-      if (run > longest) {
-        longest = run;
-        end = i;
-      }
-    }
-    return longest;
-  };
-  ChartOnScreen seen;
-  int longest = 0;
-  for (int x = 0; x < shot.width; ++x) {
-    int end = 0;
-    const int run = longestRun(x, true, end);
-    if (run > longest) {
-      longest = run;
-      seen.left = x;
-      seen.top = end - run + 1;
-    }
-  }
-  longest = 0;
-  for (int y = 0; y < shot.height; ++y) {
-    int end = 0;
-    const int run = longestRun(y, false, end);
-    if (run > longest) {
-      longest = run;
-      seen.bottom = y;
-      seen.right = end;
-    }
-  }
-  for (int x = 0; x < shot.width; ++x) {
-    bool redColumn = false;
-    for (int y = 0; y < shot.height; ++y) {
-      if (!IsRed(at(x, y))) {
-        continue;
-      }
-      const bool inside = x > seen.left && x <= seen.right && y >= seen.top && y < seen.bottom;
-      (inside ? seen.redInside : seen.redOutside) += 1;
-      if (inside) {
-        redColumn = true;
-        seen.redTop = seen.redTop < 0 ? y : std::min(seen.redTop, y);
-        seen.redBottom = std::max(seen.redBottom, y);
-      }
-    }
-    seen.redColumns += redColumn ? 1 : 0;
-  }
-  return seen;
 }
 
 // The chart's own pixels, read back from Radoz.exe's window: the axes and the red curve across
