@@ -133,8 +133,8 @@ Log SetParam(const std::string& perioda, const std::string& res, const std::stri
 }
 
 // The window's size as FormCreate applies `stored` on `desk`: each dimension in turn, each
-// change fitting and storing at once (through `resize`); where the window ends.
-Size ApplyStored(const Desk& desk, Size stored, Log& log, Log (*resize)(Size, std::size_t)) {
+// change fitting and storing at once (through `resize`).
+void ApplyStored(const Desk& desk, Size stored, Log& log, Log (*resize)(Size, std::size_t)) {
   Size now = desk.made;
   const auto apply = [&](Size request) {
     const Log asked = Apply(request);
@@ -148,7 +148,6 @@ Size ApplyStored(const Desk& desk, Size stored, Log& log, Log (*resize)(Size, st
   };
   apply({stored.width, now.height});
   apply({now.width, stored.height});
-  return now;
 }
 
 Log StoringResize(Size outer, std::size_t /*points*/) {
@@ -169,7 +168,8 @@ Log CreateUnwritable(const Desk& desk, const Log& params, Size stored, std::size
   return Join({log, Draw(points), {"close"}});
 }
 
-// FormCreate with a stored size that fails to convert at the key `failing`.
+// FormCreate with a stored size whose width (or, `atHeight`, height) is the text `text`, no
+// integer: the fields filled, nothing applied, nothing drawn.
 Log CreateBadSize(const Log& params, bool atHeight, const std::string& text) {
   return Join({{"open"},
                params,
@@ -179,10 +179,6 @@ Log CreateBadSize(const Log& params, bool atHeight, const std::string& text) {
 }
 
 const Lines kFirstStartFile = Ini({"Width=500", "Height=400"});
-
-std::string Stored(const char* key, int value) {
-  return Key(key, value);
-}
 
 }  // namespace
 
@@ -244,7 +240,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     {510, 410}});
   }
   {
-    const Lines file = Ini({Stored("Width", made.width), "Height=300"});
+    const Lines file = Ini({Key("Width", made.width), "Height=300"});
     rows.push_back({"ADimensionEqualToTheCurrentOneRunsNoResize",
                     file,
                     {{Start(), Create(desk, kDefaults, {made.width, 300}, 201)}, {Show(), {}}},
@@ -253,7 +249,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
   }
   // The chart keeps the layout's size until the first size change.
   {
-    const Lines file = Ini({Stored("Width", made.width), Stored("Height", made.height)});
+    const Lines file = Ini({Key("Width", made.width), Key("Height", made.height)});
     rows.push_back({"BothDimensionsAsMadeRunNoResize",
                     file,
                     {{Start(), Create(desk, kDefaults, made, 201)}, {Show(), {}}},
@@ -261,18 +257,16 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     made});
   }
   // The windowing system holds the size; the chart has no room below the margins.
-  rows.push_back(
-      {"ASizeBelowTheSmallestIsHeld",
-       Ini({"Width=-50", "Height=0"}),
-       {{Start(), Create(desk, kDefaults, {-50, 0}, 201)}},
-       Ini({Stored("Width", desk.smallest.width), Stored("Height", desk.smallest.height)}),
-       desk.smallest});
-  rows.push_back(
-      {"ASizeJustBelowTheSmallestIsHeld",
-       Ini({"Width=50", "Height=-10"}),
-       {{Start(), Create(desk, kDefaults, {50, -10}, 201)}, {Show(), {}}},
-       Ini({Stored("Width", desk.smallest.width), Stored("Height", desk.smallest.height)}),
-       desk.smallest});
+  rows.push_back({"ASizeBelowTheSmallestIsHeld",
+                  Ini({"Width=-50", "Height=0"}),
+                  {{Start(), Create(desk, kDefaults, {-50, 0}, 201)}},
+                  Ini({Key("Width", desk.smallest.width), Key("Height", desk.smallest.height)}),
+                  desk.smallest});
+  rows.push_back({"ASizeJustBelowTheSmallestIsHeld",
+                  Ini({"Width=50", "Height=-10"}),
+                  {{Start(), Create(desk, kDefaults, {50, -10}, 201)}, {Show(), {}}},
+                  Ini({Key("Width", desk.smallest.width), Key("Height", desk.smallest.height)}),
+                  desk.smallest});
   // A stored size that the screen cannot hold opens a window within its free area, and that
   // is the size stored: a start again gives the same.
   {
@@ -280,7 +274,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
     rows.push_back({"ASizeBeyondTheScreenIsHeld",
                     Ini({"Width=5000", "Height=96"}),
                     {{Start(), Create(desk, kDefaults, {5000, 96}, 201)}},
-                    Ini({Stored("Width", held.width), Stored("Height", held.height)}),
+                    Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
                     kNoHold});
@@ -294,7 +288,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                      {Close(), {}},
                      {Start(), Create(desk, kDefaults, held, 201)},
                      {Show(), {}}},
-                    Ini({Stored("Width", held.width), Stored("Height", held.height)}),
+                    Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
                     kNoHold});
@@ -303,9 +297,9 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
     const Size asked{desk.screen.width + 1, 400};
     const Size held = desk.Held(asked);
     rows.push_back({"TheWidthOnePixelBeyondTheScreen",
-                    Ini({Stored("Width", asked.width), "Height=400"}),
+                    Ini({Key("Width", asked.width), "Height=400"}),
                     {{Start(), Create(desk, kDefaults, asked, 201)}, {Show(), {}}},
-                    Ini({Stored("Width", held.width), Stored("Height", held.height)}),
+                    Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
                     kNoHold});
@@ -315,7 +309,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
     rows.push_back({"TheHeightAtTheLargestInteger",
                     Ini({"Width=500", "Height=2147483647"}),
                     {{Start(), Create(desk, kDefaults, {500, 2147483647}, 201)}, {Show(), {}}},
-                    Ini({Stored("Width", held.width), Stored("Height", held.height)}),
+                    Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
                     kNoHold});
@@ -397,7 +391,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
          {500, 400}});
   }
   {
-    const Lines file = Ini({"Period=5", Stored("Width", made.width), "Height=400"});
+    const Lines file = Ini({"Period=5", Key("Width", made.width), "Height=400"});
     rows.push_back(
         {"ReadOnlyWithTheWidthAsMade",
          file,
@@ -556,7 +550,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                      {Close(), {}},
                      {Start(), Create(desk, kDefaults, desk.maximised, 201)},
                      {Show(), {}}},
-                    Ini({Stored("Width", held.width), Stored("Height", held.height)}),
+                    Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
                     kNoHold});

@@ -29,7 +29,8 @@ struct Desk {
   Size screen;
   Size maximised;
 
-  // `size` as the windowing system lets the window have it.
+  // `size` as the windowing system lets the window have it: each dimension within the smallest
+  // window and the screen, which gives way to the smallest.
   [[nodiscard]] Size Held(Size size) const;
 };
 
