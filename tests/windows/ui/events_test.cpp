@@ -351,9 +351,18 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
         FAIL() << "a row that fails one key's writes must say why Windows cannot run it";
       case scenario::Kind::DragWhileTheNextBoxIsOpen:
         asMade = false;
-        whileOpen = [this, main, size = step.size, fence = controls[kButton]] {
+        whileOpen = [this, &run, plain, main, size = step.size, fence = controls[kButton]] {
           Resize(main, {size.width, size.height});
           EXPECT_TRUE(Settle(fence));
+          // Stored inside the box's loop, the box still open.
+          EXPECT_TRUE(run.BoxIsOpen());
+          if (plain) {
+            const scenario::Lines stored = scenario::SplitLines(run.Settings());
+            for (const std::string& line :
+                 {"Width=" + std::to_string(size.width), "Height=" + std::to_string(size.height)}) {
+              EXPECT_NE(std::find(stored.begin(), stored.end(), line), stored.end()) << line;
+            }
+          }
         };
         break;
       case scenario::Kind::EditFile:
