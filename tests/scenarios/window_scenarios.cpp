@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "ui/layout.h"
@@ -719,6 +720,27 @@ const char* NameOf(Field field) {
       return "edtMax";
   }
   return "?";
+}
+
+std::string Describe(const Scenario& row, const Stage& stage) {
+  static const char* const kNames[] = {"start",
+                                       "show",
+                                       "type",
+                                       "press",
+                                       "drag",
+                                       "minimise",
+                                       "maximise",
+                                       "restore",
+                                       "close",
+                                       "unwritable",
+                                       "read-only",
+                                       "fail writes of",
+                                       "drag while the next box is open",
+                                       "edit the file"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(Kind::EditFile) + 1);
+  const auto at = static_cast<std::size_t>(&stage - row.stages.data());
+  return "step " + std::to_string(at + 1) + ": " +
+         kNames[static_cast<std::size_t>(stage.step.kind)];
 }
 
 std::vector<std::string> FieldsAfter(const Scenario& row) {

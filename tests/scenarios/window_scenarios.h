@@ -103,6 +103,8 @@ struct Scenario {
 // the program and the user gave them.
 [[nodiscard]] std::vector<std::string> FieldsAfter(const Scenario& row);
 [[nodiscard]] const char* NameOf(Field field);
+// The step's kind and its place in the row, for a failure's message.
+[[nodiscard]] std::string Describe(const Scenario& row, const Stage& stage);
 [[nodiscard]] std::string Text(Size size);
 // "{path}" replaced by `path`.
 [[nodiscard]] std::string WithPath(std::string text, const std::string& path);

@@ -201,7 +201,7 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
   scenario::Lines file = row.file.value_or(scenario::Lines{});
   for (const scenario::Stage& stage : row.stages) {
     const scenario::Step& step = stage.step;
-    SCOPED_TRACE(static_cast<int>(step.kind));
+    SCOPED_TRACE(scenario::Describe(row, stage));
     settings.Take(step);
     switch (step.kind) {
       case scenario::Kind::Start:

@@ -127,7 +127,7 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
   Lines file = row.file.value_or(Lines{});
   for (const scenario::Stage& stage : row.stages) {
     const scenario::Step& step = stage.step;
-    SCOPED_TRACE(static_cast<int>(step.kind));
+    SCOPED_TRACE(scenario::Describe(row, stage));
     Form1Window* window = form != nullptr ? &Window(*form) : nullptr;
     const std::size_t before = log.size();
     // Steps that the windowing system delivers in its own time are waited for.

@@ -280,7 +280,7 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
   bool asMade = true;  // the running window has been given no size
   for (const scenario::Stage& stage : row.stages) {
     const scenario::Step& step = stage.step;
-    SCOPED_TRACE(static_cast<int>(step.kind));
+    SCOPED_TRACE(scenario::Describe(row, stage));
     std::vector<std::string> expectedBoxes;
     for (const std::string& entry : stage.log) {
       if (scenario::IsBoxEntry(entry)) {
