@@ -1,5 +1,5 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64), run under
-# Wine: cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64), its tests run
+# under Wine: cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
