@@ -294,6 +294,19 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     nullptr,
                     kNoHold});
   }
+  for (const Size asked : {Size{5000, 3000}, Size{1500, 900}, Size{600, 99999}}) {
+    const Size held = desk.Held(asked);
+    rows.push_back({"AStoredSizeOf" + Text(asked) + "AndAStartAgain",
+                    Ini({Key("Width", asked.width), Key("Height", asked.height)}),
+                    {{Start(), Create(desk, kDefaults, asked, 201)},
+                     {Close(), {}},
+                     {Start(), Create(desk, kDefaults, held, 201)},
+                     {Show(), {}}},
+                    Ini({Key("Width", held.width), Key("Height", held.height)}),
+                    held,
+                    nullptr,
+                    kNoHold});
+  }
   {
     const Size asked{desk.screen.width + 1, 400};
     const Size held = desk.Held(asked);
@@ -524,8 +537,22 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                    {Drag(200, 90), Resize({200, 90})}},
                   Ini({"Width=200", "Height=90"}),
                   {200, 90}});
-  // Minimise, restore and maximise each run FormResize once: the normal size while
-  // minimised (the chart keeps its size), the maximised size while maximised.
+  // Minimise and restore each run FormResize once, with the normal size (the chart keeps its
+  // size while minimised).
+  rows.push_back({"MinimiseAndRestore",
+                  std::nullopt,
+                  {{Start(), firstStart},
+                   {Show(), {}},
+                   {Drag(600, 450), Resize({600, 450})},
+                   {Minimise(), Resize({600, 450})},
+                   {Restore(), Resize({600, 450})},
+                   {Minimise(), Resize({600, 450})},
+                   {Restore(), Resize({600, 450})}},
+                  Ini({"Width=600", "Height=450"}),
+                  {600, 450}});
+  // A maximise runs it too, with the maximised size held within the free area (a maximised
+  // frame may hang past it).
+  const Size maximised = desk.Held(desk.maximised);
   rows.push_back({"MinimiseRestoreMaximise",
                   std::nullopt,
                   {{Start(), firstStart},
@@ -533,27 +560,41 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                    {Drag(600, 450), Resize({600, 450})},
                    {Minimise(), Resize({600, 450})},
                    {Restore(), Resize({600, 450})},
-                   {Maximise(), Resize(desk.maximised)},
+                   {Maximise(), Resize(maximised)},
                    {Restore(), Resize({600, 450})}},
                   Ini({"Width=600", "Height=450"}),
-                  {600, 450}});
-  // A maximised window stores its maximised size; the next start opens a window in the
-  // normal state at that size, held as any stored size is.
+                  {600, 450},
+                  nullptr,
+                  kNoHold});
+  // The maximised size stored; the next start opens a window in the normal state at that size.
+  rows.push_back({"AMaximisedSizeOpensAtTheNextStart",
+                  Ini({"Width=520", "Height=420"}),
+                  {{Start(), Create(desk, kDefaults, {520, 420}, 201)},
+                   {Show(), {}},
+                   {Minimise(), Resize({520, 420})},
+                   {Restore(), Resize({520, 420})},
+                   {Maximise(), Resize(maximised)},
+                   {Close(), {}},
+                   {Start(), Create(desk, kDefaults, maximised, 201)},
+                   {Show(), {}}},
+                  Ini({Key("Width", maximised.width), Key("Height", maximised.height)}),
+                  maximised,
+                  nullptr,
+                  kNoHold});
+  // A drag past the free area ends within it, and only that is stored.
   {
-    const Size held = desk.Held(desk.maximised);
-    rows.push_back({"AMaximisedSizeOpensAtTheNextStart",
-                    Ini({"Width=520", "Height=420"}),
-                    {{Start(), Create(desk, kDefaults, {520, 420}, 201)},
+    const Size past{desk.screen.width + 120, desk.screen.height + 100};
+    const Size held = desk.Held(past);
+    rows.push_back({"DraggedPastTheFreeArea",
+                    std::nullopt,
+                    {{Start(), firstStart},
                      {Show(), {}},
-                     {Minimise(), Resize({520, 420})},
-                     {Restore(), Resize({520, 420})},
-                     {Maximise(), Resize(desk.maximised)},
-                     {Close(), {}},
-                     {Start(), Create(desk, kDefaults, desk.maximised, 201)},
-                     {Show(), {}}},
-                    Ini({Key("Width", held.width), Key("Height", held.height)}),
-                    held,
-                    nullptr,
+                     {Drag(past.width, past.height), Resize(held)},
+                     {Drag(past.width, 300), Resize({held.width, 300})}},
+                    Ini({Key("Width", held.width), "Height=300"}),
+                    {held.width, 300},
+                    "the Qt window holds its client area within the free area, not its outer size, "
+                    "so under a window manager its frame hangs past it",
                     kNoHold});
   }
   // Typed and not drawn is lost at close; a file edited meanwhile stays as edited.
