@@ -516,7 +516,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
   // ---- Size changes, the state, and closing ----
 
   // Every size the system reports runs FormResize once; a repeated report runs nothing. The
-  // sizes dragged to fit every driver's screen (the smallest: 683 x 512 at 144 dpi).
+  // sizes dragged to fit every driver's screen (the smallest: 682 x 512 at 144 dpi).
   rows.push_back({"DraggingTheFrame",
                   std::nullopt,
                   {{Start(), firstStart},

@@ -158,7 +158,9 @@ class ScenarioTest : public EventsTest, public testing::WithParamInterface<std::
     const SIZE maximised = MaximisedPlainWindow();
     return {{{S().Design(made.cx), S().Design(made.cy)},
              {kMinimumWindowSize.width, kMinimumWindowSize.height},
-             {S().Design(work.right - work.left), S().Design(work.bottom - work.top)},
+             // The free area rounded down: the largest design size that lies within it.
+             {static_cast<int>((work.right - work.left) * 96 / S().dpi),
+              static_cast<int>((work.bottom - work.top) * 96 / S().dpi)},
              {S().Design(maximised.cx), S().Design(maximised.cy)}},
             made};
   }
