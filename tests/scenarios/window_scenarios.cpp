@@ -77,6 +77,15 @@ Step FailWritesOf(std::string key) {
 Step DragWhileTheNextBoxIsOpen(int width, int height) {
   return {Kind::DragWhileTheNextBoxIsOpen, Field::edtPerioda, {}, {width, height}};
 }
+Step ImposedDrag(int width, int height) {
+  return {Kind::ImposedDrag, Field::edtPerioda, {}, {width, height}};
+}
+Step ImposedDragWhileTheNextBoxIsOpen(int width, int height) {
+  return {Kind::ImposedDragWhileTheNextBoxIsOpen, Field::edtPerioda, {}, {width, height}};
+}
+Step Posted() {
+  return {Kind::Posted};
+}
 Step EditFile(Lines lines) {
   return {Kind::EditFile, Field::edtPerioda, {}, {}, std::move(lines)};
 }
@@ -651,6 +660,75 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
          after,
          {500, 400}});
   }
+  // A size the system imposes from inside its own handling of an event: FormResize runs
+  // then, its box waits for the posted message; one that succeeds posts nothing.
+  const char* const kImposedOnQt = "Qt delivers every size from its own event loop";
+  const char* const kImposedOnWindows =
+      "the test cannot tell Radoz.exe's window when the system imposes a size and when its "
+      "message arrives";
+  const Log heldWrite640 = {"fit 389x383", "open", "write Width=640", "close", "post"};
+  rows.push_back(
+      {"AnImposedSizeHoldsItsBoxForThePostedMessage",
+       std::nullopt,
+       {{Start(), firstStart},
+        {Show(), {}},
+        {ImposedDrag(640, 480), Resize({640, 480})},
+        {Unwritable(), {}},
+        {ImposedDrag(650, 490), {"fit 399x393", "open", "write Width=650", "close", "post"}},
+        {Posted(), Box(kWriteFailure, 201)},
+        {Posted(), {}}},
+       {},
+       {650, 490},
+       kImposedOnQt,
+       kImposedOnWindows});
+  // Whatever reaches the handlers next shows the held box first: a press, a size that is not
+  // imposed.
+  rows.push_back({"APressBeforeThePostedMessageComesAfterTheHeldBox",
+                  std::nullopt,
+                  {{Start(), firstStart},
+                   {Show(), {}},
+                   {Unwritable(), {}},
+                   {ImposedDrag(640, 480), heldWrite640},
+                   {Type(Field::edtRes, "sto"), {}},
+                   {Press(), Join({Box(kWriteFailure, 201), Draw(0),
+                                   Box("'sto' is not a valid integer value.", 0)})},
+                   {Posted(), {}}},
+                  {},
+                  {640, 480},
+                  kImposedOnQt,
+                  kImposedOnWindows});
+  rows.push_back(
+      {"AReportedSizeBeforeThePostedMessageComesAfterTheHeldBox",
+       std::nullopt,
+       {{Start(), firstStart},
+        {Show(), {}},
+        {Unwritable(), {}},
+        {ImposedDrag(640, 480), heldWrite640},
+        {Drag(660, 500), Join({Box(kWriteFailure, 201), ResizeFailing({660, 500}, 201)})},
+        {Posted(), {}}},
+       {},
+       {660, 500},
+       kImposedOnQt,
+       kImposedOnWindows});
+  // Held boxes show one after another, in order; one held while a box is open follows it.
+  rows.push_back(
+      {"ImposedSizesWhileAHeldBoxIsOpenFollowIt",
+       std::nullopt,
+       {{Start(), firstStart},
+        {Show(), {}},
+        {Unwritable(), {}},
+        {ImposedDrag(640, 480), heldWrite640},
+        {ImposedDrag(650, 490), {"fit 399x393", "open", "write Width=650", "close", "post"}},
+        {ImposedDragWhileTheNextBoxIsOpen(660, 500), {}},
+        {Posted(), Join({Box(kWriteFailure, 201),
+                         {"fit 409x403", "open", "write Width=660", "close", "post"},
+                         Box(kWriteFailure, 201),
+                         Box(kWriteFailure, 201)})},
+        {Posted(), {}}},
+       {},
+       {660, 500},
+       kImposedOnQt,
+       kImposedOnWindows});
   // A size change that the windowing system imposes while a box is open runs FormResize
   // inside the box's loop; its own failure shows a second box meanwhile.
   rows.push_back({"ResizeWhileTheBoxIsOpen",
@@ -777,8 +855,11 @@ std::string Describe(const Scenario& row, const Stage& stage) {
                                        "read-only",
                                        "fail writes of",
                                        "drag while the next box is open",
-                                       "edit the file"};
-  static_assert(std::size(kNames) == static_cast<std::size_t>(Kind::EditFile) + 1);
+                                       "edit the file",
+                                       "imposed drag",
+                                       "imposed drag while the next box is open",
+                                       "posted"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(Kind::Posted) + 1);
   const auto at = static_cast<std::size_t>(&stage - row.stages.data());
   return "step " + std::to_string(at + 1) + ": " +
          kNames[static_cast<std::size_t>(stage.step.kind)];
@@ -879,7 +960,9 @@ Lines ApplyWrites(Lines file, const Log& log) {
     if (log[i].starts_with(write)) {
       pending.push_back(log[i].substr(write.size()));
     } else if (log[i] == "close" && !pending.empty()) {
-      if (i + 1 < log.size() && log[i + 1].starts_with("box Unable to write")) {
+      // The failure's box, or the post for it where it is held.
+      if (i + 1 < log.size() &&
+          (log[i + 1].starts_with("box Unable to write") || log[i + 1] == "post")) {
         pending.pop_back();
       }
       for (const std::string& done : pending) {

@@ -49,6 +49,11 @@ enum class Kind {
   FailWritesOf,  // from now on only writes of the key `text` fail
   DragWhileTheNextBoxIsOpen,  // the system imposes `size` while the next box is open
   EditFile,                   // the file is replaced behind the program's back by `lines`
+  // The system imposes `size` from inside its own handling of an event (a Win32 window's
+  // WM_SIZE): FormResize runs at once, a failure's box waits for the message the window posts.
+  ImposedDrag,
+  ImposedDragWhileTheNextBoxIsOpen,
+  Posted,  // the message the window posted itself arrives
 };
 
 struct Step {
@@ -66,6 +71,7 @@ struct Step {
 //   "apply WxH", "fit WxH"           the window's size asked for, the chart's size given
 //   "busy", "idle, N points"         a draw, and the points the series holds after it
 //   "box text (N points)"            the error box, and the points the series held as it showed
+//   "post"                           the window posts itself the message for a held box
 // "{path}" in a text stands for the settings file's full path.
 struct Stage {
   Step step;
@@ -110,8 +116,8 @@ struct Scenario {
 [[nodiscard]] std::string WithPath(std::string text, const std::string& path);
 // `file` after the writes of `log` that succeed, as the program's settings file keeps them:
 // a key's line replaced where section "Param" has it, else added at the section's end. The
-// write that fails is the last of its settings-file object when a write failure's box
-// follows the object's close.
+// write that fails is the last of its settings-file object when a write failure's box (or the
+// post for a held one) follows the object's close.
 [[nodiscard]] Lines ApplyWrites(Lines file, const Log& log);
 // The file as `stage` leaves `file`: replaced by an edit, gone for a folder in its place, and
 // then its writes.

@@ -95,14 +95,21 @@ class FakeWindow final : public FormView {
     m_log.push_back("apply " + Text(size));
     const Size before = m_normal;
     m_normal = Held(size);
+    // As a Win32 window reports every size: a report from inside the form's own change is
+    // not imposed, and its box shows at once.
     if (m_reports == Reports::AtOnce && m_normal != before) {
-      m_form.SizeReported();
+      Imposed();
     }
   }
   void FitChart(Size size) override {
     Check();
     m_log.push_back("fit " + Text(size));
+    if (onFit) {
+      onFit();
+    }
   }
+  // Runs inside each fit, as the chart's own handling of its new size.
+  std::function<void()> onFit;
   [[nodiscard]] SeriesSink& Series() override { return m_series; }
   void BeginBusy() override {
     Check();
@@ -122,6 +129,12 @@ class FakeWindow final : public FormView {
     m_normal = Held(size);
     m_form.SizeReported();
   }
+  // The same, sent from inside the windowing system's own handling of an event: a box that
+  // is held waits for the message the window posts itself.
+  void ImposedDrag(Size size) {
+    m_normal = Held(size);
+    Imposed();
+  }
   void SetState(WindowState state) {
     m_state = state;
     m_form.SizeReported();
@@ -132,6 +145,11 @@ class FakeWindow final : public FormView {
   static Size Held(Size size) {
     return {std::clamp(size.width, kSmallest.width, kScreen.width),
             std::clamp(size.height, kSmallest.height, kScreen.height)};
+  }
+  void Imposed() {
+    if (m_form.SizeImposed()) {
+      m_log.push_back("post");
+    }
   }
   void Check() const {
     if (Form1 != &m_form) {
@@ -156,15 +174,20 @@ class LoggingBox final : public ErrorBox {
   void Show(const std::string& caption, const std::string& text) override {
     captions.push_back(caption);
     m_log.push_back(scenario::BoxEntry(text, points()));
+    deepest = std::max(deepest, ++open);
     if (whileOpen) {
       const std::function<void()> step = std::move(whileOpen);
       whileOpen = nullptr;
       step();
     }
+    --open;
   }
   std::function<std::size_t()> points;
   std::function<void()> whileOpen;
   std::vector<std::string> captions;
+  // How many boxes are open now, and the most that were open at once.
+  int open = 0;
+  int deepest = 0;
 
  private:
   Log& m_log;
@@ -246,6 +269,15 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
       case scenario::Kind::DragWhileTheNextBoxIsOpen:
         box.whileOpen = [&window, size = step.size] { window->Drag(size); };
         break;
+      case scenario::Kind::ImposedDrag:
+        window->ImposedDrag(step.size);
+        break;
+      case scenario::Kind::ImposedDragWhileTheNextBoxIsOpen:
+        box.whileOpen = [&window, size = step.size] { window->ImposedDrag(size); };
+        break;
+      case scenario::Kind::Posted:
+        form->ShowHeldBoxes();
+        break;
     }
     for (const std::string& entry : stage.log) {
       expected.push_back(scenario::WithPath(entry, settings.Path()));
@@ -319,21 +351,71 @@ TEST(CreateForm, AtStartAWindowThatCannotBeMadeIsReported) {
   EXPECT_EQ(settings.Bytes(), "");
 }
 
-// A failure in the view's own handling of an event goes to the box at Failed().
-TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
+// A form over a fake window that reports at once, made but not created (no handler run),
+// its window's and its settings' calls in one log.
+struct MadeForm {
+  MadeForm() {
+    box.points = [] { return std::size_t{0}; };
+  }
+  [[nodiscard]] FakeWindow& Window() { return static_cast<FakeWindow&>(form.View()); }
+  [[nodiscard]] std::string WriteFailure() const {
+    return scenario::BoxEntry("Unable to write to " + settings.Path() + ".", 0);
+  }
+
   test::LoggedSettings settings;
   Log& log = settings.log;
-  LoggingBox box(log);
-  box.points = [] { return std::size_t{0}; };
-  TForm1 form([&log](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
-              box, kTitle, settings.Factory());
+  LoggingBox box{log};
+  TForm1 form{[this](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
+              box, kTitle, settings.Factory()};
+};
+
+// A failure escapes the view's own handling of an event: Failed() at its catch point.
+void FailElsewhere(TForm1& form, const char* message) {
   try {
-    throw std::runtime_error("painting went wrong");
+    throw std::runtime_error(message);
   } catch (...) {
     form.Failed();
   }
-  EXPECT_EQ(log, Log{scenario::BoxEntry("painting went wrong.", 0)});
-  EXPECT_EQ(box.captions, std::vector<std::string>{kTitle});
+}
+
+// A failure elsewhere in the view while an imposed size runs (the chart's own handling of its
+// new size) is held with the rest; the next failure shows the held box first, then its own.
+TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  // The chart fails inside FormResize's fit; the write that follows fails too.
+  made.Window().onFit = [&made] { FailElsewhere(made.form, "the chart could not follow"); };
+  made.Window().ImposedDrag({640, 480});
+  made.Window().onFit = nullptr;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, (Log{"fit 389x383", "open", "write Width=640", "close", "post",
+                           scenario::BoxEntry("the chart could not follow.", 0),
+                           made.WriteFailure(), scenario::BoxEntry("painting went wrong.", 0)}));
+}
+
+// A box's own loop delivers what the window posted itself: a box held meanwhile follows the
+// open one rather than standing over it.
+TEST(TForm1, HeldBoxesShowOneAtATime) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  made.Window().ImposedDrag({640, 480});
+  made.box.whileOpen = [&made] {
+    made.Window().ImposedDrag({650, 490});
+    made.form.ShowHeldBoxes();
+  };
+  made.form.ShowHeldBoxes();
+  EXPECT_EQ(made.box.deepest, 1);
+  EXPECT_EQ(made.log,
+            (Log{"fit 389x383", "open", "write Width=640", "close", "post", made.WriteFailure(),
+                 "fit 399x393", "open", "write Width=650", "close", "post", made.WriteFailure()}));
+}
+
+// A failure in the view's own handling of an event goes to the box at Failed().
+TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
+  MadeForm made;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Log{scenario::BoxEntry("painting went wrong.", 0)});
+  EXPECT_EQ(made.box.captions, std::vector<std::string>{kTitle});
 }
 
 }  // namespace

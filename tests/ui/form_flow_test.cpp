@@ -175,6 +175,10 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
         form.reset();
         EXPECT_EQ(Form1, nullptr);
         break;
+      case scenario::Kind::ImposedDrag:
+      case scenario::Kind::ImposedDragWhileTheNextBoxIsOpen:
+      case scenario::Kind::Posted:
+        FAIL() << "a row with a size the system imposes must say why Qt cannot run it";
       default:  // the settings file's steps
         break;
       case scenario::Kind::DragWhileTheNextBoxIsOpen:

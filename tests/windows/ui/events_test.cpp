@@ -226,7 +226,9 @@ class ScenarioTest : public EventsTest, public testing::WithParamInterface<std::
     std::vector<std::string> texts;
     std::vector<HWND> seen;
     while (true) {
-      EXPECT_TRUE(Settle(fence)) << "the program did not settle";
+      // Twice: a box that the window holds shows from a message it posts itself while it
+      // handles the step, which may stand behind the first fence.
+      EXPECT_TRUE(Settle(fence) && Settle(fence)) << "the program did not settle";
       const auto open = TopLevelWindows(run.ProcessId(), kBoxClass);
       for (const HWND box : open) {
         if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
@@ -351,6 +353,10 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
         break;
       case scenario::Kind::FailWritesOf:
         FAIL() << "a row that fails one key's writes must say why Windows cannot run it";
+      case scenario::Kind::ImposedDrag:
+      case scenario::Kind::ImposedDragWhileTheNextBoxIsOpen:
+      case scenario::Kind::Posted:
+        FAIL() << "a row with a size the system imposes must say why Windows cannot run it";
       case scenario::Kind::DragWhileTheNextBoxIsOpen:
         asMade = false;
         whileOpen = [this, &run, plain, main, size = step.size, fence = controls[kButton]] {
@@ -400,6 +406,15 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
       const RECT place = PlaceOf(controls[kChart]);
       EXPECT_EQ(place.right - place.left, S().Device(fit->width));
       EXPECT_EQ(place.bottom - place.top, S().Device(fit->height));
+      // Its right and bottom edges as far from the window's outer ones as on a 96-dpi screen
+      // (43 and 65 pixels there, counted in client coordinates), to the device pixel that
+      // rounding may take.
+      if (fit->width > 0 && fit->height > 0 && IsIconic(main) == FALSE && IsZoomed(main) == FALSE) {
+        const SIZE window = OuterSizeOf(main);
+        const Rect& chart = Control("Chart1").geometry;
+        EXPECT_NEAR(window.cx - place.right, S().Device(kChartWidthMargin - chart.left), 1);
+        EXPECT_NEAR(window.cy - place.bottom, S().Device(kChartHeightMargin - chart.top), 1);
+      }
     }
     if (S().onScreen && points.has_value() && scenario::LastPoints(stage.log).has_value()) {
       ExpectCurveShown(main, controls[kChart], controls[kButton], *points);
