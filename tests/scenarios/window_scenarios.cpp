@@ -147,9 +147,10 @@ Log SetParam(const std::string& perioda, const std::string& res, const std::stri
 void ApplyStored(const Desk& desk, Size stored, Log& log, Log (*resize)(Size, std::size_t)) {
   Size now = desk.made;
   const auto apply = [&](Size request) {
-    const Log asked = Apply(request);
-    log.insert(log.end(), asked.begin(), asked.end());
+    // The handlers hold the size within the free area before they apply it.
     const Size held = desk.Held(request);
+    const Log asked = Apply(held);
+    log.insert(log.end(), asked.begin(), asked.end());
     if (held != now) {
       const Log fitted = resize(held, 0);
       log.insert(log.end(), fitted.begin(), fitted.end());
@@ -158,6 +159,16 @@ void ApplyStored(const Desk& desk, Size stored, Log& log, Log (*resize)(Size, st
   };
   apply({stored.width, now.height});
   apply({now.width, stored.height});
+}
+
+// A size the user dragged the frame to: where the windowing system lets the window have more
+// than the free area, the handlers hold it back (an apply) before FormResize stores it.
+Log HeldBack(const Desk& desk, Size dragged) {
+  const Size held = desk.Held(dragged);
+  if (desk.SystemHeld(dragged) == held) {
+    return Resize(held);
+  }
+  return Join({Apply(held), Resize(held)});
 }
 
 Log StoringResize(Size outer, std::size_t /*points*/) {
@@ -192,6 +203,14 @@ const Lines kFirstStartFile = Ini({"Width=500", "Height=400"});
 
 }  // namespace
 
+Size Desk::SystemHeld(Size size) const {
+  if (largest == Size{}) {
+    return Held(size);
+  }
+  return {std::clamp(size.width, smallest.width, largest.width),
+          std::clamp(size.height, smallest.height, largest.height)};
+}
+
 Size Desk::Held(Size size) const {
   return {std::clamp(size.width, smallest.width, std::max(smallest.width, screen.width)),
           std::clamp(size.height, smallest.height, std::max(smallest.height, screen.height))};
@@ -199,8 +218,6 @@ Size Desk::Held(Size size) const {
 
 std::vector<Scenario> Scenarios(const Desk& desk) {
   const Log firstStart = Create(desk, kDefaults, {500, 400}, 201);
-  const char* const kNoHold =
-      "Radoz.exe does not yet hold a stored size within the screen's free area";
   const char* const kOneKey = "Windows refuses every write to a file, not one key's";
   const Size made = desk.made;
 
@@ -287,7 +304,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
-                    kNoHold});
+                    nullptr});
   }
   {
     const Size held = desk.Held({99999, 99999});
@@ -301,7 +318,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
-                    kNoHold});
+                    nullptr});
   }
   for (const Size asked : {Size{5000, 3000}, Size{1500, 900}, Size{600, 99999}}) {
     const Size held = desk.Held(asked);
@@ -314,7 +331,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
-                    kNoHold});
+                    nullptr});
   }
   {
     const Size asked{desk.screen.width + 1, 400};
@@ -325,7 +342,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
-                    kNoHold});
+                    nullptr});
   }
   {
     const Size held = desk.Held({500, 2147483647});
@@ -335,7 +352,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     Ini({Key("Width", held.width), Key("Height", held.height)}),
                     held,
                     nullptr,
-                    kNoHold});
+                    nullptr});
   }
   // A stored size that is no integer: the fields are filled, no dimension is applied,
   // nothing is drawn, the file keeps the bad text until the next size change stores both.
@@ -574,7 +591,9 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                   Ini({"Width=600", "Height=450"}),
                   {600, 450},
                   nullptr,
-                  kNoHold});
+                  nullptr,
+                  "under openbox a Qt window restored from maximised keeps the maximised size, "
+                  "and stores it"});
   // The maximised size stored; the next start opens a window in the normal state at that size.
   rows.push_back({"AMaximisedSizeOpensAtTheNextStart",
                   Ini({"Width=520", "Height=420"}),
@@ -589,7 +608,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                   Ini({Key("Width", maximised.width), Key("Height", maximised.height)}),
                   maximised,
                   nullptr,
-                  kNoHold});
+                  nullptr});
   // A drag past the free area ends within it, and only that is stored.
   {
     const Size past{desk.screen.width + 120, desk.screen.height + 100};
@@ -598,13 +617,12 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                     std::nullopt,
                     {{Start(), firstStart},
                      {Show(), {}},
-                     {Drag(past.width, past.height), Resize(held)},
-                     {Drag(past.width, 300), Resize({held.width, 300})}},
+                     {Drag(past.width, past.height), HeldBack(desk, past)},
+                     {Drag(past.width, 300), HeldBack(desk, {past.width, 300})}},
                     Ini({Key("Width", held.width), "Height=300"}),
                     {held.width, 300},
-                    "the Qt window holds its client area within the free area, not its outer size, "
-                    "so under a window manager its frame hangs past it",
-                    kNoHold});
+                    nullptr,
+                    nullptr});
   }
   // Typed and not drawn is lost at close; a file edited meanwhile stays as edited.
   {

@@ -21,13 +21,20 @@ using Log = std::vector<std::string>;
 using Lines = std::vector<std::string>;
 
 // What one driver's windowing system gives, in the window's measure (design pixels on
-// Windows): the size the window is made with, the smallest window, the largest one it lets
-// a stored size have (the screen's free area), and the maximised size.
+// Windows): the size the window is made with, the smallest window, the screen's free area
+// (within which the handlers hold every size), and the maximised size (whose frame may hang
+// past the free area).
 struct Desk {
   Size made;
   Size smallest;
   Size screen;
   Size maximised;
+  // The largest window the windowing system itself lets the window have, where it lets more
+  // than the screen's free area (as Windows does); none: the free area.
+  Size largest{};
+
+  // `size` as the windowing system alone lets the window have it.
+  [[nodiscard]] Size SystemHeld(Size size) const;
 
   // `size` as the windowing system lets the window have it: each dimension within the smallest
   // window and the screen, which gives way to the smallest.
@@ -84,9 +91,11 @@ struct Scenario {
   std::vector<Stage> stages;
   Lines after;  // the file's lines at the end; none: no file (or a folder)
   Size window;  // the window's outer size at the end (before a last Close)
-  // Why a driver cannot run the row; null where it can.
+  // Why a driver cannot run the row; null where it can. The Qt window's on a screen under a
+  // window manager, where only that fails.
   const char* notOnQt = nullptr;
   const char* notOnWindows = nullptr;
+  const char* notOnQtUnderAWindowManager = nullptr;
 };
 
 // Every row, for a driver with `desk`.

@@ -33,11 +33,15 @@ using Log = std::vector<std::string>;
 // The box's caption: the application title, which is not the window's "Radoz".
 constexpr const char* kTitle = "Abc";
 
-// The fake window is made at the layout's client size plus a frame; its windowing system
-// holds sizes within the smallest and the screen, and maximises to the screen.
+// The fake window is made at the layout's client size plus a frame. Its windowing system is
+// as loose as Windows: it lets a window grow a frame's width past the screen (1280 x 1024,
+// less a taskbar of 30 pixels), and a maximised window's frame hangs 8 pixels past the free
+// area on each side. Only the handlers hold a size within the free area.
 constexpr Size kMadeSize{651, 522};
 constexpr Size kSmallest{120, 30};
-constexpr Size kScreen{1280, 1024};
+constexpr Size kLargest{1292, 1036};
+constexpr Size kFreeArea{1280, 994};
+constexpr Size kMaximised{1296, 1010};
 
 using scenario::NameOf;
 using scenario::Text;
@@ -87,7 +91,11 @@ class FakeWindow final : public FormView {
   }
   [[nodiscard]] Size OuterSize() const override {
     Check();
-    return m_state == WindowState::Maximised ? kScreen : m_normal;
+    return m_state == WindowState::Maximised ? kMaximised : m_normal;
+  }
+  [[nodiscard]] Size FreeArea() const override {
+    Check();
+    return kFreeArea;
   }
   [[nodiscard]] WindowState State() const override { return m_state; }
   void ApplyOuterSize(Size size) override {
@@ -143,8 +151,8 @@ class FakeWindow final : public FormView {
 
  private:
   static Size Held(Size size) {
-    return {std::clamp(size.width, kSmallest.width, kScreen.width),
-            std::clamp(size.height, kSmallest.height, kScreen.height)};
+    return {std::clamp(size.width, kSmallest.width, kLargest.width),
+            std::clamp(size.height, kSmallest.height, kLargest.height)};
   }
   void Imposed() {
     if (m_form.SizeImposed()) {
@@ -194,7 +202,7 @@ class LoggingBox final : public ErrorBox {
 };
 
 // The fake window's windowing system, in the shared scenarios' terms.
-constexpr scenario::Desk kDesk{kMadeSize, kSmallest, kScreen, kScreen};
+constexpr scenario::Desk kDesk{kMadeSize, kSmallest, kFreeArea, kMaximised, kLargest};
 
 class FormHandlers : public ::testing::TestWithParam<std::tuple<std::size_t, Reports>> {
  protected:

@@ -114,6 +114,9 @@ TEST_P(Scenarios, LeaveWhatTheWindowShows) {
   if (row.notOnQt != nullptr) {
     GTEST_SKIP() << row.notOnQt;
   }
+  if (!frame.isNull() && row.notOnQtUnderAWindowManager != nullptr) {
+    GTEST_SKIP() << row.notOnQtUnderAWindowManager;
+  }
   LoggedSettings settings;
   if (row.file) {
     settings.Write(*row.file);

@@ -434,6 +434,18 @@ TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
     EXPECT_EQ(lastSize->width, expected.cx);
     EXPECT_EQ(lastSize->height, expected.cy);
   }
+  if (main != nullptr && !S().onScreen && IsIconic(main) == FALSE && IsZoomed(main) == FALSE) {
+    // The window and its frame stand within the free area (on a display the window manager
+    // places the frame, a pixel past the screen's edge at the top under openbox).
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+  }
   if (main != nullptr) {
     const std::vector<std::string> fields = scenario::FieldsAfter(row);
     EXPECT_EQ(TextOf(controls[kPerioda]), fields[0]);
