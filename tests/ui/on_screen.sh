@@ -4,22 +4,9 @@
 # X11 platform: the window then has a frame that the window manager tells, and sizes and
 # states go through a real windowing system.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
-
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../e2e/session.sh"
+source "$here/../../scripts/screen.sh"
 
 for tool in Xvfb openbox xprop; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
