@@ -4,13 +4,10 @@
 # X11 platform: the window then has a frame that the window manager tells, and sizes and
 # states go through a real windowing system.
 set -euo pipefail
-here=$(dirname "${BASH_SOURCE[0]}")
-source "$here/../e2e/session.sh"
-source "$here/../../scripts/screen.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
+session_begin
 
-for tool in Xvfb openbox xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools Xvfb openbox xprop
 
 screen_start 1024 768
 screen_home
