@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kTemporaryTag = ".radoz-";
 constexpr std::string_view kTemporaryEnd = "write";
+constexpr std::string_view kTurnEnd = "turn";
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr int kHexDigits = 16;
@@ -91,6 +92,10 @@ std::string TemporaryPrefix(std::string_view target) {
 
 std::string TemporaryName(std::string_view target) {
   return TemporaryPrefix(target) + std::string(kTemporaryEnd);
+}
+
+std::string TurnName(std::string_view target) {
+  return TemporaryPrefix(target) + std::string(kTurnEnd);
 }
 
 namespace detail {

@@ -84,6 +84,8 @@ struct WriteSteps {
 // the next write finds what a killed one left without listing the folder.
 [[nodiscard]] std::string TemporaryPrefix(std::string_view target);
 [[nodiscard]] std::string TemporaryName(std::string_view target);
+// The name of the file whose locks order the writes to `target` (POSIX), made the same way.
+[[nodiscard]] std::string TurnName(std::string_view target);
 
 // Changes the file at `path` by the splice that `plan` makes of its old bytes (none when the
 // file is missing; its folder must exist). Returns false, with the old file as it was and no

@@ -8,8 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "settings/detail/file_layer.h"
@@ -29,7 +34,6 @@ constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kOthersWriteBits = 0022;
 constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kNewFileMode = 0666;
-constexpr std::chrono::milliseconds kLockPoll{10};
 constexpr std::string_view kCapabilities = "security.capability";
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 // A file that changed under a write makes it start again this many times in all.
@@ -88,28 +92,96 @@ struct Seen {
          ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-// An open-file-description lock of `type` on the whole of `fd`, tried without waiting; false
-// while another holds one that stands in its way. Only the descriptor's own open file holds
-// it, so that no other descriptor of this process shares it, and it goes with the last one.
-[[nodiscard]] bool TryLock(int fd, short type) {
+// A byte range of a file to lock; a length of 0 runs to the end of any file.
+struct Range {
+  off_t start = 0;
+  off_t length = 0;
+};
+
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kSetLockWaiting = F_OFD_SETLKW;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kSetLockWaiting = F_SETLKW;
+constexpr int kGetLock = F_GETLK;
+#endif
+
+[[nodiscard]] struct flock LockOf(short type, Range range) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-#else
-  return ::fcntl(fd, F_SETLK, &lock) == 0;
-#endif
+  lock.l_start = range.start;
+  lock.l_len = range.length;
+  return lock;
 }
 
-// The same, waited for until `deadline`.
-[[nodiscard]] bool Lock(int fd, short type, Clock::time_point deadline) {
+// An open-file-description lock of `type` on `range` of `fd`, tried without waiting; false
+// while another holds one that stands in its way. Only the descriptor's own open file holds
+// it, so that no other descriptor of this process shares it, and it goes with the last one.
+[[nodiscard]] bool TryLock(int fd, short type, Range range = {}) {
+  struct flock lock = LockOf(type, range);
+  return ::fcntl(fd, kSetLock, &lock) == 0;
+}
+
+// What a wait for a lock on a thread of its own shares with the write that waits.
+struct LockWait {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool had = false;
+};
+
+// The same, waited for in the kernel, which hands a lock over the moment that its holder lets
+// go (and wakes the waiters in the order they came), so no wait polls. The kernel's wait has
+// no bound of its own: it runs on a thread of its own over a duplicate of `fd` (the same open
+// file, which so gets the lock), and the write stops waiting after `bound` unless
+// `progress`, asked then, has moved on since (others are having their turns), in which case
+// it waits for another `bound`. A thread that is left waiting lets go of what it gets and of
+// its duplicate.
+[[nodiscard]] bool Lock(int fd, short type, std::chrono::milliseconds bound, Range range = {},
+                        const std::function<std::uint64_t()>& progress = {}) {
+  if (TryLock(fd, type, range))
+    return true;
+  if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+    return false;
+  const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (duplicate < 0)
+    return false;
+  const auto wait = std::make_shared<LockWait>();
+  try {
+    std::thread([wait, duplicate, type, range] {
+      struct flock lock = LockOf(type, range);
+      int result = 0;
+      do {
+        result = ::fcntl(duplicate, kSetLockWaiting, &lock);
+      } while (result != 0 && errno == EINTR);
+      {
+        const std::lock_guard<std::mutex> hold(wait->mutex);
+        wait->done = true;
+        wait->had = result == 0;
+      }
+      wait->ended.notify_one();
+      ::close(duplicate);
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(duplicate);
+    return false;
+  }
+  std::uint64_t seen = progress ? progress() : 0;
+  std::unique_lock<std::mutex> hold(wait->mutex);
   for (;;) {
-    if (TryLock(fd, type))
-      return true;
-    if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || Clock::now() >= deadline)
+    if (wait->ended.wait_for(hold, bound, [&wait] { return wait->done; }))
+      return wait->had;
+    if (!progress)
       return false;
-    std::this_thread::sleep_for(kLockPoll);
+    hold.unlock();
+    const std::uint64_t now = progress();
+    hold.lock();
+    if (now == seen)
+      return false;
+    seen = now;
   }
 }
 
@@ -151,7 +223,7 @@ struct Target {
           errno == ENOENT) {
         return true;
       }
-    } else if (!Lock(target.fd.Get(), type, deadline)) {
+    } else if (!Lock(target.fd.Get(), type, steps.lockWait)) {
       return false;
     } else if (StillNamed(place.folder.Get(), place.name, target.fd.Get())) {
       return ::fstat(target.fd.Get(), &target.status) == 0;
@@ -162,69 +234,171 @@ struct Target {
   }
 }
 
-// This write's temporary file, which is its turn among the writes to the same file.
-enum class Turn { Had, FolderRefuses, Failed };
+// Whether a change of a file's owner or permission bits failed because its file system keeps
+// none (FAT through FUSE does not have the calls; the kernel's own FAT refuses them), rather
+// than because this process may not make it.
+[[nodiscard]] bool KeepsNoOwnership(int error) noexcept {
+  return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
 
-// Makes the temporary file, or takes over the one that a killed write left; waits while
-// another write holds it. Others who may write the target may open it for writing, and so
-// wait for it (`othersWrite`: the target's write bits for group and others); no one else can
-// open it at all.
-[[nodiscard]] Turn TakeTurn(const FilePlace& place, const std::string& name, mode_t othersWrite,
-                            const WriteSteps& steps, Clock::time_point deadline,
-                            Descriptor& temporary) {
+// The queue of the writes to one file, in which each has its turn in the order it came: a
+// small file beside the target (TurnName), whose first bytes hold the next ticket and the
+// number of turns served, and whose byte-range locks are the queue. Its first byte is held
+// just long enough to draw a ticket; a ticket's own byte (kSlots + ticket) is held by its
+// write from the ticket on, until its turn is over; a write's turn comes when it can lock the
+// bytes of every ticket before its own, that is when every write that came before it is done
+// or killed. The last write to leave removes the file.
+constexpr off_t kSlots = off_t{1} << 40;
+constexpr std::size_t kCounters = 2 * sizeof(std::uint64_t);
+constexpr Range kTicketLock{0, 1};
+
+class Queue final {
+ public:
+  // Takes a ticket and waits for its turn (see Lock for the bound).
+  enum class Joined { Yes, FolderRefuses, Failed };
+  [[nodiscard]] Joined Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps);
+  // Ends the turn: counts it served, and removes the file when no other write holds a ticket.
+  void Leave();
+  ~Queue() { Leave(); }
+
+ private:
+  [[nodiscard]] std::uint64_t Counter(int index) const;
+  [[nodiscard]] bool SetCounter(int index, std::uint64_t value) const;
+
+  const FilePlace* m_place = nullptr;
+  std::string m_name;
+  std::chrono::milliseconds m_bound{};
+  Descriptor m_fd;
+};
+
+std::uint64_t Queue::Counter(int index) const {
+  unsigned char bytes[sizeof(std::uint64_t)] = {};
+  const std::ptrdiff_t got = ReadAt(m_fd.Get(), reinterpret_cast<char*>(bytes), sizeof(bytes),
+                                    static_cast<FileOffset>(index * sizeof(bytes)));
+  std::uint64_t value = 0;
+  for (std::ptrdiff_t k = got - 1; k >= 0; --k)
+    value = (value << CHAR_BIT) | bytes[k];
+  return value;
+}
+
+bool Queue::SetCounter(int index, std::uint64_t value) const {
+  char bytes[sizeof(std::uint64_t)];
+  for (char& byte : bytes) {
+    byte = static_cast<char>(value & UCHAR_MAX);
+    value >>= CHAR_BIT;
+  }
+  return WriteAll(m_fd.Get(), std::string_view(bytes, sizeof(bytes)),
+                  static_cast<off_t>(index * sizeof(bytes)));
+}
+
+Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps) {
+  m_place = &place;
+  m_name = TurnName(place.name);
+  m_bound = steps.lockWait;
   const int folder = place.folder.Get();
-  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (bool first = true;; first = false) {
     if (!first && Clock::now() >= deadline)
-      return Turn::Failed;
-    Descriptor fd(steps.openTemporary(folder, name, kFlags | O_CREAT | O_EXCL, kOwnerOnly));
-    if (!fd.IsOpen()) {
-      if (detail::FolderRefusesNewFiles(errno))
-        return Turn::FolderRefuses;
-      if (errno != EEXIST)
-        return Turn::Failed;
+      return Joined::Failed;
+    // Asked before the open, so that no device or FIFO is opened.
+    struct stat named {};
+    if (::fstatat(folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(named.st_mode)) {
+      if (::unlinkat(folder, m_name.c_str(), 0) != 0)
+        return Joined::Failed;
+      continue;
+    }
+    m_fd.Reset(steps.openTemporary(
+        folder, m_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+        kOwnerOnly | othersWrite));
+    if (!m_fd.IsOpen()) {
+      const int error = errno;
       struct stat found {};
-      if (::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-          continue;
-        return Turn::Failed;
-      }
-      if (!S_ISREG(found.st_mode))
-        return Turn::Failed;
-      fd.Reset(steps.openTemporary(folder, name, kFlags | O_NONBLOCK, 0));
-      if (!fd.IsOpen()) {
-        if (errno == ENOENT)
-          continue;
-        // Another user's, which we may not open: ours to remove where the folder lets us
-        // (whoever may write the folder may replace the file anyway), else to wait for.
-        if (errno != EACCES)
-          return Turn::Failed;
-        if (::unlinkat(folder, name.c_str(), 0) != 0)
-          std::this_thread::sleep_for(kLockPoll);
+      const bool exists = ::fstatat(folder, m_name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+      // Another user's, which this process may not open: removed where the folder lets it.
+      if (exists && error == EACCES && ::unlinkat(folder, m_name.c_str(), 0) == 0)
         continue;
-      }
+      if (!exists && detail::FolderRefusesNewFiles(error))
+        return Joined::FolderRefuses;
+      return Joined::Failed;
     }
-    if (!TryLock(fd.Get(), F_WRLCK)) {
-      if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-        return Turn::Failed;
-      std::this_thread::sleep_for(kLockPoll);
-      continue;
-    }
+    if (!Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock))
+      return Joined::Failed;
     struct stat held {};
-    if (!StillNamed(folder, name, fd.Get()) || ::fstat(fd.Get(), &held) != 0)
+    if (::fstat(m_fd.Get(), &held) != 0)
+      return Joined::Failed;
+    if (!StillNamed(folder, m_name, m_fd.Get()))
       continue;
-    if (held.st_uid != ::geteuid()) {
-      // Left by another user's killed write: it cannot become our file. Its lock is ours, so
-      // no one writes it any more.
-      if (::unlinkat(folder, name.c_str(), 0) != 0)
-        return Turn::Failed;
+    // A name with another link, or no plain file, is none of ours: it is taken away, and with
+    // it only the name.
+    if (!S_ISREG(held.st_mode) || held.st_nlink != 1) {
+      if (::unlinkat(folder, m_name.c_str(), 0) != 0)
+        return Joined::Failed;
       continue;
     }
-    if (::ftruncate(fd.Get(), 0) != 0 || ::fchmod(fd.Get(), kOwnerOnly | othersWrite) != 0)
-      return Turn::Failed;
-    temporary = std::move(fd);
-    return Turn::Had;
+    if (held.st_size == 0 && held.st_uid == ::geteuid() &&
+        ::fchmod(m_fd.Get(), kOwnerOnly | othersWrite) != 0 && !KeepsNoOwnership(errno)) {
+      return Joined::Failed;
+    }
+    const std::uint64_t ticket = Counter(0);
+    const auto slot = static_cast<off_t>(kSlots + static_cast<off_t>(ticket));
+    if (ticket >= static_cast<std::uint64_t>(kSlots) || !TryLock(m_fd.Get(), F_WRLCK, {slot, 1}) ||
+        !SetCounter(0, ticket + 1)) {
+      return Joined::Failed;
+    }
+    static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, kTicketLock));
+    if (ticket == 0)
+      return Joined::Yes;
+    // The ticket just before this one first, so that each write that ends wakes the one
+    // after it alone; then every one before it, which holds at once unless one was killed
+    // while it waited.
+    const auto served = [this] { return Counter(1); };
+    const Range before{kSlots, static_cast<off_t>(ticket)};
+    return Lock(m_fd.Get(), F_WRLCK, m_bound, {slot - 1, 1}, served) &&
+                   (TryLock(m_fd.Get(), F_WRLCK, before) ||
+                    Lock(m_fd.Get(), F_WRLCK, m_bound, before, served))
+               ? Joined::Yes
+               : Joined::Failed;
   }
+}
+
+void Queue::Leave() {
+  if (!m_fd.IsOpen())
+    return;
+  if (Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock)) {
+    static_cast<void>(SetCounter(1, Counter(1) + 1));
+    static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, {kSlots, 0}));
+    struct flock others = LockOf(F_WRLCK, {kSlots, 0});
+    if (::fcntl(m_fd.Get(), kGetLock, &others) == 0 && others.l_type == F_UNLCK &&
+        StillNamed(m_place->folder.Get(), m_name, m_fd.Get())) {
+      ::unlinkat(m_place->folder.Get(), m_name.c_str(), 0);
+    }
+  }
+  m_fd.Reset();
+}
+
+// This write's temporary file, made anew by this write alone once it has its turn: a file of
+// that name that a killed write left (or that someone put there) is taken away first, never
+// opened, so that no other file can be written through it.
+enum class Made { Yes, FolderRefuses, Failed };
+
+[[nodiscard]] Made MakeTemporary(const FilePlace& place, const std::string& name,
+                                 const WriteSteps& steps, Descriptor& temporary) {
+  const int folder = place.folder.Get();
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  constexpr int kTries = 2;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT)
+      return detail::FolderRefusesNewFiles(errno) ? Made::FolderRefuses : Made::Failed;
+    temporary.Reset(steps.openTemporary(folder, name, kFlags, kOwnerOnly));
+    if (temporary.IsOpen())
+      return Made::Yes;
+    if (detail::FolderRefusesNewFiles(errno))
+      return Made::FolderRefuses;
+    if (errno != EEXIST)
+      return Made::Failed;
+  }
+  return Made::Failed;
 }
 
 // The old file's extended attributes (ACLs among them) onto the new one; a file system
@@ -232,7 +406,7 @@ enum class Turn { Had, FolderRefuses, Failed };
 [[nodiscard]] bool CopyAttributes(int from, int to) {
   ssize_t size = ::flistxattr(from, nullptr, 0);
   if (size < 0)
-    return errno == ENOTSUP;
+    return KeepsNoOwnership(errno);
   std::string names(static_cast<std::size_t>(size), '\0');
   size = ::flistxattr(from, names.data(), names.size());
   if (size < 0)
@@ -251,7 +425,7 @@ enum class Turn { Had, FolderRefuses, Failed };
     if (got < 0)
       return false;
     if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0 &&
-        errno != ENOTSUP) {
+        !KeepsNoOwnership(errno)) {
       return false;
     }
   }
@@ -330,6 +504,9 @@ void FlushFolder(int folder, int file) {
                                    const WriteSteps& steps, Clock::time_point deadline) {
   if (!target.existed || !LockTarget(place, steps, target, F_WRLCK, deadline) || !target.existed)
     return Outcome::Failed;
+  // Written in place, a file of more than one name would change under all of them.
+  if (target.status.st_nlink != 1)
+    return Outcome::Failed;
   const int fd = target.fd.Get();
   const auto oldSize = static_cast<std::uint64_t>(target.status.st_size);
   detail::InPlaceRead read;
@@ -354,6 +531,13 @@ void FlushFolder(int folder, int file) {
              : Outcome::Failed;
 }
 
+// Gives `fd`, a file that this process has just made, the permission bits `mode`. A file
+// system that keeps none (FAT, whose modes are the mount's, refuses them even to the file's
+// owner) is no failure: the old file could not have had its own either.
+[[nodiscard]] bool SetMode(int fd, mode_t mode) {
+  return ::fchmod(fd, mode) == 0 || KeepsNoOwnership(errno) || errno == EPERM;
+}
+
 // The new bytes into the temporary file: the old ones before the splice, its insert, the old
 // ones after it; with the old file's owner, permissions and attributes.
 enum class Filled { Yes, No, OwnerNotKept, Changed };
@@ -363,14 +547,14 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   if (target.existed) {
     const struct stat& old = target.status;
     if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        steps.changeOwner(temporary, old.st_uid, old.st_gid) != 0) {
+        steps.changeOwner(temporary, old.st_uid, old.st_gid) != 0 && !KeepsNoOwnership(errno)) {
       return errno == EPERM ? Filled::OwnerNotKept : Filled::No;
     }
-    if (::fchmod(temporary, old.st_mode & kPermissionBits) != 0 ||
+    if (!SetMode(temporary, old.st_mode & kPermissionBits) ||
         !CopyAttributes(target.fd.Get(), temporary)) {
       return Filled::No;
     }
-  } else if (::fchmod(temporary, NewFileMode()) != 0) {
+  } else if (!SetMode(temporary, NewFileMode())) {
     return Filled::No;
   }
   const auto from = static_cast<off_t>(splice.from);
@@ -392,15 +576,25 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   Target target;
   if (!OpenTarget(place, steps, target))
     return Outcome::Failed;
+  const mode_t othersWrite = target.existed ? target.status.st_mode & kOthersWriteBits : 0;
+  // Left last, once the new file is in place and the folder flushed.
+  Queue queue;
+  switch (queue.Join(place, othersWrite, steps)) {
+    case Queue::Joined::Yes:
+      break;
+    case Queue::Joined::FolderRefuses:
+      return WriteInPlace(place, target, plan, steps, deadline);
+    case Queue::Joined::Failed:
+      return Outcome::Failed;
+  }
   const std::string name = TemporaryName(place.name);
   Descriptor temporary;
-  const mode_t othersWrite = target.existed ? target.status.st_mode & kOthersWriteBits : 0;
-  switch (TakeTurn(place, name, othersWrite, steps, deadline, temporary)) {
-    case Turn::Had:
+  switch (MakeTemporary(place, name, steps, temporary)) {
+    case Made::Yes:
       break;
-    case Turn::FolderRefuses:
+    case Made::FolderRefuses:
       return WriteInPlace(place, target, plan, steps, deadline);
-    case Turn::Failed:
+    case Made::Failed:
       return Outcome::Failed;
   }
   const int folder = place.folder.Get();
@@ -431,15 +625,21 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   }
   if (!Unchanged(place, target))
     return remove(Outcome::Changed);
+  // What is renamed must be the file that this write made, under no other name.
+  struct stat made {};
+  if (::fstat(temporary.Get(), &made) != 0 || made.st_nlink != 1 ||
+      !StillNamed(folder, name, temporary.Get())) {
+    return remove(Outcome::Failed);
+  }
   if (steps.commit(folder, name, place.name) != 0) {
-    // A folder that takes no rename by this user (the temporary file was one that a killed
-    // write left, or the folder is sticky and the file another's) leaves the file in place.
+    // A folder that takes no rename by this user (the folder is sticky and the file
+    // another's) leaves the file in place.
     if (detail::FolderRefusesNewFiles(errno))
       return remove(WriteInPlace(place, target, plan, steps, deadline));
     return remove(Outcome::Failed);
   }
-  // The rename is only safe from a power loss once the folder is on disk. The temporary file,
-  // now the file itself, stays open until then: closed, it would be the next write's turn.
+  // The rename is only safe from a power loss once the folder is on disk; the next write has
+  // its turn after that.
   FlushFolder(folder, temporary.Get());
   return Outcome::Written;
 }

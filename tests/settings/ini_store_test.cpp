@@ -290,11 +290,12 @@ TEST_F(UpdateWholeFileTest, LeftOverTemporaryTakenOver) {
   }
 }
 
-// A write waits while another holds the turn (its temporary file, under a write lock), and
-// fails when that lasts too long, before it has read anything.
+// A write waits while another holds the queue of turns (here the whole of its file, under a
+// write lock) and no one has a turn meanwhile, and fails when that lasts too long, before it
+// has read anything.
 TEST_F(UpdateWholeFileTest, TurnHeldTooLongFailsTheWrite) {
   WriteBytes(m_path, kOldFile);
-  const int holder = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT, 0600);
+  const int holder = ::open(m_dir.File(ini::TurnName(m_path)).c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(holder, 0);
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -486,7 +487,8 @@ TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
                 },
                 true),
             0);
-  const std::set<std::string> killed = {"Setting.ini", ini::TemporaryName(path)};
+  const std::set<std::string> killed = {"Setting.ini", ini::TemporaryName(path),
+                                        ini::TurnName(path)};
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))
     names.insert(entry.path().filename().string());
