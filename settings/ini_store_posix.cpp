@@ -213,9 +213,10 @@ struct Target {
 }
 
 // Opens the file again until it is had under a lock of `type` and is still the file of its
-// name, or the deadline has passed.
+// name, or the wait's bound has passed.
 [[nodiscard]] bool LockTarget(const FilePlace& place, const WriteSteps& steps, Target& target,
-                              short type, Clock::time_point deadline) {
+                              short type) {
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (;;) {
     if (!target.existed) {
       struct stat named {};
@@ -501,8 +502,8 @@ void FlushFolder(int folder, int file) {
 // lock on the file itself: the steps of PlanInPlace, with space for the longest state taken
 // before the first.
 [[nodiscard]] Outcome WriteInPlace(const FilePlace& place, Target& target, const EditPlanner& plan,
-                                   const WriteSteps& steps, Clock::time_point deadline) {
-  if (!target.existed || !LockTarget(place, steps, target, F_WRLCK, deadline) || !target.existed)
+                                   const WriteSteps& steps) {
+  if (!target.existed || !LockTarget(place, steps, target, F_WRLCK) || !target.existed)
     return Outcome::Failed;
   // Written in place, a file of more than one name would change under all of them.
   if (target.status.st_nlink != 1)
@@ -572,7 +573,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
 }
 
 [[nodiscard]] Outcome WriteOnce(const FilePlace& place, const EditPlanner& plan,
-                                const WriteSteps& steps, Clock::time_point deadline) {
+                                const WriteSteps& steps) {
   Target target;
   if (!OpenTarget(place, steps, target))
     return Outcome::Failed;
@@ -583,7 +584,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     case Queue::Joined::Yes:
       break;
     case Queue::Joined::FolderRefuses:
-      return WriteInPlace(place, target, plan, steps, deadline);
+      return WriteInPlace(place, target, plan, steps);
     case Queue::Joined::Failed:
       return Outcome::Failed;
   }
@@ -593,7 +594,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     case Made::Yes:
       break;
     case Made::FolderRefuses:
-      return WriteInPlace(place, target, plan, steps, deadline);
+      return WriteInPlace(place, target, plan, steps);
     case Made::Failed:
       return Outcome::Failed;
   }
@@ -603,7 +604,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     ::unlinkat(folder, name.c_str(), 0);
     return outcome;
   };
-  if (!LockTarget(place, steps, target, F_RDLCK, deadline))
+  if (!LockTarget(place, steps, target, F_RDLCK))
     return remove(Outcome::Failed);
   bool changed = false;
   const std::optional<Splice> splice =
@@ -617,7 +618,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     case Filled::Yes:
       break;
     case Filled::OwnerNotKept:
-      return remove(WriteInPlace(place, target, plan, steps, deadline));
+      return remove(WriteInPlace(place, target, plan, steps));
     case Filled::Changed:
       return remove(Outcome::Changed);
     case Filled::No:
@@ -635,7 +636,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     // A folder that takes no rename by this user (the folder is sticky and the file
     // another's) leaves the file in place.
     if (detail::FolderRefusesNewFiles(errno))
-      return remove(WriteInPlace(place, target, plan, steps, deadline));
+      return remove(WriteInPlace(place, target, plan, steps));
     return remove(Outcome::Failed);
   }
   // The rename is only safe from a power loss once the folder is on disk; the next write has
@@ -709,9 +710,8 @@ bool UpdateWholeFile(const std::string& path, const EditPlanner& plan, const Wri
   const std::optional<FilePlace> place = detail::FindPlace(path);
   if (!place)
     return false;
-  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Outcome outcome = WriteOnce(*place, plan, steps, deadline);
+    const Outcome outcome = WriteOnce(*place, plan, steps);
     if (outcome != Outcome::Changed)
       return outcome == Outcome::Written;
   }

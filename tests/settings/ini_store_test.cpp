@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_layer_fixtures.h"
@@ -288,6 +290,84 @@ TEST_F(UpdateWholeFileTest, LeftOverTemporaryTakenOver) {
     EXPECT_EQ(status.st_uid, 0u);
     EXPECT_EQ(m_dir.Names(), kept);
   }
+}
+
+// A hard link at either name that a write uses beside the file (the queue's, the temporary
+// file's), to the file itself or to any other, changes no linked file: the name alone is
+// taken away, the write is made, and nothing is left but the file and the other one.
+TEST_F(UpdateWholeFileTest, HardLinkAtTheTurnsNamesChangesNoLinkedFile) {
+  const std::string other = m_dir.File("other.txt");
+  constexpr const char* kOther = "not a settings file\n";
+  for (const std::string& name : {ini::TemporaryName(m_path), ini::TurnName(m_path)}) {
+    for (const bool toTarget : {true, false}) {
+      SCOPED_TRACE(name + (toTarget ? " linked to Setting.ini" : " linked to another file"));
+      WriteBytes(m_path, kOldFile);
+      WriteBytes(other, kOther);
+      ASSERT_EQ(::link((toTarget ? m_path : other).c_str(), m_dir.File(name).c_str()), 0);
+      EXPECT_TRUE(Update());
+      EXPECT_EQ(ReadBytes(m_path), kNewFile);
+      EXPECT_EQ(ReadBytes(other), kOther);
+      struct stat status {};
+      ASSERT_EQ(::stat(m_path.c_str(), &status), 0);
+      EXPECT_EQ(status.st_nlink, 1u);
+      EXPECT_EQ(m_dir.Names(), (std::set<std::string>{"Setting.ini", "other.txt"}));
+    }
+  }
+}
+
+// Writes that wait have their turns in the order they came, and none fails for waiting
+// longer than the bound while the ones before it are served: each write here holds its turn
+// for 300 ms, the bound is 500 ms, and the last of five waits about 1.2 s.
+TEST_F(UpdateWholeFileTest, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
+  WriteBytes(m_path, kOldFile);
+  const std::string log = m_dir.File("order");
+  const std::string turn = m_dir.File(ini::TurnName(m_path));
+  constexpr int kWriters = 5;
+  constexpr auto kHold = std::chrono::milliseconds(300);
+  int release[2];
+  ASSERT_EQ(::pipe(release), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ini::WriteSteps steps = ini::SystemWriteSteps();
+      steps.lockWait = std::chrono::milliseconds(500);
+      steps.commit = [&, w, rename = steps.commit](int folder, const std::string& temporary,
+                                                   const std::string& target) {
+        char go = 0;
+        if (w == 0 && ::read(release[0], &go, 1) != 1)
+          ::_exit(kChildFailed);
+        std::ofstream(log, std::ios::app) << w;
+        std::this_thread::sleep_for(kHold);
+        return rename(folder, temporary, target);
+      };
+      ::_exit(ini::UpdateWholeFile(m_path, Storing("W" + std::to_string(w), "v"), steps) ? 0 : 1);
+    }
+    children.push_back(child);
+    // The next one comes once this one has its ticket: the queue's first counter has moved.
+    for (int spin = 0; spin < 10000; ++spin) {
+      std::string counter;
+      if (fs::exists(turn))
+        counter = ReadBytes(turn);
+      if (counter.size() >= 1 && static_cast<unsigned char>(counter[0]) == w + 1)
+        break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  ASSERT_EQ(::write(release[1], "g", 1), 1);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a waiting write failed";
+  }
+  ::close(release[0]);
+  ::close(release[1]);
+  EXPECT_EQ(ReadBytes(log), "01234");
+  const radoz::TIniFile ini(m_path);
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_EQ(ini.ReadString("Param", "W" + std::to_string(w), "lost"), "v");
+  EXPECT_FALSE(fs::exists(turn)) << "the last write left the queue's file";
 }
 
 // A write waits while another holds the queue of turns (here the whole of its file, under a
