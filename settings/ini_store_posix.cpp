@@ -242,61 +242,71 @@ struct Target {
   return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-// The queue of the writes to one file, in which each has its turn in the order it came: a
-// small file beside the target (TurnName), whose first bytes hold the next ticket and the
-// number of turns served, and whose byte-range locks are the queue. Its first byte is held
-// just long enough to draw a ticket; a ticket's own byte (kSlots + ticket) is held by its
-// write from the ticket on, until its turn is over; a write's turn comes when it can lock the
-// bytes of every ticket before its own, that is when every write that came before it is done
-// or killed. The last write to leave removes the file.
+// Gives `fd`, a file that this process has just made, the permission bits `mode`. A file
+// system that keeps none (FAT, whose modes are the mount's, refuses them even to the file's
+// owner) is no failure: the old file could not have had its own either.
+[[nodiscard]] bool SetMode(int fd, mode_t mode) {
+  return ::fchmod(fd, mode) == 0 || KeepsNoOwnership(errno) || errno == EPERM;
+}
+
+// The queue of the writes to one file, in which each has its turn in the order it came: the
+// byte-range locks of an empty file beside the target (TurnName). Its first byte is held just
+// long enough to draw a ticket, one above every ticket held; a ticket's own byte (kSlots +
+// ticket) is held by its write from then on, until its turn is over; a write's turn comes
+// when it can lock the bytes of every ticket below its own, that is when every write that
+// came before it is done or killed. The file holds no bytes (FAT through FUSE does not show
+// one process what another wrote through a file that both hold open), and the last write to
+// leave removes it.
 constexpr off_t kSlots = off_t{1} << 40;
-constexpr std::size_t kCounters = 2 * sizeof(std::uint64_t);
+constexpr off_t kSlotCount = off_t{1} << 40;
 constexpr Range kTicketLock{0, 1};
+
+// Whether another open file holds a lock on any byte of `range` of `fd`.
+[[nodiscard]] bool HeldByOther(int fd, Range range) {
+  struct flock lock = LockOf(F_WRLCK, range);
+  return ::fcntl(fd, kGetLock, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// The highest (or lowest) ticket that another holds, found by halving; -1 when none.
+[[nodiscard]] off_t HeldTicket(int fd, bool highest) {
+  off_t low = 0;
+  off_t high = kSlotCount;  // one is held in [low, high)
+  if (!HeldByOther(fd, {kSlots, kSlotCount}))
+    return -1;
+  while (high - low > 1) {
+    const off_t middle = low + (high - low) / 2;
+    const bool above = HeldByOther(fd, {kSlots + middle, high - middle});
+    const bool upper = highest ? above : !HeldByOther(fd, {kSlots + low, middle - low});
+    if (upper)
+      low = middle;
+    else
+      high = middle;
+  }
+  return low;
+}
 
 class Queue final {
  public:
   // Takes a ticket and waits for its turn (see Lock for the bound).
   enum class Joined { Yes, FolderRefuses, Failed };
   [[nodiscard]] Joined Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps);
-  // Ends the turn: counts it served, and removes the file when no other write holds a ticket.
+  // Ends the turn, and removes the file when no other write holds a ticket.
   void Leave();
   ~Queue() { Leave(); }
 
  private:
-  [[nodiscard]] std::uint64_t Counter(int index) const;
-  [[nodiscard]] bool SetCounter(int index, std::uint64_t value) const;
-
   const FilePlace* m_place = nullptr;
   std::string m_name;
   std::chrono::milliseconds m_bound{};
   Descriptor m_fd;
 };
 
-std::uint64_t Queue::Counter(int index) const {
-  unsigned char bytes[sizeof(std::uint64_t)] = {};
-  const std::ptrdiff_t got = ReadAt(m_fd.Get(), reinterpret_cast<char*>(bytes), sizeof(bytes),
-                                    static_cast<FileOffset>(index * sizeof(bytes)));
-  std::uint64_t value = 0;
-  for (std::ptrdiff_t k = got - 1; k >= 0; --k)
-    value = (value << CHAR_BIT) | bytes[k];
-  return value;
-}
-
-bool Queue::SetCounter(int index, std::uint64_t value) const {
-  char bytes[sizeof(std::uint64_t)];
-  for (char& byte : bytes) {
-    byte = static_cast<char>(value & UCHAR_MAX);
-    value >>= CHAR_BIT;
-  }
-  return WriteAll(m_fd.Get(), std::string_view(bytes, sizeof(bytes)),
-                  static_cast<off_t>(index * sizeof(bytes)));
-}
-
 Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps) {
   m_place = &place;
   m_name = TurnName(place.name);
   m_bound = steps.lockWait;
   const int folder = place.folder.Get();
+  const mode_t mode = kOwnerOnly | othersWrite;
   const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (bool first = true;; first = false) {
     if (!first && Clock::now() >= deadline)
@@ -310,8 +320,7 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
       continue;
     }
     m_fd.Reset(steps.openTemporary(
-        folder, m_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-        kOwnerOnly | othersWrite));
+        folder, m_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
     if (!m_fd.IsOpen()) {
       const int error = errno;
       struct stat found {};
@@ -337,43 +346,41 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
         return Joined::Failed;
       continue;
     }
-    if (held.st_size == 0 && held.st_uid == ::geteuid() &&
-        ::fchmod(m_fd.Get(), kOwnerOnly | othersWrite) != 0 && !KeepsNoOwnership(errno)) {
+    // Made under the umask: those who may write the target may join too.
+    if (held.st_uid == ::geteuid() && (held.st_mode & kPermissionBits) != mode &&
+        !SetMode(m_fd.Get(), mode)) {
       return Joined::Failed;
     }
-    const std::uint64_t ticket = Counter(0);
-    const auto slot = static_cast<off_t>(kSlots + static_cast<off_t>(ticket));
-    if (ticket >= static_cast<std::uint64_t>(kSlots) || !TryLock(m_fd.Get(), F_WRLCK, {slot, 1}) ||
-        !SetCounter(0, ticket + 1)) {
+    const off_t ticket = HeldTicket(m_fd.Get(), true) + 1;
+    if (ticket >= kSlotCount || !TryLock(m_fd.Get(), F_WRLCK, {kSlots + ticket, 1}))
       return Joined::Failed;
-    }
     static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, kTicketLock));
     if (ticket == 0)
       return Joined::Yes;
-    // The ticket just before this one first, so that each write that ends wakes the one
-    // after it alone; then every one before it, which holds at once unless one was killed
-    // while it waited.
-    const auto served = [this] { return Counter(1); };
-    const Range before{kSlots, static_cast<off_t>(ticket)};
-    return Lock(m_fd.Get(), F_WRLCK, m_bound, {slot - 1, 1}, served) &&
-                   (TryLock(m_fd.Get(), F_WRLCK, before) ||
-                    Lock(m_fd.Get(), F_WRLCK, m_bound, before, served))
-               ? Joined::Yes
-               : Joined::Failed;
+    // The ticket just below this one first, so that each write that ends wakes the one after
+    // it alone; then all of them, which holds at once unless one was killed while it waited.
+    // The turns move on while the lowest ticket held rises.
+    const int fd = m_fd.Get();
+    const auto served = [fd] { return static_cast<std::uint64_t>(HeldTicket(fd, false)); };
+    const Range before{kSlots, ticket};
+    if (!Lock(fd, F_WRLCK, m_bound, {kSlots + ticket - 1, 1}, served) ||
+        (!TryLock(fd, F_WRLCK, before) && !Lock(fd, F_WRLCK, m_bound, before, served))) {
+      return Joined::Failed;
+    }
+    // Let go again, so that the lowest ticket held is this one while it has its turn.
+    static_cast<void>(TryLock(fd, F_UNLCK, before));
+    return Joined::Yes;
   }
 }
 
 void Queue::Leave() {
   if (!m_fd.IsOpen())
     return;
-  if (Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock)) {
-    static_cast<void>(SetCounter(1, Counter(1) + 1));
-    static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, {kSlots, 0}));
-    struct flock others = LockOf(F_WRLCK, {kSlots, 0});
-    if (::fcntl(m_fd.Get(), kGetLock, &others) == 0 && others.l_type == F_UNLCK &&
-        StillNamed(m_place->folder.Get(), m_name, m_fd.Get())) {
-      ::unlinkat(m_place->folder.Get(), m_name.c_str(), 0);
-    }
+  static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, {kSlots, 0}));
+  if (Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock) &&
+      !HeldByOther(m_fd.Get(), {kSlots, kSlotCount}) &&
+      StillNamed(m_place->folder.Get(), m_name, m_fd.Get())) {
+    ::unlinkat(m_place->folder.Get(), m_name.c_str(), 0);
   }
   m_fd.Reset();
 }
@@ -532,13 +539,6 @@ void FlushFolder(int folder, int file) {
              : Outcome::Failed;
 }
 
-// Gives `fd`, a file that this process has just made, the permission bits `mode`. A file
-// system that keeps none (FAT, whose modes are the mount's, refuses them even to the file's
-// owner) is no failure: the old file could not have had its own either.
-[[nodiscard]] bool SetMode(int fd, mode_t mode) {
-  return ::fchmod(fd, mode) == 0 || KeepsNoOwnership(errno) || errno == EPERM;
-}
-
 // The new bytes into the temporary file: the old ones before the splice, its insert, the old
 // ones after it; with the old file's owner, permissions and attributes.
 enum class Filled { Yes, No, OwnerNotKept, Changed };
@@ -562,14 +562,21 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   const auto to = static_cast<off_t>(splice.to);
   const off_t size = target.existed ? target.status.st_size : 0;
   const auto inserted = static_cast<off_t>(splice.insert.size());
-  for (const Copied copied :
-       {CopyRange(target.fd.Get(), 0, from, temporary, 0),
-        CopyRange(target.fd.Get(), to, size - to, temporary, from + inserted)}) {
-    if (copied != Copied::All)
-      return copied == Copied::FileEnded ? Filled::Changed : Filled::No;
+  // In the file's order, so that no write leaves a hole to be filled later: FAT through FUSE
+  // loses bytes written that way.
+  const auto copied = [](Copied result) {
+    return result == Copied::All ? std::optional<Filled>()
+                                 : (result == Copied::FileEnded ? Filled::Changed : Filled::No);
+  };
+  if (const std::optional<Filled> ended = copied(CopyRange(target.fd.Get(), 0, from, temporary, 0)))
+    return *ended;
+  if (!WriteAll(temporary, splice.insert, from))
+    return Filled::No;
+  if (const std::optional<Filled> ended =
+          copied(CopyRange(target.fd.Get(), to, size - to, temporary, from + inserted))) {
+    return *ended;
   }
-  return WriteAll(temporary, splice.insert, from) && ::fsync(temporary) == 0 ? Filled::Yes
-                                                                             : Filled::No;
+  return ::fsync(temporary) == 0 ? Filled::Yes : Filled::No;
 }
 
 [[nodiscard]] Outcome WriteOnce(const FilePlace& place, const EditPlanner& plan,

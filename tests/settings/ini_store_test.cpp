@@ -345,15 +345,24 @@ TEST_F(UpdateWholeFileTest, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
       ::_exit(ini::UpdateWholeFile(m_path, Storing("W" + std::to_string(w), "v"), steps) ? 0 : 1);
     }
     children.push_back(child);
-    // The next one comes once this one has its ticket: the queue's first counter has moved.
-    for (int spin = 0; spin < 10000; ++spin) {
-      std::string counter;
-      if (fs::exists(turn))
-        counter = ReadBytes(turn);
-      if (counter.size() >= 1 && static_cast<unsigned char>(counter[0]) == w + 1)
-        break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // The next one comes once this one holds its ticket, the byte of the queue's file at
+    // (1 << 40) + its place in the queue.
+    bool queued = false;
+    for (int spin = 0; spin < 20000 && !queued; ++spin) {
+      const int fd = ::open(turn.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = (off_t{1} << 40) + w;
+        probe.l_len = 1;
+        queued = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::close(fd);
+      }
+      if (!queued)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    ASSERT_TRUE(queued) << "writer " << w << " took no ticket";
   }
   ASSERT_EQ(::write(release[1], "g", 1), 1);
   for (const pid_t child : children) {
