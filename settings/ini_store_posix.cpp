@@ -19,6 +19,7 @@
 
 #include "settings/detail/file_layer.h"
 #include "settings/detail/file_place.h"
+#include "settings/detail/unfinished_write.h"
 #include "settings/ini_store.h"
 
 namespace radoz::ini {
@@ -516,6 +517,12 @@ void FlushFolder(int folder, int file) {
   if (target.status.st_nlink != 1)
     return Outcome::Failed;
   const int fd = target.fd.Get();
+  // What a killed write in place left is finished, or taken away, first.
+  if (!detail::Repair(fd, static_cast<std::uint64_t>(target.status.st_size), steps, ReadAt,
+                      ::fsync) ||
+      ::fstat(fd, &target.status) != 0) {
+    return Outcome::Failed;
+  }
   const auto oldSize = static_cast<std::uint64_t>(target.status.st_size);
   detail::InPlaceRead read;
   if (const std::optional<Outcome> ended = detail::ReadForInPlace(plan, ReadAt, fd, oldSize, read))
@@ -525,8 +532,9 @@ void FlushFolder(int folder, int file) {
     return Outcome::Changed;
 #ifdef __linux__
   // Reserved without changing the size, so that a full disk fails here, before any change.
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
-                  static_cast<off_t>(detail::LongestState(read.plan))) != 0 &&
+  if (::fallocate(
+          fd, FALLOC_FL_KEEP_SIZE, 0,
+          static_cast<off_t>(detail::MarkedSize(read.plan, oldSize, read.encoding, false))) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     return Outcome::Failed;
   }
@@ -613,6 +621,10 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   };
   if (!LockTarget(place, steps, target, F_RDLCK))
     return remove(Outcome::Failed);
+  // A killed write in place left its mark: it is finished in place before anything is copied.
+  if (target.existed &&
+      detail::HasMark(ReadAt, target.fd.Get(), static_cast<std::uint64_t>(target.status.st_size)))
+    return remove(WriteInPlace(place, target, plan, steps));
   bool changed = false;
   const std::optional<Splice> splice =
       detail::PlanFrom(plan, ReadAt, target.fd.Get(), target.existed,
@@ -666,8 +678,7 @@ bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& sc
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
     return false;
-  detail::CountingSource source{ReadAt, fd.Get()};
-  scan(source.Source());
+  detail::ScanFinished(ReadAt, fd.Get(), static_cast<std::uint64_t>(status.st_size), scan);
   return true;
 }
 

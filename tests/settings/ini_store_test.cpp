@@ -67,6 +67,17 @@ int InChild(const std::function<int()>& body, bool asNobody = false) {
   return WEXITSTATUS(status);
 }
 
+// The file's bytes as every read of the program is given them.
+[[nodiscard]] std::string ReadAsTheProgram(const std::string& path) {
+  std::string bytes;
+  static_cast<void>(ini::ScanFile(path, [&bytes](const ini::ByteSource& source) {
+    char buffer[4096];
+    for (std::ptrdiff_t got; (got = source(buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+  }));
+  return bytes;
+}
+
 [[nodiscard]] bool IsRoot() {
   return ::geteuid() == 0;
 }
@@ -171,53 +182,63 @@ TEST_F(UpdateWholeFileTest, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_TRUE(m_dir.Names().empty());
 }
 
-// The real write, killed before each of its calls that change the file and after the last:
-// a child process runs it and ends at once at that point, with no clean-up. Whatever it left,
-// the file reads as the old or the new one, and the next write leaves each section and key
-// once.
+// A write in place killed at every step, before it, after it and in its middle (with part of
+// its bytes written, as a kill between the pages that the kernel copies leaves them): every
+// read finds the old file or the new one, and the next write finishes or takes away what was
+// left and leaves nothing more than the file it makes.
 TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
-  constexpr int kStepsThatChange = 2;  // the write, the cut to size
+  constexpr int kMostSteps = 64;
   for (const InPlaceCase& row : kInPlaceCases) {
     const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
-    for (int killAt = 0; killAt <= kStepsThatChange; ++killAt) {
-      WriteBytes(m_path, row.before);
-      const int status = InChild([&] {
-        int step = 0;
-        const auto maybeDie = [&] {
-          if (step++ == killAt)
+    bool finished = false;
+    for (int killAt = 0; killAt < kMostSteps && !finished; ++killAt) {
+      for (const double cut : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(std::string(row.name) + ", killed at step " + std::to_string(killAt) +
+                     " with " + std::to_string(cut) + " of it written");
+        WriteBytes(m_path, row.before);
+        const int status = InChild([&] {
+          int step = 0;
+          ini::WriteSteps steps = RefusingTemporary();
+          steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, auto offset) {
+            if (step++ != killAt)
+              return write(fd, pieces, offset);
+            std::string bytes;
+            for (const std::string_view piece : pieces)
+              bytes += piece;
+            bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * cut));
+            static_cast<void>(write(fd, {bytes}, offset));
             ::_exit(0);
-        };
-        ini::WriteSteps steps = RefusingTemporary();
-        steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, auto offset) {
-          maybeDie();
-          return write(fd, pieces, offset);
-        };
-        steps.truncate = [&, cut = steps.truncate](int fd, auto size) {
-          maybeDie();
-          return cut(fd, size);
-        };
-        return ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps) ? 1 : 2;
-      });
-      EXPECT_EQ(status, killAt < kStepsThatChange ? 0 : 1)
-          << row.name << ": the write took other steps than planned";
-      const std::string state = ReadBytes(m_path);
-      EXPECT_TRUE(OnlyWholeLines(state, row.before, after)) << row.name << ", killed at " << killAt;
-      if (killAt == 0) {
-        EXPECT_EQ(state, row.before) << row.name;
-      } else {
-        EXPECT_EQ(ini::LookUp(state, "Param", row.key), ini::LookUp(after, "Param", row.key))
-            << row.name << ", killed at " << killAt;
-      }
-      if (killAt == kStepsThatChange) {
-        EXPECT_EQ(state, after) << row.name;
-      }
-      for (const char* key : {"Width", "Zoom"}) {
-        EXPECT_TRUE(ini::UpdateWholeFile(m_path, Storing(key, "9"), RefusingTemporary()));
-        const std::string next = ReadBytes(m_path);
-        EXPECT_TRUE(EachSectionAndKeyOnce(next)) << row.name << ", killed at " << killAt;
-        EXPECT_EQ(ini::LookUp(next, "Param", key), "9") << row.name << ", killed at " << killAt;
+          };
+          steps.truncate = [&, truncate = steps.truncate](int fd, auto size) {
+            if (step++ == killAt && cut < 1.0)
+              ::_exit(0);
+            return truncate(fd, size);
+          };
+          return ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps) ? 1 : 2;
+        });
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        finished = status == 1;
+        // The old file may have gained the line end that a torn mark needed before it.
+        const std::string seen = ReadAsTheProgram(m_path);
+        const std::string lineEnd =
+            ini::EncodeUnits(ini::EncodingOf(row.before.substr(0, 3)), u"\r\n");
+        EXPECT_TRUE(seen == row.before || seen == after || seen == row.before + lineEnd) << seen;
+        if (finished)
+          EXPECT_EQ(ReadBytes(m_path), after);
+        for (const char* key : {"Width", "Zoom"}) {
+          EXPECT_TRUE(ini::UpdateWholeFile(m_path, Storing(key, "9"), RefusingTemporary()));
+          const std::string next = ReadBytes(m_path);
+          EXPECT_TRUE(EachSectionAndKeyOnce(next));
+          EXPECT_EQ(ini::LookUp(next, "Param", key), "9");
+          EXPECT_EQ(next.find("radoz"), std::string::npos) << "a mark was left";
+        }
+        // Nothing grows but by the one line end that a mark may have needed before it.
+        const std::string expected = *ini::Edit(
+            *ini::Edit(seen == after ? after : seen, "Param", "Width", "9"), "Param", "Zoom", "9");
+        EXPECT_LE(ReadBytes(m_path).size(), expected.size() + 4);
       }
     }
+    EXPECT_TRUE(finished) << row.name << ": the write never ended";
   }
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
