@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -241,6 +243,41 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
     EXPECT_TRUE(finished) << row.name << ": the write never ended";
   }
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+}
+
+// Writes in place of a file of 3 MB killed at random moments: each read finds the old file or
+// the new one, whatever the kill cut, and the next write leaves the file it makes and no mark.
+TEST_F(UpdateWholeFileTest, InPlaceWritesOfABigFileKilledAtRandom) {
+  constexpr int kKills = 150;
+  std::string filler;
+  for (int k = 0; filler.size() < 3'000'000; ++k)
+    filler += "k" + std::to_string(k) + "=v\r\n";
+  const std::string before = "[Param]\r\nWidth=5\r\n" + filler + "Last=1\r\n";
+  const std::string after = "[Param]\r\nWidth=1234567\r\n" + filler + "Last=1\r\n";
+  std::mt19937 random(4);
+  int marked = 0;
+  int torn = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    WriteBytes(m_path, kill % 2 == 0 ? before : after);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool done = ini::UpdateWholeFile(
+          m_path, Storing("Width", kill % 2 == 0 ? "1234567" : "5"), RefusingTemporary());
+      ::_exit(done ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string raw = ReadBytes(m_path);
+    marked += raw == before || raw == after ? 0 : 1;
+    const std::string seen = ReadAsTheProgram(m_path);
+    torn += seen == before || seen == after ? 0 : 1;
+  }
+  EXPECT_EQ(torn, 0) << "of " << kKills << " kills, " << marked << " in the middle of a write";
+  EXPECT_GT(marked, 0) << "no kill came in the middle of a write";
+  ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing("Width", "9"), RefusingTemporary()));
+  EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=9\r\n" + filler + "Last=1\r\n");
 }
 
 TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
