@@ -130,6 +130,18 @@ inline ::testing::AssertionResult EachSectionAndKeyOnce(const std::string& bytes
   return ::testing::AssertionSuccess();
 }
 
+// The file's bytes as every read of the program is given them (a write in place that was cut
+// short finished, or its torn mark left out).
+inline std::string ReadAsTheProgram(const std::string& path) {
+  std::string bytes;
+  static_cast<void>(ini::ScanFile(path, [&bytes](const ini::ByteSource& source) {
+    char buffer[4096];
+    for (std::ptrdiff_t got; (got = source(buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+  }));
+  return bytes;
+}
+
 // A planner that reads all of the old bytes (into `seen`, when given) and replaces them by
 // `bytes`.
 inline ini::EditPlanner Replacing(std::string bytes, std::string* seen = nullptr) {

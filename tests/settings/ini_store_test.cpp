@@ -39,6 +39,7 @@ using radoz::fixture::kInPlaceCases;
 using radoz::fixture::kNewFile;
 using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
+using radoz::fixture::ReadAsTheProgram;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::Replacing;
 using radoz::fixture::Storing;
@@ -67,17 +68,6 @@ int InChild(const std::function<int()>& body, bool asNobody = false) {
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
     return -1;
   return WEXITSTATUS(status);
-}
-
-// The file's bytes as every read of the program is given them.
-[[nodiscard]] std::string ReadAsTheProgram(const std::string& path) {
-  std::string bytes;
-  static_cast<void>(ini::ScanFile(path, [&bytes](const ini::ByteSource& source) {
-    char buffer[4096];
-    for (std::ptrdiff_t got; (got = source(buffer, sizeof buffer)) > 0;)
-      bytes.append(buffer, static_cast<std::size_t>(got));
-  }));
-  return bytes;
 }
 
 [[nodiscard]] bool IsRoot() {
