@@ -593,16 +593,16 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   if (!OpenTarget(place, steps, target))
     return Outcome::Failed;
   const mode_t othersWrite = target.existed ? target.status.st_mode & kOthersWriteBits : 0;
+  // Not held open while the write waits, and opened again once it has its turn: FAT through
+  // FUSE loses the bytes of a file renamed over one that another process holds open.
+  target.fd.Reset();
   // Left last, once the new file is in place and the folder flushed.
   Queue queue;
-  switch (queue.Join(place, othersWrite, steps)) {
-    case Queue::Joined::Yes:
-      break;
-    case Queue::Joined::FolderRefuses:
-      return WriteInPlace(place, target, plan, steps);
-    case Queue::Joined::Failed:
-      return Outcome::Failed;
-  }
+  const Queue::Joined joined = queue.Join(place, othersWrite, steps);
+  if (joined == Queue::Joined::Failed || !OpenTarget(place, steps, target))
+    return Outcome::Failed;
+  if (joined == Queue::Joined::FolderRefuses)
+    return WriteInPlace(place, target, plan, steps);
   const std::string name = TemporaryName(place.name);
   Descriptor temporary;
   switch (MakeTemporary(place, name, steps, temporary)) {

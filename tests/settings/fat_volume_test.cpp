@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "fixture_bytes.h"
@@ -168,8 +169,12 @@ TEST_P(FatVolumeTest, WritesKeepNothingButTheFile) {
   EXPECT_EQ(m_volume.Names(), std::set<std::string>{"Setting.ini"});
 }
 
-// Two copies of the program writing keys of their own at once lose none of them.
+// Two copies of the program writing keys of their own at once lose none of them. Not on
+// fusefat (0.1a), which, while several processes replace a file in turn, at times reads back
+// zero bytes where the file holds others, and shorter than its size.
 TEST_P(FatVolumeTest, TwoWritersLoseNoKey) {
+  if (std::string_view(GetParam().name) == "FAT")
+    GTEST_SKIP() << "fusefat reads back other bytes than were written while writers take turns";
   constexpr int kRounds = 100;
   const auto writer = [this](char name) {
     radoz::TIniFile ini(m_path);
