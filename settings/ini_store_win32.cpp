@@ -261,18 +261,39 @@ enum class Turn { Had, FolderRefuses, Failed };
   return removed;
 }
 
-[[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps,
-                            Clock::time_point deadline, Descriptor& fd) {
+// Which file holds the temporary file's name now (0 when none): each turn makes a new one.
+[[nodiscard]] std::uint64_t TurnHolder(const std::string& temporary) {
+  const HANDLE file = ::CreateFileW(WideFromUtf8(temporary).c_str(), 0, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  return known ? Join(info.nFileIndexHigh, info.nFileIndexLow) : 0;
+}
+
+// Waits, polling, until the turn is had. It fails only when the same write has held the turn
+// for `lockWait`: while the turns pass from one write to the next, it waits on.
+[[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps, Descriptor& fd) {
+  Clock::time_point deadline = Clock::now() + steps.lockWait;
+  std::uint64_t holder = 0;
   for (;;) {
     fd.Reset(steps.openTemporary(temporary));
     if (fd.IsOpen())
       return Turn::Had;
     if (detail::FolderRefusesNewFiles(errno))
       return Turn::FolderRefuses;
-    if ((errno != EEXIST && errno != EBUSY) || Clock::now() >= deadline)
+    if (errno != EEXIST && errno != EBUSY)
       return Turn::Failed;
     if (errno == EEXIST && RemoveLeftOver(temporary))
       continue;
+    if (const std::uint64_t now = TurnHolder(temporary); now != holder) {
+      holder = now;
+      deadline = Clock::now() + steps.lockWait;
+    } else if (Clock::now() >= deadline) {
+      return Turn::Failed;
+    }
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -439,10 +460,13 @@ enum class Security { Kept, CannotKeep, Failed };
 }
 
 [[nodiscard]] Outcome WriteOnce(const std::string& path, const EditPlanner& plan,
-                                const WriteSteps& steps, Clock::time_point deadline) {
+                                const WriteSteps& steps) {
   const std::string temporary = DirectoryPart(path, detail::kFileSeparators) + TemporaryName(path);
   Descriptor turn;
-  switch (TakeTurn(temporary, steps, deadline, turn)) {
+  const Turn taken = TakeTurn(temporary, steps, turn);
+  // The other waits are bounded from the moment the turn is had.
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
+  switch (taken) {
     case Turn::Had:
       break;
     case Turn::FolderRefuses:
@@ -578,9 +602,8 @@ WriteSteps SystemWriteSteps() {
 }
 
 bool UpdateWholeFile(const std::string& path, const EditPlanner& plan, const WriteSteps& steps) {
-  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Outcome outcome = WriteOnce(path, plan, steps, deadline);
+    const Outcome outcome = WriteOnce(path, plan, steps);
     if (outcome != Outcome::Changed)
       return outcome == Outcome::Written;
   }
