@@ -21,6 +21,7 @@ constexpr std::size_t kChunk = std::size_t{64} * 1024;
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr std::uint64_t kLongestStart = 3;
+constexpr std::uint64_t kPage = 4096;
 
 [[nodiscard]] std::uint64_t UnitBytes(Encoding encoding) noexcept {
   return IsWide(encoding) ? 2 : 1;
@@ -235,6 +236,10 @@ std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t s
     return std::nullopt;
   const std::optional<std::string> text = Decoded(encoding, bytes);
   if (!text || *text != kMarkStart.substr(0, units))
+    return std::nullopt;
+  // Less than the whole start of a mark is one only where a kill can have cut it: between the
+  // pages that the kernel copies. Elsewhere it is a comment of the file's own.
+  if (units < kMarkStart.size() && size % kPage != 0)
     return std::nullopt;
   return lineStart;
 }

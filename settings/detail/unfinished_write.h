@@ -48,7 +48,8 @@ struct Unfinished {
 [[nodiscard]] std::optional<Unfinished> FindUnfinished(ReadAt readAt, int fd, std::uint64_t size);
 
 // Where a mark begins that a write killed while writing it left: the beginning of the last
-// line, when that line is the beginning of a mark; nothing otherwise.
+// line, when that line begins with the mark's start, or is the beginning of it and ends at a
+// page boundary (where a kill cuts a write); nothing otherwise.
 [[nodiscard]] std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t size);
 
 // Hands the file's bytes, as they stand once a whole mark at its end is finished, to `scan`:

@@ -166,7 +166,7 @@ inline ini::EditPlanner Storing(std::string key, std::string value) {
 
 // Old and new contents that an in-place write must take one to the other: shorter, longer,
 // the same length, a last line without its end, CR-only lines, both UTF-16 orders, a UTF-8
-// mark, and a change in the first line.
+// mark, a change in the first line, and a file that ends just before a page boundary.
 struct InPlaceCase {
   const char* name;
   std::string before;
@@ -188,6 +188,8 @@ inline const InPlaceCase kInPlaceCases[] = {
     {"Utf8Mark", "\xEF\xBB\xBF[Param]\r\nWidth=500\r\nHeight=400\r\n", "Width", "5"},
     {"SectionsAfter", "[Param]\r\nWidth=50000\r\n[Other]\r\nWidth=1\r\n[Last]\r\nx=2\r\n", "Width",
      "5"},
+    // 4090 bytes: what a write in place appends crosses a page boundary at once.
+    {"AcrossAPage", "[Param]\r\nWidth=500\r\n; " + std::string(4066, 'x') + "\r\n", "Width", "5"},
 };
 
 // The one name of the temporary file that a write to `target` uses, and beside it names that

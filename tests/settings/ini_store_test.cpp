@@ -174,19 +174,19 @@ TEST_F(UpdateWholeFileTest, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_TRUE(m_dir.Names().empty());
 }
 
-// A write in place killed at every step, before it, after it and in its middle (with part of
-// its bytes written, as a kill between the pages that the kernel copies leaves them): every
-// read finds the old file or the new one, and the next write finishes or takes away what was
-// left and leaves nothing more than the file it makes.
+// A write in place killed at every step, before it, after it and in its middle (with its
+// bytes written up to the first page boundary they cross, where a kill between the pages that
+// the kernel copies cuts them): every read finds the old file or the new one, and the next
+// write finishes or takes away what was left and leaves nothing more than the file it makes.
 TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
   constexpr int kMostSteps = 64;
   for (const InPlaceCase& row : kInPlaceCases) {
     const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
     bool finished = false;
     for (int killAt = 0; killAt < kMostSteps && !finished; ++killAt) {
-      for (const double cut : {0.0, 0.5, 1.0}) {
+      for (const bool cut : {true, false}) {
         SCOPED_TRACE(std::string(row.name) + ", killed at step " + std::to_string(killAt) +
-                     " with " + std::to_string(cut) + " of it written");
+                     (cut ? " before it" : " in it"));
         WriteBytes(m_path, row.before);
         const int status = InChild([&] {
           int step = 0;
@@ -197,12 +197,15 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
             std::string bytes;
             for (const std::string_view piece : pieces)
               bytes += piece;
-            bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * cut));
+            // Up to the first page boundary past the offset (all of it when it crosses none).
+            constexpr ini::FileOffset kPage = 4096;
+            const auto upTo = static_cast<std::size_t>((offset / kPage + 1) * kPage - offset);
+            bytes.resize(cut ? 0 : std::min(bytes.size(), upTo));
             static_cast<void>(write(fd, {bytes}, offset));
             ::_exit(0);
           };
           steps.truncate = [&, truncate = steps.truncate](int fd, auto size) {
-            if (step++ == killAt && cut < 1.0)
+            if (step++ == killAt)
               ::_exit(0);
             return truncate(fd, size);
           };
@@ -233,6 +236,19 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
     EXPECT_TRUE(finished) << row.name << ": the write never ended";
   }
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+}
+
+// A comment of the file's own at its end that begins as a write's mark does is no mark: reads
+// and writes, by rename or in place, keep it.
+TEST_F(UpdateWholeFileTest, CommentLikeTheStartOfAMarkStays) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by rename");
+    WriteBytes(m_path, "[Param]\r\nWidth=500\r\n;rad");
+    EXPECT_EQ(ReadAsTheProgram(m_path), "[Param]\r\nWidth=500\r\n;rad");
+    ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing("Width", "640"),
+                                     inPlace ? RefusingTemporary() : ini::SystemWriteSteps()));
+    EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=640\r\n;rad");
+  }
 }
 
 // Writes in place of a file of 3 MB killed at random moments: each read finds the old file or

@@ -271,8 +271,8 @@ TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
 }
 
 // The file as a kill would leave it before each step of the in-place write, after it and in
-// the middle of a step's bytes: every read finds the old or the new file, and the next write
-// leaves each section and key once and no mark.
+// the middle of a step's bytes (cut at a page boundary): every read finds the old or the new file,
+// and the next write leaves each section and key once and no mark.
 TEST_F(Win32FileLayer, InPlaceStatesReadAsTheOldOrTheNewFile) {
   for (const InPlaceCase& row : kInPlaceCases) {
     const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
@@ -300,8 +300,10 @@ TEST_F(Win32FileLayer, InPlaceStatesReadAsTheOldOrTheNewFile) {
         bytes += piece;
       std::string state = ReadBytes(m_path);
       look(state);
-      // Half of this step's bytes written.
-      const std::string half = bytes.substr(0, bytes.size() / 2);
+      // This step's bytes written up to the first page boundary they cross.
+      constexpr ini::FileOffset kPage = 4096;
+      const std::string half =
+          bytes.substr(0, static_cast<std::size_t>((at / kPage + 1) * kPage - at));
       if (state.size() < static_cast<std::size_t>(at) + half.size())
         state.resize(static_cast<std::size_t>(at) + half.size());
       state.replace(static_cast<std::size_t>(at), half.size(), half);
