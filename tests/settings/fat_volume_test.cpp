@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -40,6 +41,11 @@ struct VolumeKind {
   const char* mount;  // mounts the device or image $0 at $1
   bool throughLoop;
 };
+
+// The test's name shows the kind's.
+void PrintTo(const VolumeKind& kind, std::ostream* out) {
+  *out << kind.name;
+}
 
 const VolumeKind kKinds[] = {
     {"FAT", "mkfs.vfat -F 16 \"$0\" >/dev/null", "fusefat -o rw+ \"$0\" \"$1\" >/dev/null 2>&1",
