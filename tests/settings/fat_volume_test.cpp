@@ -22,6 +22,7 @@
 #include <string_view>
 #include <thread>
 
+#include "file_layer_fixtures.h"
 #include "fixture_bytes.h"
 #include "settings/ini_file.h"
 #include "settings/ini_store.h"
@@ -202,13 +203,7 @@ TEST_P(FatVolumeTest, TwoWritersLoseNoKey) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const radoz::TIniFile ini(m_path);
-  int lost = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (const char name : {'A', 'B'})
-      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
-  }
-  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(radoz::fixture::LostKeys(m_path, kRounds), 0);
   EXPECT_EQ(m_volume.Names(), std::set<std::string>{"Setting.ini"});
 }
 

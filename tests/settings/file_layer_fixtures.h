@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixture_bytes.h"
+#include "settings/ini_file.h"
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
 
@@ -140,6 +141,18 @@ inline std::string ReadAsTheProgram(const std::string& path) {
       bytes.append(buffer, static_cast<std::size_t>(got));
   }));
   return bytes;
+}
+
+// How many of the keys that two writers A and B stored over `rounds` rounds ("A0" to "B<n>",
+// in [Param]) the file at `path` lacks.
+inline int LostKeys(const std::string& path, int rounds) {
+  const TIniFile ini(path);
+  int lost = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (const char name : {'A', 'B'})
+      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
+  }
+  return lost;
 }
 
 // A planner that reads all of the old bytes (into `seen`, when given) and replaces them by

@@ -621,13 +621,7 @@ TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const radoz::TIniFile ini(path);
-  int lost = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (const char name : {'A', 'B'})
-      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
-  }
-  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(radoz::fixture::LostKeys(path, kRounds), 0);
 
   EXPECT_EQ(InChild(
                 [&] {
@@ -652,7 +646,7 @@ TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
   for (const auto& entry : fs::directory_iterator(folder))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, std::set<std::string>{"Setting.ini"});
-  EXPECT_EQ(ini.ReadString("Param", "Width", ""), "5");
+  EXPECT_EQ(radoz::TIniFile(path).ReadString("Param", "Width", ""), "5");
 }
 
 }  // namespace
