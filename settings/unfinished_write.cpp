@@ -8,7 +8,7 @@ namespace radoz::ini::detail {
 
 namespace {
 
-constexpr std::string_view kMarkStart = ";radoz-unfinished-write";
+constexpr std::string_view kMarkStart = ";radoz-unfinished-write ";
 constexpr std::string_view kMarkEnd = ";radoz-end";
 constexpr int kFields = 5;  // offset, length, final size, where the hexadecimal begins, checksum
 constexpr int kHexPerField = 16;
@@ -229,18 +229,32 @@ std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t s
   }
   if (lineStart >= whole)
     return std::nullopt;
-  const auto units = static_cast<std::size_t>(
-      std::min<std::uint64_t>(kMarkStart.size(), (whole - lineStart) / unit));
+  // A mark is torn only where a kill can have cut it: between the pages that the kernel
+  // copies (its calls end there too). Elsewhere, or with another old size than the one that
+  // would put it here, it is a comment of the file's own.
+  if (size % kPage != 0)
+    return std::nullopt;
+  const std::uint64_t wanted = kMarkStart.size() + kHexPerField;
+  const auto units =
+      static_cast<std::size_t>(std::min<std::uint64_t>(wanted, (whole - lineStart) / unit));
   std::string bytes;
   if (!ReadExactly(readAt, fd, static_cast<FileOffset>(lineStart), units * unit, bytes))
     return std::nullopt;
   const std::optional<std::string> text = Decoded(encoding, bytes);
-  if (!text || *text != kMarkStart.substr(0, units))
+  const std::size_t start = std::min<std::size_t>(units, kMarkStart.size());
+  if (!text || text->substr(0, start) != kMarkStart.substr(0, start))
     return std::nullopt;
-  // Less than the whole start of a mark is one only where a kill can have cut it: between the
-  // pages that the kernel copies. Elsewhere it is a comment of the file's own.
-  if (units < kMarkStart.size() && size % kPage != 0)
-    return std::nullopt;
+  if (units == wanted) {
+    std::uint64_t oldSize = 0;
+    for (std::size_t at = kMarkStart.size(); at < wanted; ++at) {
+      const int digit = HexDigit((*text)[at]);
+      if (digit < 0)
+        return std::nullopt;
+      oldSize = oldSize << kBitsPerHexDigit | static_cast<unsigned>(digit);
+    }
+    if (oldSize != lineStart && oldSize + kLeadUnits * unit != lineStart)
+      return std::nullopt;
+  }
   return lineStart;
 }
 
@@ -316,7 +330,8 @@ bool Repair(int fd, std::uint64_t size, const WriteSteps& steps, ReadAt readAt,
 std::uint64_t MarkedSize(const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
                          bool endsWithLineEnd) {
   const std::uint64_t unit = UnitBytes(encoding);
-  const std::uint64_t header = (endsWithLineEnd ? 0 : kLeadUnits) + kMarkStart.size();
+  const std::uint64_t header =
+      (endsWithLineEnd ? 0 : kLeadUnits) + kMarkStart.size() + kHexPerField;
   const std::uint64_t length = plan.insert.size() + plan.tailLength;
   return std::max(HexAt(plan, oldSize, header, unit) + (length * 2 + kRecordUnits) * unit,
                   LongestState(plan));
@@ -343,7 +358,8 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
     endsWithLineEnd = text && (*text == "\r" || *text == "\n");
   }
   std::string header = endsWithLineEnd ? "" : "\r\n";
-  header += kMarkStart;
+  // The old size tells a torn mark from a comment that only looks like one.
+  header += std::string(kMarkStart) + Hex(oldSize);
   Unfinished mark;
   mark.encoding = encoding;
   mark.offset = plan.offset;
@@ -361,12 +377,24 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
   };
   std::uint64_t hash = StartHash(mark);
   std::uint64_t writeAt = oldSize;
+  // Written in calls that each end at a page boundary, but the last (which ends with the
+  // record): a kill between two calls leaves the file where a kill within one would, so that
+  // a torn mark always ends at a page boundary.
+  std::string pending;
   const auto append = [&](std::string_view newBytes, std::string prefix) {
     Hash(hash, newBytes);
-    const std::string bytes = Encoded(encoding, prefix + HexOfBytes(newBytes));
-    if (steps.writeAt(fd, {bytes}, static_cast<FileOffset>(writeAt)) != 0)
+    pending += Encoded(encoding, prefix + HexOfBytes(newBytes));
+    const std::uint64_t end = writeAt + pending.size();
+    const std::uint64_t boundary = end / kPage * kPage;
+    if (pending.size() < kChunk || boundary <= writeAt)
+      return true;
+    const auto count = static_cast<std::size_t>(boundary - writeAt);
+    if (steps.writeAt(fd, {std::string_view(pending).substr(0, count)},
+                      static_cast<FileOffset>(writeAt)) != 0) {
       return false;
-    writeAt += bytes.size();
+    }
+    pending.erase(0, count);
+    writeAt = boundary;
     return true;
   };
   // The header goes with the first new bytes, in one call.
@@ -388,8 +416,10 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
   const std::string record =
       Encoded(encoding, " " + Hex(mark.offset) + Hex(length) + Hex(mark.finalSize) +
                             Hex(mark.hexAt) + Hex(hash) + std::string(kMarkEnd));
-  if (steps.writeAt(fd, {record}, static_cast<FileOffset>(writeAt)) != 0 || flush(fd) != 0)
+  if (steps.writeAt(fd, {pending, record}, static_cast<FileOffset>(writeAt)) != 0 ||
+      flush(fd) != 0) {
     return undo();
+  }
   // The mark is whole: from here on the write is finished from it, now or by whoever comes
   // next.
   return Finish(fd, mark, steps, readAt, flush);

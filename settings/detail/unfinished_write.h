@@ -6,7 +6,8 @@
 // takes the mark away. Private to settings/ and its tests.
 //
 // The mark is one comment line in the file's own encoding, after a line end where the file
-// had none at its end: ";radoz-unfinished-write", blanks up to where the new bytes will end,
+// had none at its end: ";radoz-unfinished-write", the old size, blanks up to where the new
+// bytes will end,
 // the new bytes in hexadecimal, and a record of where they go and their checksum. So:
 // - killed while the mark is written, the file holds its old lines and part of a comment
 //   line, which every read takes for a comment and the next write takes away;
@@ -48,8 +49,9 @@ struct Unfinished {
 [[nodiscard]] std::optional<Unfinished> FindUnfinished(ReadAt readAt, int fd, std::uint64_t size);
 
 // Where a mark begins that a write killed while writing it left: the beginning of the last
-// line, when that line begins with the mark's start, or is the beginning of it and ends at a
-// page boundary (where a kill cuts a write); nothing otherwise.
+// line, when the file ends at a page boundary (where a kill cuts a write, and where the mark's
+// calls end) and that line is the beginning of a mark, with the old size that puts it there;
+// nothing otherwise.
 [[nodiscard]] std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t size);
 
 // Hands the file's bytes, as they stand once a whole mark at its end is finished, to `scan`:

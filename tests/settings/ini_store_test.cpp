@@ -239,15 +239,25 @@ TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
 }
 
 // A comment of the file's own at its end that begins as a write's mark does is no mark: reads
-// and writes, by rename or in place, keep it.
+// and writes, by rename or in place, keep it. Rows: short of a page; a whole mark's start
+// (what the fuzz target found); at a page boundary, with an old size that does not put it
+// there.
 TEST_F(UpdateWholeFileTest, CommentLikeTheStartOfAMarkStays) {
-  for (const bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace ? "in place" : "by rename");
-    WriteBytes(m_path, "[Param]\r\nWidth=500\r\n;rad");
-    EXPECT_EQ(ReadAsTheProgram(m_path), "[Param]\r\nWidth=500\r\n;rad");
-    ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing("Width", "640"),
-                                     inPlace ? RefusingTemporary() : ini::SystemWriteSteps()));
-    EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=640\r\n;rad");
+  const std::string head = "[Param]\r\nWidth=500\r\n";
+  std::string paged = head + "; " + std::string(4096 - head.size() - 4 - 40, 'x') + "\r\n";
+  paged += ";radoz-unfinished-write 0000000000000001";
+  ASSERT_EQ(paged.size() % 4096, 0u);
+  for (const std::string& comment :
+       {std::string(";rad"), std::string(";radoz-unfinished-write\xff\xfe[x"),
+        paged.substr(head.size())}) {
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(comment.substr(0, 8) + (inPlace ? ", in place" : ", by rename"));
+      WriteBytes(m_path, head + comment);
+      EXPECT_EQ(ReadAsTheProgram(m_path), head + comment);
+      ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing("Width", "640"),
+                                       inPlace ? RefusingTemporary() : ini::SystemWriteSteps()));
+      EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=640\r\n" + comment);
+    }
   }
 }
 
