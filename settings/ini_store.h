@@ -25,7 +25,10 @@ namespace radoz::ini {
 // Hands the file's bytes to `scan` through a ByteSource (which gives -1 on a read error)
 // and returns true; returns false, without calling `scan`, when the file is missing, is no
 // regular file or cannot be opened. The path is followed as a write follows it (see
-// UpdateWholeFile). Memory: a fixed buffer. Changes nothing.
+// UpdateWholeFile). The bytes are the file's as a write in place that was cut short would
+// have left them finished (see UpdateWholeFile). On POSIX systems it waits, up to kLockWait,
+// while a write in place holds the file, and then reads all the same. Memory: a fixed buffer.
+// Changes nothing.
 [[nodiscard]] bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& scan);
 
 // Makes a write's splice from the file's old bytes (none when the file is missing), read as a

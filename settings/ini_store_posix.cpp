@@ -678,6 +678,11 @@ bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& sc
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
     return false;
+  // A write in place holds a write lock on the file while it changes it: the read waits for
+  // it (a read lock), so that it never reads between the write's steps. A read never fails:
+  // where the lock is not had in time, it reads all the same. Its size is asked again after.
+  if (Lock(fd.Get(), F_RDLCK, kLockWait) && ::fstat(fd.Get(), &status) != 0)
+    return false;
   detail::ScanFinished(ReadAt, fd.Get(), static_cast<std::uint64_t>(status.st_size), scan);
   return true;
 }

@@ -296,6 +296,38 @@ TEST_F(UpdateWholeFileTest, InPlaceWritesOfABigFileKilledAtRandom) {
   EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=9\r\n" + filler + "Last=1\r\n");
 }
 
+// Reads while another process writes in place, over and over: each finds the old file or
+// the new one, never the file between two of the write's steps.
+TEST_F(UpdateWholeFileTest, ReadsDuringWritesInPlaceFindTheOldOrTheNewFile) {
+  std::string filler;
+  for (int k = 0; filler.size() < 200'000; ++k)
+    filler += "k" + std::to_string(k) + "=v\r\n";
+  const std::string before = "[Param]\r\nWidth=5\r\n" + filler;
+  const std::string after = "[Param]\r\nWidth=1234567\r\n" + filler;
+  WriteBytes(m_path, before);
+  constexpr int kWrites = 100;
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    for (int w = 0; w < kWrites; ++w) {
+      if (!ini::UpdateWholeFile(m_path, Storing("Width", w % 2 == 0 ? "1234567" : "5"),
+                                RefusingTemporary())) {
+        ::_exit(1);
+      }
+    }
+    ::_exit(0);
+  }
+  int reads = 0;
+  int torn = 0;
+  for (int status = 0; ::waitpid(writer, &status, WNOHANG) == 0; ++reads) {
+    const std::string seen = ReadAsTheProgram(m_path);
+    torn += seen == before || seen == after ? 0 : 1;
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(ReadBytes(m_path), before);
+}
+
 TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
   WriteBytes(m_path, kOldFile);
   if (::chown(m_path.c_str(), ::geteuid(), ::getegid() + 1) != 0)
