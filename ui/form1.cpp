@@ -9,7 +9,9 @@
 #include "settings/ini_file.h"
 #include "settings/settings_path.h"
 #include "ui/catch_point.h"
+#include "ui/error_box.h"
 #include "ui/layout.h"
+#include "ui/window_size.h"
 
 namespace radoz {
 
@@ -29,6 +31,18 @@ class Busy final {
   FormView& m_view;
 };
 
+// Counts a step as under way for as long as it lives, also when the step fails.
+class Counted final {
+ public:
+  explicit Counted(int& depth) : m_depth(depth) { ++m_depth; }
+  ~Counted() { --m_depth; }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  int& m_depth;
+};
+
 }  // namespace
 
 IniFactory SettingsFileFactory() {
@@ -44,7 +58,7 @@ TForm1::TForm1(const ViewMaker& makeView, ErrorBox& box, std::string title, IniF
     Form1 = nullptr;
     throw;
   }
-  m_deliveredSize = m_view->OuterSize();
+  m_deliveredSize = WindowSize();
   m_deliveredState = m_view->State();
 }
 
@@ -69,13 +83,13 @@ void TForm1::FormCreate() {
 void TForm1::FormResize() {
   using namespace settings_keys;
   // Below the margins the chart has no room at all.
-  const Size outer = m_view->OuterSize();
+  const Size outer = WindowSize();
   m_view->FitChart({std::max(0, outer.width - kChartWidthMargin),
                     std::max(0, outer.height - kChartHeightMargin)});
   const std::unique_ptr<TCustomIniFile> ini = m_settings();
   // Each dimension is read as the window reports it at its own step.
-  ini->WriteString(kSection, kWidth, IntToStr(m_view->OuterSize().width));
-  ini->WriteString(kSection, kHeight, IntToStr(m_view->OuterSize().height));
+  ini->WriteString(kSection, kWidth, IntToStr(WindowSize().width));
+  ini->WriteString(kSection, kHeight, IntToStr(WindowSize().height));
 }
 
 void TForm1::Button1Click() {
@@ -110,26 +124,113 @@ void TForm1::VykresliGraf() {
 }
 
 void TForm1::SizeReported() noexcept {
-  const Size size = m_view->OuterSize();
+  ShowHeldBoxes();
+  DeliverSize();
+}
+
+bool TForm1::SizeImposed() noexcept {
+  if (m_applying > 0) {
+    SizeReported();
+    return false;
+  }
+  const std::size_t held = m_heldBoxes.size();
+  {
+    // Boxes held before stay held: none may show from in here.
+    const Counted holding(m_holding);
+    DeliverSize();
+  }
+  return m_heldBoxes.size() > held;
+}
+
+void TForm1::ShowHeldBoxes() noexcept {
+  // One box at a time: a box's own loop may deliver another size change and its held box,
+  // which then follows this one rather than standing over it.
+  if (m_holding > 0 || m_showingHeld) {
+    return;
+  }
+  const Counted showing(m_showingHeld);
+  while (!m_heldBoxes.empty()) {
+    const std::string text = std::move(m_heldBoxes.front());
+    m_heldBoxes.pop_front();
+    try {
+      m_box.Show(m_title, text);
+    } catch (...) {
+      // There is nothing left to show it in.
+    }
+  }
+}
+
+void TForm1::Button1Clicked() noexcept {
+  ShowHeldBoxes();
+  Run([this] { Button1Click(); });
+}
+
+void TForm1::Failed() noexcept {
+  Report();
+}
+
+void TForm1::DeliverSize() noexcept {
+  if (m_holdingSize == 0 && m_view->State() == WindowState::Normal) {
+    const Size reported = m_view->OuterSize();
+    const Size held = HeldWindowSize(reported, m_view->FreeArea());
+    if (held == reported) {
+      m_heldFrom.reset();
+    } else if (m_heldFrom != reported) {
+      // The report the hold brings (now or later) runs FormResize for the held size. A
+      // system that insists on its size reports it again and keeps it.
+      m_heldFrom = reported;
+      const Counted holding(m_holdingSize);
+      const Counted applying(m_applying);
+      Run([this, held] { m_view->ApplyOuterSize(held); });
+    }
+  }
+  const Size size = WindowSize();
   const WindowState state = m_view->State();
   if (size == m_deliveredSize && state == m_deliveredState) {
     return;
   }
   m_deliveredSize = size;
   m_deliveredState = state;
-  RunReported(m_box, m_title, [this] { FormResize(); });
+  Run([this] { FormResize(); });
 }
 
-void TForm1::Button1Clicked() noexcept {
-  RunReported(m_box, m_title, [this] { Button1Click(); });
+void TForm1::Run(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    Report();
+  }
 }
 
-void TForm1::Failed() noexcept {
+void TForm1::Report() noexcept {
+  if (m_holding > 0) {
+    try {
+      m_heldBoxes.push_back(CurrentFailureText());
+    } catch (...) {
+      // Out of memory: there is nothing left to hold it in.
+    }
+    return;
+  }
+  ShowHeldBoxes();
   ReportCurrentFailure(m_box, m_title);
 }
 
+Size TForm1::WindowSize() const {
+  const Size outer = m_view->OuterSize();
+  // A maximised window's frame may lie past the free area (Windows hangs it off the screen's
+  // edges): what the user has is the free area.
+  return m_view->State() == WindowState::Maximised ? HeldWindowSize(outer, m_view->FreeArea())
+                                                   : outer;
+}
+
 void TForm1::SetOuterWidth(int width) {
-  m_view->ApplyOuterSize({width, m_view->OuterSize().height});
+  {
+    const Counted applying(m_applying);
+    // Held within the free area here, so that no front end opens a window past the screen.
+    const Size current = m_view->OuterSize();
+    m_view->ApplyOuterSize(
+        {HeldWindowSize({width, current.height}, m_view->FreeArea()).width, current.height});
+  }
   // A window that hears of its new size only later (a hidden one, on some platforms) has the
   // change delivered here, before the next step; one that reported it at once is not run for
   // again.
@@ -137,7 +238,12 @@ void TForm1::SetOuterWidth(int width) {
 }
 
 void TForm1::SetOuterHeight(int height) {
-  m_view->ApplyOuterSize({m_view->OuterSize().width, height});
+  {
+    const Counted applying(m_applying);
+    const Size current = m_view->OuterSize();
+    m_view->ApplyOuterSize(
+        {current.width, HeldWindowSize({current.width, height}, m_view->FreeArea()).height});
+  }
   SizeReported();
 }
 

@@ -32,11 +32,15 @@ using Log = std::vector<std::string>;
 // The box's caption: the application title, which is not the window's "Radoz".
 constexpr const char* kTitle = "Abc";
 
-// The fake window is made at the layout's client size plus a frame; its windowing system
-// holds sizes within the smallest and the screen, and maximises to the screen.
+// The fake window is made at the layout's client size plus a frame. Its windowing system is
+// as loose as Windows: it lets a window grow a frame's width past the screen (1280 x 1024,
+// less a taskbar of 30 pixels), and a maximised window's frame hangs 8 pixels past the free
+// area on each side. Only the handlers hold a size within the free area.
 constexpr Size kMadeSize{651, 522};
 constexpr Size kSmallest{120, 30};
-constexpr Size kScreen{1280, 1024};
+constexpr Size kLargest{1292, 1036};
+constexpr Size kFreeArea{1280, 994};
+constexpr Size kMaximised{1296, 1010};
 
 std::string Text(Size size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -101,7 +105,11 @@ class FakeWindow final : public FormView {
   }
   [[nodiscard]] Size OuterSize() const override {
     Check();
-    return m_state == WindowState::Maximised ? kScreen : m_normal;
+    return m_state == WindowState::Maximised ? kMaximised : m_normal;
+  }
+  [[nodiscard]] Size FreeArea() const override {
+    Check();
+    return kFreeArea;
   }
   [[nodiscard]] WindowState State() const override { return m_state; }
   void ApplyOuterSize(Size size) override {
@@ -109,14 +117,21 @@ class FakeWindow final : public FormView {
     m_log.push_back("apply " + Text(size));
     const Size before = m_normal;
     m_normal = Held(size);
+    // As a Win32 window reports every size: a report from inside the form's own change is
+    // not imposed, and its box shows at once.
     if (m_reports == Reports::AtOnce && m_normal != before) {
-      m_form.SizeReported();
+      Imposed();
     }
   }
   void FitChart(Size size) override {
     Check();
     m_log.push_back("fit " + Text(size));
+    if (onFit) {
+      onFit();
+    }
   }
+  // Runs inside each fit, as the chart's own handling of its new size.
+  std::function<void()> onFit;
   [[nodiscard]] SeriesSink& Series() override { return m_series; }
   void BeginBusy() override {
     Check();
@@ -136,6 +151,12 @@ class FakeWindow final : public FormView {
     m_normal = Held(size);
     m_form.SizeReported();
   }
+  // The same, sent from inside the windowing system's own handling of an event: a box that
+  // is held waits for the message the window posts itself.
+  void ImposedDrag(Size size) {
+    m_normal = Held(size);
+    Imposed();
+  }
   void SetState(WindowState state) {
     m_state = state;
     m_form.SizeReported();
@@ -144,8 +165,13 @@ class FakeWindow final : public FormView {
 
  private:
   static Size Held(Size size) {
-    return {std::clamp(size.width, kSmallest.width, kScreen.width),
-            std::clamp(size.height, kSmallest.height, kScreen.height)};
+    return {std::clamp(size.width, kSmallest.width, kLargest.width),
+            std::clamp(size.height, kSmallest.height, kLargest.height)};
+  }
+  void Imposed() {
+    if (m_form.SizeImposed()) {
+      m_log.push_back("post");
+    }
   }
   void Check() const {
     if (Form1 != &m_form) {
@@ -169,14 +195,19 @@ class LoggingBox final : public ErrorBox {
   explicit LoggingBox(Log& log) : m_log(log) {}
   void Show(const std::string& caption, const std::string& text) override {
     m_log.push_back("box " + caption + ": " + text + " (" + std::to_string(points()) + " points)");
+    deepest = std::max(deepest, ++open);
     if (whileOpen) {
       const std::function<void()> step = std::move(whileOpen);
       whileOpen = nullptr;
       step();
     }
+    --open;
   }
   std::function<std::size_t()> points;
   std::function<void()> whileOpen;
+  // How many boxes are open now, and the most that were open at once.
+  int open = 0;
+  int deepest = 0;
 
  private:
   Log& m_log;
@@ -219,6 +250,13 @@ Step Press() {
 }
 Step Drag(int width, int height) {
   return {"drag", [width, height](World& w) { w.window->Drag({width, height}); }};
+}
+Step ImposedDrag(int width, int height) {
+  return {"imposed drag", [width, height](World& w) { w.window->ImposedDrag({width, height}); }};
+}
+// The message the window posted itself arrives.
+Step Posted() {
+  return {"posted", [](World& w) { w.form->ShowHeldBoxes(); }};
 }
 Step Minimise() {
   return {"minimise", [](World& w) { w.window->SetState(WindowState::Minimised); }};
@@ -298,6 +336,17 @@ const Log kFirstStart = Join({{"open"},
                               Draw(201),
                               {"close"}});
 const Log kFirstStartFile{"[Param]", "Width=500", "Height=400"};
+
+// A start whose stored size the free area cannot hold: the free area, a dimension at a time.
+const Log kStartHeldToTheFreeArea = Join({{"open"},
+                                          kDefaults,
+                                          kReadSize,
+                                          Apply(1280, 522),
+                                          Resize({1029, 425}, {1280, 522}),
+                                          Apply(1280, 994),
+                                          Resize({1029, 897}, {1280, 994}),
+                                          Draw(201),
+                                          {"close"}});
 
 const std::string kWriteFailure = "Unable to write to {path}.";
 
@@ -387,33 +436,40 @@ const Row kRows[] = {
      {Start(), Show()},
      Join({{"open"}, kDefaults, kReadSize, Apply(651, 522), Apply(651, 522), Draw(201), {"close"}}),
      Log{"[Param]", "Width=651", "Height=522"}},
-    // The windowing system holds the size; the chart has no room below the margins.
+    // The smallest window is held as the screen is; the chart has no room below the margins.
     {"ASizeBelowTheSmallestIsHeld",
      Log{"[Param]", "Width=-50", "Height=0"},
      {Start()},
      Join({{"open"},
            kDefaults,
            kReadSize,
-           Apply(-50, 522),
+           Apply(120, 522),
            Resize({0, 425}, {120, 522}),
-           Apply(120, 0),
+           Apply(120, 30),
            Resize({0, 0}, {120, 30}),
            Draw(201),
            {"close"}}),
      Log{"[Param]", "Width=120", "Height=30"}},
+    // A size past the screen's free area is held within it before it is applied, though the
+    // windowing system would take more.
     {"ASizeBeyondTheScreenIsHeld",
      Log{"[Param]", "Width=5000", "Height=96"},
      {Start()},
      Join({{"open"},
            kDefaults,
            kReadSize,
-           Apply(5000, 522),
+           Apply(1280, 522),
            Resize({1029, 425}, {1280, 522}),
            Apply(1280, 96),
            Resize({1029, 0}, {1280, 96}),
            Draw(201),
            {"close"}}),
      Log{"[Param]", "Width=1280", "Height=96"}},
+    {"AHugeStoredSizeOpensTheFreeArea",
+     Log{"[Param]", "Width=99999", "Height=99999"},
+     {Start(), Show()},
+     kStartHeldToTheFreeArea,
+     Log{"[Param]", "Width=1280", "Height=994"}},
     // A stored size that is no integer: the fields are filled, no dimension is applied,
     // nothing is drawn, the file keeps the bad text until the next size change stores both.
     {"StoredWidthNoInteger",
@@ -522,9 +578,24 @@ const Row kRows[] = {
      std::nullopt,
      {Start(), Show(), Drag(600, 450), Minimise(), Restore(), Maximise(), Restore()},
      Join({kFirstStart, Resize({349, 353}, {600, 450}), Resize({349, 353}, {600, 450}),
-           Resize({349, 353}, {600, 450}), Resize({1029, 927}, {1280, 1024}),
+           Resize({349, 353}, {600, 450}), Resize({1029, 897}, {1280, 994}),
            Resize({349, 353}, {600, 450})}),
      Log{"[Param]", "Width=600", "Height=450"}},
+    // A maximised window stores the free area, not its frame past it, and the next start
+    // opens a window within the screen.
+    {"MaximisedThenStartedAgain",
+     std::nullopt,
+     {Start(), Show(), Maximise(), Start(), Show()},
+     Join({kFirstStart, Resize({1029, 897}, {1280, 994}), kStartHeldToTheFreeArea}),
+     Log{"[Param]", "Width=1280", "Height=994"}},
+    // A drag past the free area (the windowing system lets it) is held back within it, and
+    // only the held size is stored.
+    {"DraggedPastTheFreeArea",
+     std::nullopt,
+     {Start(), Show(), Drag(1400, 1100), Drag(1400, 600)},
+     Join({kFirstStart, Apply(1280, 994), Resize({1029, 897}, {1280, 994}), Apply(1280, 600),
+           Resize({1029, 503}, {1280, 600})}),
+     Log{"[Param]", "Width=1280", "Height=600"}},
     // The chart is fitted before the write that fails; a failing Height keeps Width written.
     {"AWriteFailsWhileDragging",
      std::nullopt,
@@ -537,6 +608,51 @@ const Row kRows[] = {
      std::nullopt},
     // A size change that the windowing system imposes while a box is open runs FormResize
     // inside the box's loop; its own failure shows a second box meanwhile.
+    // A size the system imposes from inside its own handling of an event: FormResize runs
+    // then, its box waits for the posted message; one that succeeds posts nothing.
+    {"AnImposedSizeHoldsItsBoxForThePostedMessage",
+     std::nullopt,
+     {Start(), Show(), ImposedDrag(640, 480), Unwritable(), ImposedDrag(650, 490), Posted(),
+      Posted()},
+     Join({kFirstStart,
+           Resize({389, 383}, {640, 480}),
+           {"fit 399x393", "open", "write Width=650", "close", "post"},
+           Box(kWriteFailure, 201)}),
+     std::nullopt},
+    // Whatever reaches the handlers next shows the held box first: a press, a size that is
+    // not imposed, a failure elsewhere.
+    {"APressBeforeThePostedMessageComesAfterTheHeldBox",
+     std::nullopt,
+     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), Type(Field::edtRes, "sto"), Press(),
+      Posted()},
+     Join({kFirstStart,
+           {"fit 389x383", "open", "write Width=640", "close", "post"},
+           Box(kWriteFailure, 201),
+           Draw(0),
+           Box("'sto' is not a valid integer value.", 0)}),
+     std::nullopt},
+    {"AReportedSizeBeforeThePostedMessageComesAfterTheHeldBox",
+     std::nullopt,
+     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), Drag(700, 500), Posted()},
+     Join({kFirstStart,
+           {"fit 389x383", "open", "write Width=640", "close", "post"},
+           Box(kWriteFailure, 201),
+           {"fit 449x403", "open", "write Width=700", "close"},
+           Box(kWriteFailure, 201)}),
+     std::nullopt},
+    // Held boxes show one after another, in order; one held while a box is open follows it.
+    {"ImposedSizesWhileAHeldBoxIsOpenFollowIt",
+     std::nullopt,
+     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), ImposedDrag(650, 490),
+      WhileTheNextBoxIsOpen(ImposedDrag(660, 500)), Posted(), Posted()},
+     Join({kFirstStart,
+           {"fit 389x383", "open", "write Width=640", "close", "post"},
+           {"fit 399x393", "open", "write Width=650", "close", "post"},
+           Box(kWriteFailure, 201),
+           {"fit 409x403", "open", "write Width=660", "close", "post"},
+           Box(kWriteFailure, 201),
+           Box(kWriteFailure, 201)}),
+     std::nullopt},
     {"ResizeWhileTheBoxIsOpen",
      std::nullopt,
      {Start(), Show(), Type(Field::edtRes, "sto"), WhileTheNextBoxIsOpen(Drag(640, 480)), Press()},
@@ -599,20 +715,70 @@ TEST(CreateForm, AtStartAWindowThatCannotBeMadeIsReported) {
   EXPECT_EQ(settings.Bytes(), "");
 }
 
-// A failure in the view's own handling of an event goes to the box at Failed().
-TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
+// A form over a fake window that reports at once, made but not created (no handler run),
+// its window's and its settings' calls in one log.
+struct MadeForm {
+  MadeForm() {
+    box.points = [] { return std::size_t{0}; };
+  }
+  [[nodiscard]] FakeWindow& Window() { return static_cast<FakeWindow&>(form.View()); }
+
   test::LoggedSettings settings;
   Log& log = settings.log;
-  LoggingBox box(log);
-  box.points = [] { return std::size_t{0}; };
-  TForm1 form([&log](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
-              box, kTitle, settings.Factory());
+  LoggingBox box{log};
+  TForm1 form{[this](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
+              box, kTitle, settings.Factory()};
+};
+
+// A failure escapes the view's own handling of an event: Failed() at its catch point.
+void FailElsewhere(TForm1& form, const char* message) {
   try {
-    throw std::runtime_error("painting went wrong");
+    throw std::runtime_error(message);
   } catch (...) {
     form.Failed();
   }
-  EXPECT_EQ(log, Box("painting went wrong.", 0));
+}
+
+// A failure elsewhere in the view while an imposed size runs (the chart's own handling of its
+// new size) is held with the rest; the next failure shows the held box first, then its own.
+TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  // The chart fails inside FormResize's fit; the write that follows fails too.
+  made.Window().onFit = [&made] { FailElsewhere(made.form, "the chart could not follow"); };
+  made.Window().ImposedDrag({640, 480});
+  made.Window().onFit = nullptr;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
+                            Box("the chart could not follow.", 0),
+                            WithPath(Box(kWriteFailure, 0), made.settings.Path()),
+                            Box("painting went wrong.", 0)}));
+}
+
+// A box's own loop delivers what the window posted itself: a box held meanwhile follows the
+// open one rather than standing over it.
+TEST(TForm1, HeldBoxesShowOneAtATime) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  made.Window().ImposedDrag({640, 480});
+  made.box.whileOpen = [&made] {
+    made.Window().ImposedDrag({650, 490});
+    made.form.ShowHeldBoxes();
+  };
+  made.form.ShowHeldBoxes();
+  EXPECT_EQ(made.box.deepest, 1);
+  const Log box = WithPath(Box(kWriteFailure, 0), made.settings.Path());
+  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
+                            box,
+                            {"fit 399x393", "open", "write Width=650", "close", "post"},
+                            box}));
+}
+
+// A failure in the view's own handling of an event goes to the box at Failed().
+TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
+  MadeForm made;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Box("painting went wrong.", 0));
 }
 
 }  // namespace
