@@ -223,6 +223,14 @@ DisplayList ChartState::Frame(double ratio, Argb face) {
   return BuildDisplayList(scene, overlay);
 }
 
+DisplayList ChartState::Picture(double ratio, Argb face) {
+  const Scene& scene = SceneAt(ratio);
+  Overlay overlay;
+  overlay.face = face;
+  overlay.curveKey = m_data->scenes;
+  return BuildDisplayList(scene, overlay);
+}
+
 std::vector<Rect> ChartState::MouseAreas() {
   Data& d = *m_data;
   std::vector<Rect> areas;

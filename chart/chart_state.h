@@ -102,6 +102,10 @@ class ChartState final {
   // with the hovered segment, the zoom rectangle and the focus frame. Valid until the chart
   // next changes.
   [[nodiscard]] DisplayList Frame(double ratio, Argb face);
+  // The chart as Frame draws it, without what only the screen shows: the hovered segment, the
+  // zoom rectangle and the focus frame (the picture a copy takes). Valid until the chart next
+  // changes.
+  [[nodiscard]] DisplayList Picture(double ratio, Argb face);
 
  private:
   // Forgets the scene and the hovered segment found in it, and asks for a repaint.

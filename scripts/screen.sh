@@ -1,7 +1,7 @@
 # Sourced by the scripts that run a program on a virtual screen of their own: the end-to-end
 # test, the Windows screen test and the benchmarks that time the real window. They set `work`
-# (a folder that goes with them), `pids` (what their cleanup ends), `fail` and kTimeout, the
-# longest any wait may take.
+# (a folder that goes with them), `pids` (what their cleanup ends), or have session_begin set
+# both, and `fail` and kTimeout, the longest any wait may take.
 
 # screen_start WIDTH HEIGHT: Xvfb on a display number of its choosing, which it tells on a
 # pipe; exports DISPLAY. It does not reset when its last client goes (-noreset): a client that
@@ -41,4 +41,18 @@ wm_start() {
       fail "the window manager did not start: $(cat "$work/openbox.log")"
     sleep 0.1
   done
+}
+
+# session_begin: `work`, a new folder that goes with the script, and `pids`, where the script
+# adds the programs it starts; its exit ends them and removes the folder.
+session_begin() {
+  work=$(mktemp -d)
+  pids=()
+  trap session_end EXIT
+}
+session_end() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  wait 2> /dev/null || true
+  rm -rf "$work"
 }

@@ -3,7 +3,6 @@
 // the points ("X Y label", Y in shortest round-trip form) or a one-line summary. The points go
 // into the chart's own series, as the window's do, on every platform. --reference runs the
 // plain reference loop instead, as a yardstick for the generator's time as a whole process.
-#include <charconv>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "chart/line_series.h"
+#include "chart/point_text.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"
 #include "graph/reference_waveform.h"
@@ -51,13 +51,10 @@ template <class LabelOf>
 void PrintPoints(std::span<const double> y, LabelOf labelOf) {
   std::string out;
   constexpr std::size_t kFlushAt = 1 << 16;
-  char number[64];
   for (std::size_t i = 0; i < y.size(); ++i) {
-    char* end = std::to_chars(number, number + sizeof(number), static_cast<double>(i)).ptr;
-    out.append(number, end);
+    chart::AppendValue(out, static_cast<double>(i));
     out += ' ';
-    end = std::to_chars(number, number + sizeof(number), y[i]).ptr;
-    out.append(number, end);
+    chart::AppendValue(out, y[i]);
     out += ' ';
     out += labelOf(i);
     out += '\n';

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintDevice>
@@ -9,7 +11,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "chart/chart_copy.h"
 #include "chart/chart_state.h"
+#include "chart/qt/clipboard_copy.h"
 #include "chart/qt/conversions.h"
 #include "chart/qt/font_measure.h"
 #include "chart/qt/locale_format.h"
@@ -134,12 +138,16 @@ QFont ChartView::Font() {
 void ChartView::Paint(QPainter& painter, const QRegion& part) {
   const QPaintDevice* device = painter.device();
   const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+  const DisplayList list = State().Frame(ratio, Face());
+  m_data->replay.Replay(painter, list, m_data->font, part);
+}
+
+Argb ChartView::Face() const {
   QColor face = palette().color(QPalette::Button);
   if (!face.isValid()) {
     face = QColor::fromRgba(kFallbackFace);
   }
-  const DisplayList list = State().Frame(ratio, qt::FromQColor(face));
-  m_data->replay.Replay(painter, list, m_data->font, part);
+  return qt::FromQColor(face);
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
@@ -174,6 +182,16 @@ void ChartView::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
+  event->accept();
+}
+
+void ChartView::keyPressEvent(QKeyEvent* event) {
+  // Other keys change nothing in the chart.
+  if (!event->matches(QKeySequence::Copy)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  qt::PutOnClipboard(CopyChart(State(), devicePixelRatioF(), Face()), m_data->font);
   event->accept();
 }
 

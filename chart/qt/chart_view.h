@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "chart/axis_range.h"
+#include "chart/color.h"
 
 class QPainter;
 
@@ -20,7 +21,8 @@ class LineSeries;
 // the chart's state, measures texts with the chart's font, takes the number format from its
 // locale, and replays each frame's display list onto a QPainter. The wheel belongs to the chart
 // while the widget has the focus, which a click gives it, and which the style's focus frame
-// shows. A hover repaints only the highlight's old and new places over the kept frame.
+// shows. A hover repaints only the highlight's old and new places over the kept frame. The
+// platform's copy keys (Ctrl+C, Ctrl+Insert) put its picture and points on the clipboard.
 class ChartView : public QWidget {
   Q_OBJECT
 
@@ -68,6 +70,7 @@ class ChartView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -76,6 +79,8 @@ class ChartView : public QWidget {
  private:
   // The chart's state, told the widget's size and pixel ratio as they are now.
   [[nodiscard]] ChartState& State() const;
+  // The background: the palette's button face.
+  [[nodiscard]] Argb Face() const;
 
   struct Data;
   std::unique_ptr<Data> m_data;

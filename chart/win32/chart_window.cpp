@@ -9,10 +9,12 @@
 #include <new>
 #include <utility>
 
+#include "chart/chart_copy.h"
 #include "chart/chart_state.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
 #include "chart/span_raster.h"
+#include "chart/win32/clipboard_copy.h"
 #include "chart/win32/dpi.h"
 #include "chart/win32/gdi_measure.h"
 #include "chart/win32/gdi_replay.h"
@@ -136,6 +138,25 @@ class ChartWindow final {
           EndDrags();
         }
         return 0;
+      case WM_KEYDOWN:
+        if (IsCopyKey(wParam)) {
+          Copy();
+          return 0;
+        }
+        break;  // other keys change nothing in the chart
+      case WM_RENDERFORMAT:
+        if (m_copy) {
+          m_copy->Render(static_cast<UINT>(wParam));
+        }
+        return 0;
+      case WM_RENDERALLFORMATS:
+        if (m_copy) {
+          m_copy->RenderAll();
+        }
+        return 0;
+      case WM_DESTROYCLIPBOARD:
+        m_copy.reset();
+        return 0;
       case WM_MOUSEWHEEL:
         // The wheel is the chart's only while it has the focus; otherwise it goes on to the
         // parent as the system passes it.
@@ -256,23 +277,57 @@ class ChartWindow final {
     if (device.width <= 0 || device.height <= 0) {
       return;
     }
-    m_frame.Fit(device);
     const LineSeries& series = state.Series();
     const bool slow = series.Count() - series.Index().IndexedCount() >= kLongPaint;
     const HCURSOR before = slow ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr;
-    const COLORREF system = ::GetSysColor(COLOR_BTNFACE);
-    const Argb face = Argb::Opaque(GetRValue(system), GetGValue(system), GetBValue(system));
-    // The logical frame may fall a device pixel short of the window's at some ratios.
-    const HDC dc = m_frame.Dc();
-    const HGDIOBJ brush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
-    ::SetDCBrushColor(dc, system);
-    ::PatBlt(dc, 0, 0, device.width, device.height, PATCOPY);
-    ::SelectObject(dc, brush);
-    SpanRaster raster = m_frame.Raster();
-    m_replay.Replay(dc, raster, state.Frame(Ratio(), face), *m_fonts);
-    ::BitBlt(target, 0, 0, device.width, device.height, dc, 0, 0, SRCCOPY);
+    Draw(m_frame, m_replay, state.Frame(Ratio(), Face()), device);
+    ::BitBlt(target, 0, 0, device.width, device.height, m_frame.Dc(), 0, 0, SRCCOPY);
     if (slow) {
       ::SetCursor(before);
+    }
+  }
+
+  // `list` drawn into `frame`, of the window's `device` size, on the face.
+  void Draw(FrameBitmap& frame, GdiReplay& replay, const DisplayList& list, Size device) {
+    frame.Fit(device);
+    // The logical frame may fall a device pixel short of the window's at some ratios.
+    const HDC dc = frame.Dc();
+    const HGDIOBJ brush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+    ::SetDCBrushColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    ::PatBlt(dc, 0, 0, device.width, device.height, PATCOPY);
+    ::SelectObject(dc, brush);
+    SpanRaster raster = frame.Raster();
+    replay.Replay(dc, raster, list, *m_fonts);
+  }
+
+  [[nodiscard]] static Argb Face() noexcept {
+    const COLORREF system = ::GetSysColor(COLOR_BTNFACE);
+    return Argb::Opaque(GetRValue(system), GetGValue(system), GetBValue(system));
+  }
+
+  // The platform's copy keys: Ctrl+C and Ctrl+Insert, without Shift or Alt.
+  [[nodiscard]] static bool IsCopyKey(WPARAM key) noexcept {
+    const auto down = [](int modifier) { return ::GetKeyState(modifier) < 0; };
+    return (key == 'C' || key == VK_INSERT) && down(VK_CONTROL) && !down(VK_SHIFT) &&
+           !down(VK_MENU);
+  }
+
+  // The chart's picture, drawn as its frames are but apart from the screen's bitmap, and its
+  // points, onto the clipboard.
+  void Copy() {
+    ChartState& state = View();
+    const Size device = DeviceSize();
+    if (device.width <= 0 || device.height <= 0) {
+      return;
+    }
+    ChartCopy copy = CopyChart(state, Ratio(), Face());
+    FrameBitmap frame;
+    GdiReplay replay;
+    Draw(frame, replay, copy.picture, device);
+    std::unique_ptr<ClipboardCopy> put =
+        ClipboardCopy::Put(m_window, frame.Raster(), std::move(copy.points));
+    if (put) {
+      m_copy = std::move(put);  // after the clipboard let go of the last copy
     }
   }
 
@@ -283,6 +338,7 @@ class ChartWindow final {
   ChartState m_state{m_measure};
   GdiReplay m_replay;
   FrameBitmap m_frame;
+  std::unique_ptr<ClipboardCopy> m_copy;  // the copy on the clipboard, where it is this chart's
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
   std::function<void()> m_failed;
   bool m_tracking = false;

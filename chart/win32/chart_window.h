@@ -5,7 +5,8 @@
 // wheel only while it has the keyboard focus, which a click gives it), measures the chart's
 // texts with GDI in the chart's font (8-point Arial at the window's resolution), takes the
 // number format from the user's locale settings, and paints each frame through a bitmap of its
-// own, so that a resize or a hover never flickers. It decides nothing.
+// own, so that a resize or a hover never flickers. Ctrl+C and Ctrl+Insert put the chart's
+// picture and its points on the clipboard (clipboard_copy.h). It decides nothing.
 //
 // The parent forwards WM_SETTINGCHANGE to it, as a child window gets none of its own, so that
 // a change of the locale settings reaches the labels.

@@ -302,6 +302,75 @@ TEST_F(ChartWindowTest, HighlightsTheSegmentUnderTheRestingPointerUntilItLeaves)
   EXPECT_EQ(Painted().pixels, plain.pixels);
 }
 
+// Ctrl+C and Ctrl+Insert put the frame on the clipboard as the window paints it once neither the
+// focus nor the pointer is on it; other keys, and Ctrl+C with Shift, copy nothing.
+TEST_F(ChartWindowTest, CopyKeysPutTheFrameWithoutFocusOrHighlightOnTheClipboard) {
+  DrawReference();
+  const auto press = [this](WPARAM key, std::initializer_list<int> held) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    for (const int modifier : held) {
+      keys[modifier] = 0x80;
+    }
+    ::SetKeyboardState(keys);
+    ::SendMessageW(m_chart, WM_KEYDOWN, key, 1);
+    for (const int modifier : held) {
+      keys[modifier] = 0;
+    }
+    ::SetKeyboardState(keys);
+  };
+  const auto copied = [this] {
+    testing::Picture picture;
+    if (::OpenClipboard(m_parent) == FALSE) {
+      return picture;
+    }
+    if (const HANDLE dib = ::GetClipboardData(CF_DIB)) {
+      const auto* bytes = static_cast<const std::uint8_t*>(::GlobalLock(dib));
+      const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+      picture.size = {header->biWidth, header->biHeight};
+      const std::size_t row = (static_cast<std::size_t>(header->biWidth) * 3 + 3) / 4 * 4;
+      for (int y = 0; y < picture.size.height; ++y) {
+        const std::uint8_t* line =
+            bytes + header->biSize + row * static_cast<std::size_t>(picture.size.height - 1 - y);
+        for (int x = 0; x < picture.size.width; ++x) {
+          const std::uint8_t* p = line + 3 * static_cast<std::size_t>(x);
+          picture.pixels.push_back(0xff000000U | p[2] << 16U | p[1] << 8U | p[0]);
+        }
+      }
+      ::GlobalUnlock(dib);
+    }
+    ::CloseClipboard();
+    return picture;
+  };
+  ::SetFocus(m_chart);
+  const Scene& scene = m_state->CurrentScene();
+  const PointF on = scene.curve[scene.curve.size() / 2].position;
+  ::SendMessageW(m_chart, WM_MOUSEMOVE, 0, At(static_cast<int>(on.x), static_cast<int>(on.y)));
+  const testing::Picture screen = Painted();
+  for (const auto& [key, held] : {std::pair<WPARAM, std::initializer_list<int>>{'C', {}},
+                                  {'C', {VK_CONTROL, VK_SHIFT}},
+                                  {VK_INSERT, {VK_SHIFT}}}) {
+    ASSERT_TRUE(::OpenClipboard(m_parent));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    press(key, held);
+    EXPECT_EQ(copied().pixels.size(), 0U) << key;
+  }
+  for (const WPARAM key : {WPARAM{'C'}, WPARAM{VK_INSERT}}) {
+    press(key, {VK_CONTROL});
+    EXPECT_EQ(Painted().pixels, screen.pixels) << "a copy changes nothing on the screen";
+    const testing::Picture copy = copied();
+    ::SetFocus(m_field);
+    ::SendMessageW(m_chart, WM_MOUSELEAVE, 0, 0);
+    const testing::Picture plain = Painted();
+    EXPECT_EQ(copy.size, plain.size) << key;
+    EXPECT_EQ(copy.pixels, plain.pixels) << key;
+    EXPECT_GT(Unlike(screen, plain), 0) << "the focus and the highlight show on the screen";
+    ::SetFocus(m_chart);
+    ::SendMessageW(m_chart, WM_MOUSEMOVE, 0, At(static_cast<int>(on.x), static_cast<int>(on.y)));
+  }
+}
+
 // A hover asks the window to repaint where the highlight was and is, not the whole chart: all
 // that changes lies there.
 TEST_F(ChartWindowTest, AHoverRepaintsOnlyWhereTheHighlightWasAndIs) {
