@@ -5,9 +5,13 @@
 
 namespace radoz {
 
+std::string CurrentFailureText() {
+  return ErrorBoxText(CurrentFailureMessage());
+}
+
 void ReportCurrentFailure(ErrorBox& box, const std::string& title) noexcept {
   try {
-    box.Show(title, ErrorBoxText(CurrentFailureMessage()));
+    box.Show(title, CurrentFailureText());
   } catch (...) {
     // There is nothing left to show it in.
   }

@@ -9,6 +9,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings_path.h"
 #include "ui/catch_point.h"
+#include "ui/error_box.h"
 #include "ui/layout.h"
 
 namespace radoz {
@@ -27,6 +28,18 @@ class Busy final {
 
  private:
   FormView& m_view;
+};
+
+// Counts a step as under way for as long as it lives, also when the step fails.
+class Counted final {
+ public:
+  explicit Counted(int& depth) : m_depth(depth) { ++m_depth; }
+  ~Counted() { --m_depth; }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  int& m_depth;
 };
 
 }  // namespace
@@ -110,6 +123,52 @@ void TForm1::VykresliGraf() {
 }
 
 void TForm1::SizeReported() noexcept {
+  ShowHeldBoxes();
+  DeliverSize();
+}
+
+bool TForm1::SizeImposed() noexcept {
+  if (m_applying > 0) {
+    SizeReported();
+    return false;
+  }
+  const std::size_t held = m_heldBoxes.size();
+  {
+    // Boxes held before stay held: none may show from in here.
+    const Counted holding(m_holding);
+    DeliverSize();
+  }
+  return m_heldBoxes.size() > held;
+}
+
+void TForm1::ShowHeldBoxes() noexcept {
+  // One box at a time: a box's own loop may deliver another size change and its held box,
+  // which then follows this one rather than standing over it.
+  if (m_holding > 0 || m_showingHeld) {
+    return;
+  }
+  const Counted showing(m_showingHeld);
+  while (!m_heldBoxes.empty()) {
+    const std::string text = std::move(m_heldBoxes.front());
+    m_heldBoxes.pop_front();
+    try {
+      m_box.Show(m_title, text);
+    } catch (...) {
+      // There is nothing left to show it in.
+    }
+  }
+}
+
+void TForm1::Button1Clicked() noexcept {
+  ShowHeldBoxes();
+  Run([this] { Button1Click(); });
+}
+
+void TForm1::Failed() noexcept {
+  Report();
+}
+
+void TForm1::DeliverSize() noexcept {
   const Size size = m_view->OuterSize();
   const WindowState state = m_view->State();
   if (size == m_deliveredSize && state == m_deliveredState) {
@@ -117,19 +176,35 @@ void TForm1::SizeReported() noexcept {
   }
   m_deliveredSize = size;
   m_deliveredState = state;
-  RunReported(m_box, m_title, [this] { FormResize(); });
+  Run([this] { FormResize(); });
 }
 
-void TForm1::Button1Clicked() noexcept {
-  RunReported(m_box, m_title, [this] { Button1Click(); });
+void TForm1::Run(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    Report();
+  }
 }
 
-void TForm1::Failed() noexcept {
+void TForm1::Report() noexcept {
+  if (m_holding > 0) {
+    try {
+      m_heldBoxes.push_back(CurrentFailureText());
+    } catch (...) {
+      // Out of memory: there is nothing left to hold it in.
+    }
+    return;
+  }
+  ShowHeldBoxes();
   ReportCurrentFailure(m_box, m_title);
 }
 
 void TForm1::SetOuterWidth(int width) {
-  m_view->ApplyOuterSize({width, m_view->OuterSize().height});
+  {
+    const Counted applying(m_applying);
+    m_view->ApplyOuterSize({width, m_view->OuterSize().height});
+  }
   // A window that hears of its new size only later (a hidden one, on some platforms) has the
   // change delivered here, before the next step; one that reported it at once is not run for
   // again.
@@ -137,7 +212,10 @@ void TForm1::SetOuterWidth(int width) {
 }
 
 void TForm1::SetOuterHeight(int height) {
-  m_view->ApplyOuterSize({m_view->OuterSize().width, height});
+  {
+    const Counted applying(m_applying);
+    m_view->ApplyOuterSize({m_view->OuterSize().width, height});
+  }
   SizeReported();
 }
 

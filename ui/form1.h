@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,17 @@ class TForm1 final {
   // made with): a front end may pass on every report it gets, and a size that its own
   // ApplyOuterSize reported at once is not run for again.
   void SizeReported() noexcept;
+  // The same report, sent by the windowing system from inside its own handling of an event,
+  // where a box's own event loop would wait on the very handling it runs in (Wine's X11
+  // driver handles no event while it handles one): FormResize runs now, so the chart follows
+  // at once, but a failure's box is held. True when a box is held: the front end then posts
+  // itself a message at once that calls ShowHeldBoxes. A report that comes from the form's own
+  // size change (inside FormCreate) is no such report: its box shows at once.
+  [[nodiscard]] bool SizeImposed() noexcept;
+  // The held boxes, one after another in the order their failures came; one held while they
+  // show follows them. Every other event (SizeReported, Button1Clicked, Failed) shows them
+  // first, so a held box shows before the next handler runs.
+  void ShowHeldBoxes() noexcept;
   // Button1 was pressed, by the mouse or from the keyboard: Button1Click at its catch point.
   void Button1Clicked() noexcept;
   // A failure escaped any other event handling of the view (call only inside a catch block):
@@ -67,6 +79,13 @@ class TForm1 final {
  private:
   void SetOuterWidth(int width);
   void SetOuterHeight(int height);
+  // FormResize at its catch point unless the size and state are those it last ran for.
+  void DeliverSize() noexcept;
+  // A handler at its catch point; a failure that escapes it goes to Report.
+  void Run(const std::function<void()>& handler) noexcept;
+  // Shows the failure being handled (call only inside a catch block), or holds its box while
+  // an imposed size runs.
+  void Report() noexcept;
 
   std::unique_ptr<FormView> m_view;
   ErrorBox& m_box;
@@ -75,6 +94,14 @@ class TForm1 final {
   // The size and state FormResize last ran for, so that a repeated report runs nothing.
   Size m_deliveredSize;
   WindowState m_deliveredState = WindowState::Normal;
+  // The texts of the boxes that wait for ShowHeldBoxes.
+  std::deque<std::string> m_heldBoxes;
+  // Inside SizeImposed: failures are held.
+  int m_holding = 0;
+  // While ShowHeldBoxes shows them.
+  int m_showingHeld = 0;
+  // Inside the form's own size change: a report then is the form's, not the system's.
+  int m_applying = 0;
 };
 
 // The main window; set before the window's view is made, so inside every handler it is the

@@ -15,8 +15,8 @@ enum class Field { edtPerioda, edtRes, edtMin, edtMax };
 enum class WindowState { Normal, Minimised, Maximised };
 
 // What TForm1's handlers need of the window on screen; each front end makes one. It decides
-// nothing: the window's events go to TForm1 (SizeReported, Button1Clicked), which decides.
-// Texts are UTF-8.
+// nothing: the window's events go to TForm1 (SizeReported or SizeImposed, Button1Clicked),
+// which decides. Texts are UTF-8.
 class FormView {
  public:
   virtual ~FormView() = default;
@@ -31,7 +31,8 @@ class FormView {
   [[nodiscard]] virtual Size OuterSize() const = 0;
   [[nodiscard]] virtual WindowState State() const = 0;
   // Asks for an outer size; the windowing system may hold it within its limits. A front end
-  // may report the change (TForm1::SizeReported) before this returns, or not at all.
+  // may report the change (TForm1::SizeReported or SizeImposed) before this returns, or not
+  // at all.
   virtual void ApplyOuterSize(Size size) = 0;
 
   // Gives the chart this size (never below zero); its left and top edges stay.

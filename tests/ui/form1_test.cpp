@@ -109,14 +109,21 @@ class FakeWindow final : public FormView {
     m_log.push_back("apply " + Text(size));
     const Size before = m_normal;
     m_normal = Held(size);
+    // As a Win32 window reports every size: a report from inside the form's own change is
+    // not imposed, and its box shows at once.
     if (m_reports == Reports::AtOnce && m_normal != before) {
-      m_form.SizeReported();
+      Imposed();
     }
   }
   void FitChart(Size size) override {
     Check();
     m_log.push_back("fit " + Text(size));
+    if (onFit) {
+      onFit();
+    }
   }
+  // Runs inside each fit, as the chart's own handling of its new size.
+  std::function<void()> onFit;
   [[nodiscard]] SeriesSink& Series() override { return m_series; }
   void BeginBusy() override {
     Check();
@@ -136,6 +143,12 @@ class FakeWindow final : public FormView {
     m_normal = Held(size);
     m_form.SizeReported();
   }
+  // The same, sent from inside the windowing system's own handling of an event: a box that
+  // is held waits for the message the window posts itself.
+  void ImposedDrag(Size size) {
+    m_normal = Held(size);
+    Imposed();
+  }
   void SetState(WindowState state) {
     m_state = state;
     m_form.SizeReported();
@@ -146,6 +159,11 @@ class FakeWindow final : public FormView {
   static Size Held(Size size) {
     return {std::clamp(size.width, kSmallest.width, kScreen.width),
             std::clamp(size.height, kSmallest.height, kScreen.height)};
+  }
+  void Imposed() {
+    if (m_form.SizeImposed()) {
+      m_log.push_back("post");
+    }
   }
   void Check() const {
     if (Form1 != &m_form) {
@@ -169,14 +187,19 @@ class LoggingBox final : public ErrorBox {
   explicit LoggingBox(Log& log) : m_log(log) {}
   void Show(const std::string& caption, const std::string& text) override {
     m_log.push_back("box " + caption + ": " + text + " (" + std::to_string(points()) + " points)");
+    deepest = std::max(deepest, ++open);
     if (whileOpen) {
       const std::function<void()> step = std::move(whileOpen);
       whileOpen = nullptr;
       step();
     }
+    --open;
   }
   std::function<std::size_t()> points;
   std::function<void()> whileOpen;
+  // How many boxes are open now, and the most that were open at once.
+  int open = 0;
+  int deepest = 0;
 
  private:
   Log& m_log;
@@ -219,6 +242,13 @@ Step Press() {
 }
 Step Drag(int width, int height) {
   return {"drag", [width, height](World& w) { w.window->Drag({width, height}); }};
+}
+Step ImposedDrag(int width, int height) {
+  return {"imposed drag", [width, height](World& w) { w.window->ImposedDrag({width, height}); }};
+}
+// The message the window posted itself arrives.
+Step Posted() {
+  return {"posted", [](World& w) { w.form->ShowHeldBoxes(); }};
 }
 Step Minimise() {
   return {"minimise", [](World& w) { w.window->SetState(WindowState::Minimised); }};
@@ -537,6 +567,51 @@ const Row kRows[] = {
      std::nullopt},
     // A size change that the windowing system imposes while a box is open runs FormResize
     // inside the box's loop; its own failure shows a second box meanwhile.
+    // A size the system imposes from inside its own handling of an event: FormResize runs
+    // then, its box waits for the posted message; one that succeeds posts nothing.
+    {"AnImposedSizeHoldsItsBoxForThePostedMessage",
+     std::nullopt,
+     {Start(), Show(), ImposedDrag(640, 480), Unwritable(), ImposedDrag(650, 490), Posted(),
+      Posted()},
+     Join({kFirstStart,
+           Resize({389, 383}, {640, 480}),
+           {"fit 399x393", "open", "write Width=650", "close", "post"},
+           Box(kWriteFailure, 201)}),
+     std::nullopt},
+    // Whatever reaches the handlers next shows the held box first: a press, a size that is
+    // not imposed, a failure elsewhere.
+    {"APressBeforeThePostedMessageComesAfterTheHeldBox",
+     std::nullopt,
+     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), Type(Field::edtRes, "sto"), Press(),
+      Posted()},
+     Join({kFirstStart,
+           {"fit 389x383", "open", "write Width=640", "close", "post"},
+           Box(kWriteFailure, 201),
+           Draw(0),
+           Box("'sto' is not a valid integer value.", 0)}),
+     std::nullopt},
+    {"AReportedSizeBeforeThePostedMessageComesAfterTheHeldBox",
+     std::nullopt,
+     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), Drag(700, 500), Posted()},
+     Join({kFirstStart,
+           {"fit 389x383", "open", "write Width=640", "close", "post"},
+           Box(kWriteFailure, 201),
+           {"fit 449x403", "open", "write Width=700", "close"},
+           Box(kWriteFailure, 201)}),
+     std::nullopt},
+    // Held boxes show one after another, in order; one held while a box is open follows it.
+    {"ImposedSizesWhileAHeldBoxIsOpenFollowIt",
+     std::nullopt,
+     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), ImposedDrag(650, 490),
+      WhileTheNextBoxIsOpen(ImposedDrag(660, 500)), Posted(), Posted()},
+     Join({kFirstStart,
+           {"fit 389x383", "open", "write Width=640", "close", "post"},
+           {"fit 399x393", "open", "write Width=650", "close", "post"},
+           Box(kWriteFailure, 201),
+           {"fit 409x403", "open", "write Width=660", "close", "post"},
+           Box(kWriteFailure, 201),
+           Box(kWriteFailure, 201)}),
+     std::nullopt},
     {"ResizeWhileTheBoxIsOpen",
      std::nullopt,
      {Start(), Show(), Type(Field::edtRes, "sto"), WhileTheNextBoxIsOpen(Drag(640, 480)), Press()},
@@ -599,20 +674,70 @@ TEST(CreateForm, AtStartAWindowThatCannotBeMadeIsReported) {
   EXPECT_EQ(settings.Bytes(), "");
 }
 
-// A failure in the view's own handling of an event goes to the box at Failed().
-TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
+// A form over a fake window that reports at once, made but not created (no handler run),
+// its window's and its settings' calls in one log.
+struct MadeForm {
+  MadeForm() {
+    box.points = [] { return std::size_t{0}; };
+  }
+  [[nodiscard]] FakeWindow& Window() { return static_cast<FakeWindow&>(form.View()); }
+
   test::LoggedSettings settings;
   Log& log = settings.log;
-  LoggingBox box(log);
-  box.points = [] { return std::size_t{0}; };
-  TForm1 form([&log](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
-              box, kTitle, settings.Factory());
+  LoggingBox box{log};
+  TForm1 form{[this](TForm1& f) { return std::make_unique<FakeWindow>(f, log, Reports::AtOnce); },
+              box, kTitle, settings.Factory()};
+};
+
+// A failure escapes the view's own handling of an event: Failed() at its catch point.
+void FailElsewhere(TForm1& form, const char* message) {
   try {
-    throw std::runtime_error("painting went wrong");
+    throw std::runtime_error(message);
   } catch (...) {
     form.Failed();
   }
-  EXPECT_EQ(log, Box("painting went wrong.", 0));
+}
+
+// A failure elsewhere in the view while an imposed size runs (the chart's own handling of its
+// new size) is held with the rest; the next failure shows the held box first, then its own.
+TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  // The chart fails inside FormResize's fit; the write that follows fails too.
+  made.Window().onFit = [&made] { FailElsewhere(made.form, "the chart could not follow"); };
+  made.Window().ImposedDrag({640, 480});
+  made.Window().onFit = nullptr;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
+                            Box("the chart could not follow.", 0),
+                            WithPath(Box(kWriteFailure, 0), made.settings.Path()),
+                            Box("painting went wrong.", 0)}));
+}
+
+// A box's own loop delivers what the window posted itself: a box held meanwhile follows the
+// open one rather than standing over it.
+TEST(TForm1, HeldBoxesShowOneAtATime) {
+  MadeForm made;
+  made.settings.MakeUnwritable();
+  made.Window().ImposedDrag({640, 480});
+  made.box.whileOpen = [&made] {
+    made.Window().ImposedDrag({650, 490});
+    made.form.ShowHeldBoxes();
+  };
+  made.form.ShowHeldBoxes();
+  EXPECT_EQ(made.box.deepest, 1);
+  const Log box = WithPath(Box(kWriteFailure, 0), made.settings.Path());
+  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
+                            box,
+                            {"fit 399x393", "open", "write Width=650", "close", "post"},
+                            box}));
+}
+
+// A failure in the view's own handling of an event goes to the box at Failed().
+TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
+  MadeForm made;
+  FailElsewhere(made.form, "painting went wrong");
+  EXPECT_EQ(made.log, Box("painting went wrong.", 0));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Control ids are the layout's order from here on: clear of IDOK and IDCANCEL, which Enter
 // and Esc in a field send to the window and which press nothing.
 constexpr int kFirstControlId = 100;
+// Posted by the window to itself when a size the system imposed left a box to show.
+constexpr UINT kShowHeldBoxes = WM_APP + 1;
 
 enum class Kind { Label, Chart, Field, Button };
 
@@ -55,6 +57,18 @@ constexpr bool TabOrderIsCreationOrder() {
 static_assert(TabOrderIsCreationOrder());
 
 constexpr std::array<std::string_view, 4> kFieldNames{"edtPerioda", "edtRes", "edtMin", "edtMax"};
+
+// A place of a 96-dpi screen in the pixels of a screen of `dpi`.
+Rect DeviceRect(const Rect& design, UINT dpi) {
+  return {DevicePixels(design.left, dpi), DevicePixels(design.top, dpi),
+          DevicePixels(design.width, dpi), DevicePixels(design.height, dpi)};
+}
+
+// The window font's height as a 96-dpi screen would show it: the layout scales by it there,
+// and then by the monitor's resolution, one scale for places and sizes alike.
+int DesignTextHeight(const WindowFont& font, UINT dpi) {
+  return DesignPixels(font.TextHeight(), dpi);
+}
 
 int ControlId(std::size_t index) {
   return kFirstControlId + static_cast<int>(index);
@@ -115,8 +129,8 @@ Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
     ::DestroyWindow(m_window);
     throw;
   }
-  const RECT client{0, 0, ScaleLength(kDesignClientSize.width, m_font->TextHeight()),
-                    ScaleLength(kDesignClientSize.height, m_font->TextHeight())};
+  const Size design = ScaleSize(kDesignClientSize, DesignTextHeight(*m_font, m_dpi));
+  const RECT client{0, 0, DevicePixels(design.width, m_dpi), DevicePixels(design.height, m_dpi)};
   const RECT outer = OuterForClient(client, kStyle, kExStyle, m_dpi);
   ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -178,10 +192,13 @@ void Form1Window::ScaleFor(UINT dpi) {
   m_dpi = dpi;
   auto font = std::make_unique<WindowFont>(dpi);
   const int textHeight = font->TextHeight();
+  const int designTextHeight = DesignTextHeight(*font, dpi);
   for (std::size_t index = 0; index < kControls.size(); ++index) {
     const ControlEntry& entry = kControls[index];
     const HWND control = m_controls[index];
-    Rect place = ScaleRect(entry.geometry, textHeight);
+    // The same scale as the chart's size, which follows the window's: the chart ends as far
+    // from the window's edges on every screen.
+    Rect place = DeviceRect(ScaleRect(entry.geometry, designTextHeight), dpi);
     const Kind kind = KindOf(entry.name);
     if (kind == Kind::Label) {
       // A label is as wide as its caption and as high as a line of the font.
@@ -274,6 +291,12 @@ void Form1Window::FitChart(Size size) {
   ::SetWindowPos(Control("Chart1"), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
                  DevicePixels(m_chartSize->height, m_dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The chart follows the window in the same step: painted now, with what the window shows
+  // around it, rather than after the settings are written. Wine's X11 driver puts what a
+  // window painted on the screen only when its thread next waits; a wait for nothing, which
+  // takes no event, does that now.
+  ::RedrawWindow(m_window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
 }
 
 SeriesSink& Form1Window::Series() {
@@ -315,10 +338,15 @@ LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       // Every report goes on: the form runs FormResize only for a size or state it has not
-      // run for.
-      if (m_reporting) {
-        m_form.SizeReported();
+      // run for. The system sends it from inside its own handling of a move or a configure
+      // event, where no box may run its loop: one that is left goes to a posted message,
+      // which comes before any input.
+      if (m_reporting && m_form.SizeImposed()) {
+        ::PostMessageW(m_window, kShowHeldBoxes, 0, 0);
       }
+      return 0;
+    case kShowHeldBoxes:
+      m_form.ShowHeldBoxes();
       return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);

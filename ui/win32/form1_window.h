@@ -4,7 +4,8 @@
 // with the layout's four labels, four fields, the button and the chart, made in the layout's
 // order (which is the tab order, each focusable control a tab stop) and scaled by the window
 // font at the resolution of the monitor it stands on, again whenever that changes. It is
-// TForm1's view and decides nothing: size reports and the button go to its TForm1.
+// TForm1's view and decides nothing: size reports and the button go to its TForm1, and a
+// box that a size report leaves waiting is shown from a message the window posts itself.
 //
 // The sizes it reports and takes (the window's outer size, frame and caption bar included,
 // and the chart's) are in the pixels of a 96-dpi screen, as a program that knows nothing of

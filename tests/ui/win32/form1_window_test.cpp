@@ -74,11 +74,18 @@ TEST_F(Form1WindowTest, ADpiChangeScalesTheWindowAgainAndKeepsItsStoredSize) {
   ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 500 - 251, 400 - 97);
   const int widthWrites = m_settings.WritesOf("Width");
 
-  // Wine's Tahoma at 8 points measures 19 pixels at 144 dpi: the layout scales by 19/13, the
-  // chart's size (a size of the window's) by 144/96.
+  // Wine's Tahoma at 8 points measures 19 pixels at 144 dpi, 13 as a 96-dpi screen shows it:
+  // places scale by 144/96 as the chart's size (a size of the window's) does.
   MoveToMonitor(144);
-  ExpectPlace(PlaceOfChild(window, kPerioda), 152, 47, 107, 31);
-  ExpectPlace(PlaceOfChild(window, kChart), 304, 47, 374, 455);
+  ExpectPlace(PlaceOfChild(window, kPerioda), 156, 48, 110, 32);
+  ExpectPlace(PlaceOfChild(window, kChart), 312, 48, 374, 455);
+  // So the chart ends as far from the window's outer edges as at 96 dpi (251 - 208 and
+  // 97 - 32 there, counted in client coordinates), to the device pixel.
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const RECT chart = PlaceOfChild(window, kChart);
+  EXPECT_NEAR(outer.right - outer.left - chart.right, MulDiv(43, 144, 96), 1);
+  EXPECT_NEAR(outer.bottom - outer.top - chart.bottom, MulDiv(65, 144, 96), 1);
   EXPECT_EQ(m_window->OuterSize(), (Size{500, 400}));
   // The same window as before: nothing to store.
   EXPECT_EQ(m_settings.WritesOf("Width"), widthWrites);
@@ -87,6 +94,23 @@ TEST_F(Form1WindowTest, ADpiChangeScalesTheWindowAgainAndKeepsItsStoredSize) {
   ExpectPlace(PlaceOfChild(window, kPerioda), 104, 32, 73, 21);
   ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 249, 303);
   EXPECT_TRUE(m_box.shown.empty());
+}
+
+// A size the system imposes runs FormResize inside WM_SIZE, which fits the chart at once, but
+// a failure's box waits for the message the window posts itself: no box may run its own loop
+// inside the system's handling of an event.
+TEST_F(Form1WindowTest, AFailingImposedSizeShowsItsBoxFromAPostedMessage) {
+  const HWND window = m_window->Handle();
+  m_settings.MakeUnwritable();
+  SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 640 - 251, 480 - 97);
+  EXPECT_TRUE(m_box.shown.empty());
+  MSG message{};
+  while (PeekMessageW(&message, window, 0, 0, PM_REMOVE) != FALSE) {
+    DispatchMessageW(&message);
+  }
+  ASSERT_EQ(m_box.shown.size(), 1U);
+  EXPECT_EQ(m_box.shown.front().text, "Unable to write to " + m_settings.Path() + ".");
 }
 
 TEST_F(Form1WindowTest, TheBusyCursorStandsFromBeginToEnd) {

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kChartWidthMargin = 251;
 constexpr int kChartHeightMargin = 97;
+// The chart's left and top edges in the client area, which stay.
+constexpr int kChartLeft = 208;
+constexpr int kChartTop = 32;
 
 // A settings file as the program writes one: section "Param", CR LF line ends.
 std::string Ini(std::initializer_list<const char*> lines) {
@@ -106,11 +109,18 @@ class EventsTest : public testing::Test {
     EXPECT_EQ(outer.cy, S().Device(size.height));
   }
 
-  // The chart fitted to a window of that outer size.
+  // The chart fitted to a window of that outer size, and ending as far from the window's
+  // outer right and bottom edges as on a 96-dpi screen (43 and 65 pixels there, counted in
+  // client coordinates), to the device pixel that rounding may take.
   void ExpectChartFitted(HWND chart, Design outer) const {
     const RECT place = PlaceOf(chart);
     EXPECT_EQ(place.right - place.left, S().Device(std::max(0, outer.width - kChartWidthMargin)));
     EXPECT_EQ(place.bottom - place.top, S().Device(std::max(0, outer.height - kChartHeightMargin)));
+    if (outer.width >= kChartWidthMargin && outer.height >= kChartHeightMargin) {
+      const SIZE window = OuterSizeOf(GetParent(chart));
+      EXPECT_NEAR(window.cx - place.right, S().Device(kChartWidthMargin - kChartLeft), 1);
+      EXPECT_NEAR(window.cy - place.bottom, S().Device(kChartHeightMargin - kChartTop), 1);
+    }
   }
 
   // Types `text` into `field` as a user does: a click into it, all of it selected, typed.

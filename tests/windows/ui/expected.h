@@ -2,7 +2,8 @@
 
 // What the tests expect of the window at the resolution their Wine prefix is set to: the
 // layout's design pixels (a 96-dpi screen on which the window font measures 13 pixels high)
-// scaled by the font's height there, and sizes in design pixels shown as device pixels.
+// scaled by the font's height as a 96-dpi screen would show it, then shown as device pixels,
+// as the window's and the chart's sizes are: one scale for places and sizes.
 
 #include <windows.h>
 
@@ -31,11 +32,12 @@ struct Screen {
     return screen;
   }
 
-  // A layout length (position or size of a control), scaled by the font: the nearest whole
-  // pixel, halves up.
+  // A layout length (position or size of a control), scaled by the font's height in design
+  // pixels, then in device pixels: each step the nearest whole pixel, halves up.
   [[nodiscard]] int Layout(int design) const {
     constexpr int kDesignTextHeight = 13;
-    return (design * textHeight + kDesignTextHeight / 2) / kDesignTextHeight;
+    const int designTextHeight = Design(textHeight);
+    return Device((design * designTextHeight + kDesignTextHeight / 2) / kDesignTextHeight);
   }
   // A window or chart size of a 96-dpi screen in this screen's pixels, halves up.
   [[nodiscard]] int Device(int design) const { return (design * dpi + 48) / 96; }

@@ -8,18 +8,7 @@ shift 3
 source "$root/scripts/wine.sh"
 source "$root/scripts/screen.sh"
 
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  wine_stop "$prefix"
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+wine_session "$prefix"
 
 for tool in Xvfb openbox xprop; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"

@@ -151,9 +151,14 @@ TEST_F(MainWindowTest, ControlsStandAtTheLayoutsPlacesWithTheirTexts) {
       EXPECT_EQ(width, TahomaWidth(caption, m_screen.dpi));
       EXPECT_EQ(height, m_screen.textHeight);
     } else if (row == kChart) {
-      // Fitted to the window: its outer size less 251 and 97.
+      // Fitted to the window: its outer size less 251 and 97, so that it ends 43 and 65
+      // pixels of a 96-dpi screen short of the window's outer width and height (counted in
+      // client coordinates), to the device pixel that rounding may take.
       EXPECT_EQ(width, m_screen.Device(500 - 251));
       EXPECT_EQ(height, m_screen.Device(400 - 97));
+      const SIZE outer = OuterSizeOf(m_main);
+      EXPECT_NEAR(outer.cx - place.right, m_screen.Device(251 - 208), 1);
+      EXPECT_NEAR(outer.cy - place.bottom, m_screen.Device(97 - 32), 1);
     } else {
       EXPECT_EQ(width, m_screen.Layout(expected.width));
       EXPECT_EQ(height, m_screen.Layout(expected.height));
