@@ -8,6 +8,13 @@
 
 namespace chart {
 
+int DeviceLineWidth(double width, double ratio) noexcept {
+  if (width <= 0) {
+    return 1;
+  }
+  return std::max(1, static_cast<int>(std::lround(width * ratio)));
+}
+
 namespace {
 
 // A span leaves out a segment only where the segment keeps this far, in device pixels, inside

@@ -41,11 +41,18 @@ inline constexpr std::size_t kReducedPerColumn = 4;
 [[nodiscard]] std::vector<CurvePoint> ReducedCurve(const LineSeries& series,
                                                    const PlotMapping& mapping);
 
-// The curve is one logical pixel wide, like the chart's other lines: at a device pixel ratio r
-// it is r device pixels wide. Up to one device pixel it is a hairline, one device pixel wide.
+// A line's width on a device of `ratio` device pixels to a logical pixel, decided once for
+// every line of a frame, the curve's and the straight ones' (display_list.h): a hairline
+// (width 0) one device pixel, another its logical width at the ratio rounded, at least one. So
+// every line of one logical width is equally wide wherever it stands (at 1.25 a pen of one
+// logical pixel would otherwise cover one device pixel here and two there).
+[[nodiscard]] int DeviceLineWidth(double width, double ratio) noexcept;
+
+// The curve is one logical pixel wide, like the chart's other lines: DeviceLineWidth device
+// pixels, a hairline where that is one.
 inline constexpr double kCurveWidth = 1;
-[[nodiscard]] constexpr double CurveWidthAt(double ratio) noexcept {
-  return kCurveWidth * ratio;
+[[nodiscard]] inline double CurveWidthAt(double ratio) noexcept {
+  return DeviceLineWidth(kCurveWidth, ratio);
 }
 
 // What a painter draws for a curve, in device pixels: polylines, each in one colour and joined

@@ -113,6 +113,50 @@ void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb c
 
 }  // namespace
 
+Rect DeviceLineRect(PointF from, PointF to, double width, double ratio) noexcept {
+  const bool alongRow = from.y == to.y;
+  if (!alongRow && from.x != to.x) {
+    return {};
+  }
+  const double low = alongRow ? std::min(from.x, to.x) : std::min(from.y, to.y);
+  const double high = alongRow ? std::max(from.x, to.x) : std::max(from.y, to.y);
+  const double at = alongRow ? from.y : from.x;
+  const int across = DeviceLineWidth(width, ratio);
+  int start = 0;
+  int acrossStart = 0;
+  int end = 0;
+  if (width == kHairline) {
+    // One device pixel: the one each logical position falls in.
+    const auto pixel = [ratio](double v) { return static_cast<int>(std::floor(v * ratio)); };
+    acrossStart = pixel(at);
+    start = pixel(low);
+    end = pixel(high) + 1;
+  } else {
+    // Where a line standing at the logical position v begins across: the first device pixel
+    // whose middle lies past its centred pen's edge.
+    const auto standsAt = [ratio, across](double v) {
+      constexpr double kMiddle = 0.5;
+      return static_cast<int>(std::floor(v * ratio - across / 2.0 - kMiddle)) + 1;
+    };
+    acrossStart = standsAt(at);
+    // Along, the pixels between the lines that would stand just before its first and just
+    // after its last logical pixel: a tick meets its axis, and a corner closes, without a gap.
+    start = standsAt(low - 1) + across;
+    end = standsAt(high + 1);
+  }
+  return alongRow ? Rect{start, acrossStart, end - start, across}
+                  : Rect{acrossStart, start, across, end - start};
+}
+
+std::array<std::pair<PointF, PointF>, 4> OutlineEdges(const Rect& rect) noexcept {
+  const PointF topLeft = At(rect.left, rect.top);
+  const PointF topRight = At(rect.Right(), rect.top);
+  const PointF bottomLeft = At(rect.left, rect.Bottom());
+  const PointF bottomRight = At(rect.Right(), rect.Bottom());
+  return {std::pair{topLeft, topRight}, std::pair{bottomLeft, bottomRight},
+          std::pair{topLeft, bottomLeft}, std::pair{topRight, bottomRight}};
+}
+
 void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& deviceArea,
                  std::uint64_t key) {
   // Hairline polylines alone are drawn straight onto the frame: a layer would only add its fill

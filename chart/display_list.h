@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,6 +57,16 @@ struct Line {
   std::optional<Rect> clip;
 };
 
+// The device pixels that an unsmoothed line along a row or a column covers, from `from` to
+// `to` (logical pixels, both included, whole numbers) with a pen `width` logical pixels wide
+// on a device of `ratio`. Across, DeviceLineWidth(width, ratio) pixels, centred where the line
+// stands at the ratio; along, up to where lines just before and after its ends would stand,
+// so that lines that meet leave no gap. A hairline covers the device pixels its logical
+// positions fall in. At whole ratios these are the pixels Qt's painter strokes; at fractional
+// ones its pen would change width with the place. Empty for a line that is neither a row nor
+// a column.
+[[nodiscard]] Rect DeviceLineRect(PointF from, PointF to, double width, double ratio) noexcept;
+
 // Lines along the outermost rows and columns of `rect`, not smoothed.
 struct RectOutline {
   Rect rect;
@@ -62,6 +74,10 @@ struct RectOutline {
   double width = kHairline;
   Dash dash = Dash::kSolid;
 };
+
+// An outline's four lines, each from one end to the other, both included: top, bottom, left,
+// right.
+[[nodiscard]] std::array<std::pair<PointF, PointF>, 4> OutlineEdges(const Rect& rect) noexcept;
 
 // One line of text aligned in its box; clipped to the box where `clip` says so, else it may
 // run over its edges. An upward text is turned a quarter to read from bottom to top, its line

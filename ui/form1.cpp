@@ -11,6 +11,7 @@
 #include "ui/catch_point.h"
 #include "ui/error_box.h"
 #include "ui/layout.h"
+#include "ui/window_size.h"
 
 namespace radoz {
 
@@ -57,7 +58,7 @@ TForm1::TForm1(const ViewMaker& makeView, ErrorBox& box, std::string title, IniF
     Form1 = nullptr;
     throw;
   }
-  m_deliveredSize = m_view->OuterSize();
+  m_deliveredSize = WindowSize();
   m_deliveredState = m_view->State();
 }
 
@@ -82,13 +83,13 @@ void TForm1::FormCreate() {
 void TForm1::FormResize() {
   using namespace settings_keys;
   // Below the margins the chart has no room at all.
-  const Size outer = m_view->OuterSize();
+  const Size outer = WindowSize();
   m_view->FitChart({std::max(0, outer.width - kChartWidthMargin),
                     std::max(0, outer.height - kChartHeightMargin)});
   const std::unique_ptr<TCustomIniFile> ini = m_settings();
   // Each dimension is read as the window reports it at its own step.
-  ini->WriteString(kSection, kWidth, IntToStr(m_view->OuterSize().width));
-  ini->WriteString(kSection, kHeight, IntToStr(m_view->OuterSize().height));
+  ini->WriteString(kSection, kWidth, IntToStr(WindowSize().width));
+  ini->WriteString(kSection, kHeight, IntToStr(WindowSize().height));
 }
 
 void TForm1::Button1Click() {
@@ -169,7 +170,21 @@ void TForm1::Failed() noexcept {
 }
 
 void TForm1::DeliverSize() noexcept {
-  const Size size = m_view->OuterSize();
+  if (m_holdingSize == 0 && m_view->State() == WindowState::Normal) {
+    const Size reported = m_view->OuterSize();
+    const Size held = HeldWindowSize(reported, m_view->FreeArea());
+    if (held == reported) {
+      m_heldFrom.reset();
+    } else if (m_heldFrom != reported) {
+      // The report the hold brings (now or later) runs FormResize for the held size. A
+      // system that insists on its size reports it again and keeps it.
+      m_heldFrom = reported;
+      const Counted holding(m_holdingSize);
+      const Counted applying(m_applying);
+      Run([this, held] { m_view->ApplyOuterSize(held); });
+    }
+  }
+  const Size size = WindowSize();
   const WindowState state = m_view->State();
   if (size == m_deliveredSize && state == m_deliveredState) {
     return;
@@ -200,10 +215,21 @@ void TForm1::Report() noexcept {
   ReportCurrentFailure(m_box, m_title);
 }
 
+Size TForm1::WindowSize() const {
+  const Size outer = m_view->OuterSize();
+  // A maximised window's frame may lie past the free area (Windows hangs it off the screen's
+  // edges): what the user has is the free area.
+  return m_view->State() == WindowState::Maximised ? HeldWindowSize(outer, m_view->FreeArea())
+                                                   : outer;
+}
+
 void TForm1::SetOuterWidth(int width) {
   {
     const Counted applying(m_applying);
-    m_view->ApplyOuterSize({width, m_view->OuterSize().height});
+    // Held within the free area here, so that no front end opens a window past the screen.
+    const Size current = m_view->OuterSize();
+    m_view->ApplyOuterSize(
+        {HeldWindowSize({width, current.height}, m_view->FreeArea()).width, current.height});
   }
   // A window that hears of its new size only later (a hidden one, on some platforms) has the
   // change delivered here, before the next step; one that reported it at once is not run for
@@ -214,7 +240,9 @@ void TForm1::SetOuterWidth(int width) {
 void TForm1::SetOuterHeight(int height) {
   {
     const Counted applying(m_applying);
-    m_view->ApplyOuterSize({m_view->OuterSize().width, height});
+    const Size current = m_view->OuterSize();
+    m_view->ApplyOuterSize(
+        {current.width, HeldWindowSize({current.width, height}, m_view->FreeArea()).height});
   }
   SizeReported();
 }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/form_view.h"
@@ -40,10 +41,12 @@ class TForm1 final {
   [[nodiscard]] FormView& View() noexcept { return *m_view; }
 
   // Once, after construction and before the window is first shown: the stored parameters
-  // into the fields, the stored size applied (each dimension that changes fits the chart and
-  // stores the size at once), then the first draw. Throws what its steps throw.
+  // into the fields, the stored size applied, held within the screen's free area (each
+  // dimension that changes fits the chart and stores the size at once), then the first draw.
+  // Throws what its steps throw.
   void FormCreate();
-  // Fits the chart to the window's size and stores the size. Throws EIniFileException.
+  // Fits the chart to the window's size and stores the size (a maximised window's held within
+  // the free area, where the system's frame hangs past it). Throws EIniFileException.
   void FormResize();
   // Draws, then stores the four fields if the draw succeeded.
   void Button1Click();
@@ -54,10 +57,11 @@ class TForm1 final {
   // Redraws the series from the four fields; a failure leaves the series empty.
   void VykresliGraf();
 
-  // The windowing system reports the window's size or state. FormResize runs at its catch
-  // point unless both are those it last ran for (or, before it has run, those the window was
-  // made with): a front end may pass on every report it gets, and a size that its own
-  // ApplyOuterSize reported at once is not run for again.
+  // The windowing system reports the window's size or state. A normal window larger than
+  // the free area (the user dragged it past the screen) is held within it first. FormResize
+  // runs at its catch point unless size and state are those it last ran for (or, before it
+  // has run, those the window was made with): a front end may pass on every report it gets,
+  // and a size that its own ApplyOuterSize reported at once is not run for again.
   void SizeReported() noexcept;
   // The same report, sent by the windowing system from inside its own handling of an event,
   // where a box's own event loop would wait on the very handling it runs in (Wine's X11
@@ -79,8 +83,11 @@ class TForm1 final {
  private:
   void SetOuterWidth(int width);
   void SetOuterHeight(int height);
-  // FormResize at its catch point unless the size and state are those it last ran for.
+  // FormResize at its catch point unless the size and state are those it last ran for; a
+  // normal window past the free area held within it first.
   void DeliverSize() noexcept;
+  // The size the handlers read and store.
+  [[nodiscard]] Size WindowSize() const;
   // A handler at its catch point; a failure that escapes it goes to Report.
   void Run(const std::function<void()>& handler) noexcept;
   // Shows the failure being handled (call only inside a catch block), or holds its box while
@@ -102,6 +109,11 @@ class TForm1 final {
   int m_showingHeld = 0;
   // Inside the form's own size change: a report then is the form's, not the system's.
   int m_applying = 0;
+  // While a size past the free area is being held: the report that the hold brings is not
+  // held again.
+  int m_holdingSize = 0;
+  // The size last held back, while the window has not come within the free area since.
+  std::optional<Size> m_heldFrom;
 };
 
 // The main window; set before the window's view is made, so inside every handler it is the

@@ -34,6 +34,9 @@ class FormView {
   // may report the change (TForm1::SizeReported or SizeImposed) before this returns, or not
   // at all.
   virtual void ApplyOuterSize(Size size) = 0;
+  // The free area (the desktop less its panels) of the screen the window is on, in the
+  // window's measure: the largest outer size that, applied, lies within it.
+  [[nodiscard]] virtual Size FreeArea() const = 0;
 
   // Gives the chart this size (never below zero); its left and top edges stay.
   virtual void FitChart(Size size) = 0;

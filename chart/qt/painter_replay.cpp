@@ -80,6 +80,14 @@ void EnterDevicePixels(QPainter& painter, double ratio, const Rect& clip) {
   painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
+// Device pixels filled, whatever the painter's scale: a line's as the display list gives them.
+void FillDevicePixels(QPainter& painter, const Rect& device, Argb color, double ratio) {
+  painter.save();
+  painter.scale(1 / ratio, 1 / ratio);
+  painter.fillRect(ToQRect(device), ToQColor(color));
+  painter.restore();
+}
+
 // One device pixel wide, whatever the painter's scale.
 [[nodiscard]] QPen CurvePen(Argb color) {
   QPen pen(Qt::SolidLine);
@@ -264,6 +272,11 @@ void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont
           if constexpr (std::is_same_v<Command, FillRect>) {
             painter.fillRect(ToQRect(c.rect), ToQColor(c.color));
           } else if constexpr (std::is_same_v<Command, Line>) {
+            if (!c.smooth && !c.clip && c.dash == Dash::kSolid && c.width != kHairline) {
+              FillDevicePixels(painter, DeviceLineRect(c.from, c.to, c.width, ratio), c.color,
+                               ratio);
+              return;
+            }
             usePen(c.color, c.width, c.dash);
             if (!c.smooth && !c.clip) {
               painter.drawLine(QLine(static_cast<int>(c.from.x), static_cast<int>(c.from.y),
@@ -278,6 +291,12 @@ void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont
             painter.drawLine(ToQPointF(c.from), ToQPointF(c.to));
             painter.restore();
           } else if constexpr (std::is_same_v<Command, RectOutline>) {
+            if (c.dash == Dash::kSolid && c.width != kHairline) {
+              for (const auto& [from, to] : OutlineEdges(c.rect)) {
+                FillDevicePixels(painter, DeviceLineRect(from, to, c.width, ratio), c.color, ratio);
+              }
+              return;
+            }
             usePen(c.color, c.width, c.dash);
             painter.setBrush(Qt::NoBrush);
             // Qt's outline of a rectangle stands one pixel beyond its right and bottom edges.

@@ -42,8 +42,7 @@ constexpr std::array<int, 2> kDashPattern{4, 2};
   return RGB(color.Red(), color.Green(), color.Blue());
 }
 
-// Device pixels of a frame at a ratio, with the rules Qt's painter fills and strokes by
-// without smoothing, so that both charts cover the same pixels.
+// Device pixels of a frame at a ratio, as the core rounds filled rectangles.
 class Device final {
  public:
   explicit Device(double ratio) noexcept : m_ratio(ratio) {}
@@ -52,28 +51,9 @@ class Device final {
     const Rect device = DeviceRect(logical, m_ratio);
     return {device.left, device.top, device.left + device.width, device.top + device.height};
   }
-  // A hairline through the logical position v runs in the device pixel it falls in.
-  [[nodiscard]] int Hairline(double logical) const noexcept {
-    return static_cast<int>(std::floor(logical * m_ratio));
-  }
-  // A pen `width` logical pixels wide, centred on v (from v to w along its way, squared off half
-  // its width beyond both): the device pixels whose middles lie above the pen's first edge and
-  // not beyond its last, from the first to one past the last.
-  [[nodiscard]] std::pair<int, int> Stroke(double from, double to, double width) const noexcept {
-    const double half = width * m_ratio / 2;
-    const double first = from * m_ratio - half;
-    const double last = to * m_ratio + half;
-    return {static_cast<int>(std::floor(first - kMiddle)) + 1,
-            static_cast<int>(std::floor(last - kMiddle)) + 1};
-  }
   [[nodiscard]] double Ratio() const noexcept { return m_ratio; }
-  // A line's pen in device pixels: a hairline's one, another's width at the ratio, at least one.
-  [[nodiscard]] int PenWidth(double width) const noexcept {
-    return width == kHairline ? 1 : std::max(1, static_cast<int>(std::lround(width * m_ratio)));
-  }
 
  private:
-  static constexpr double kMiddle = 0.5;
   double m_ratio;
 };
 
@@ -100,35 +80,22 @@ class Painter final {
 
   void Draw(const FillRect& fill) const noexcept { Fill(m_device.Of(fill.rect), fill.color); }
 
-  // A line along a row or a column of logical pixels, both ends included, as Qt strokes it
-  // unsmoothed: a hairline one device pixel across, a wider pen its width across and squared
-  // off half its width beyond both ends.
+  // A line along a row or a column of logical pixels, both ends included, on the device
+  // pixels the display list gives it.
   void Draw(const Line& line) const noexcept {
-    const auto x0 = static_cast<int>(std::min(line.from.x, line.to.x));
-    const auto x1 = static_cast<int>(std::max(line.from.x, line.to.x));
-    const auto y0 = static_cast<int>(std::min(line.from.y, line.to.y));
-    const auto y1 = static_cast<int>(std::max(line.from.y, line.to.y));
-    const bool across = y0 == y1;  // along a row
-    if (!across && x0 != x1) {
+    const bool across = line.from.y == line.to.y;  // along a row
+    if (!across && line.from.x != line.to.x) {
       DrawSlanted(line);
       return;
     }
-    RECT r{};
-    const int penWidth = m_device.PenWidth(line.width);
-    if (line.width == kHairline) {
-      r = {m_device.Hairline(x0), m_device.Hairline(y0), m_device.Hairline(x1) + 1,
-           m_device.Hairline(y1) + 1};
-    } else {
-      const auto [left, right] = m_device.Stroke(x0, x1, line.width);
-      const auto [top, bottom] = m_device.Stroke(y0, y1, line.width);
-      r = {left, top, right, bottom};
-    }
+    const Rect device = DeviceLineRect(line.from, line.to, line.width, m_device.Ratio());
+    RECT r{device.left, device.top, device.left + device.width, device.top + device.height};
     if (line.clip) {
       const RECT clip = m_device.Of(*line.clip);
       r = {std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
            std::min(r.bottom, clip.bottom)};
     }
-    Dashed(r, across, line.dash, penWidth, line.color);
+    Dashed(r, across, line.dash, DeviceLineWidth(line.width, m_device.Ratio()), line.color);
   }
 
   // The system's own focus rectangle, dotted, along the inside of the frame's rectangle.
@@ -138,20 +105,12 @@ class Painter final {
   }
 
   void Draw(const RectOutline& outline) const noexcept {
-    const Rect& r = outline.rect;
-    if (r.IsEmpty()) {
+    if (outline.rect.IsEmpty()) {
       return;
     }
-    const auto at = [](int x, int y) {
-      return PointF{static_cast<double>(x), static_cast<double>(y)};
-    };
-    const auto edge = [&](PointF from, PointF to) {
+    for (const auto& [from, to] : OutlineEdges(outline.rect)) {
       Draw(Line{from, to, outline.color, outline.width, outline.dash, false, std::nullopt});
-    };
-    edge(at(r.left, r.top), at(r.Right(), r.top));
-    edge(at(r.left, r.Bottom()), at(r.Right(), r.Bottom()));
-    edge(at(r.left, r.top), at(r.left, r.Bottom()));
-    edge(at(r.Right(), r.top), at(r.Right(), r.Bottom()));
+    }
   }
 
   void Draw(const Text& text, const ChartFonts& fonts) const {
@@ -241,7 +200,7 @@ class Painter final {
   // own line, solid.
   void DrawSlanted(const Line& line) const noexcept {
     const double ratio = m_device.Ratio();
-    const HPEN pen = ::CreatePen(PS_SOLID, m_device.PenWidth(line.width), ColorOf(line.color));
+    const HPEN pen = ::CreatePen(PS_SOLID, DeviceLineWidth(line.width, ratio), ColorOf(line.color));
     const HGDIOBJ before = ::SelectObject(m_dc, pen);
     ::MoveToEx(m_dc, static_cast<int>(std::lround(line.from.x * ratio)),
                static_cast<int>(std::lround(line.from.y * ratio)), nullptr);

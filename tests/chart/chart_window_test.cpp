@@ -13,6 +13,7 @@
 
 #include "base/wide_text.h"
 #include "chart/chart_state.h"
+#include "chart/curve_raster.h"
 #include "chart/line_series.h"
 #include "chart/number_format.h"
 #include "chart/scene.h"
@@ -141,10 +142,11 @@ class ChartWindowTest : public ::testing::Test {
   }
 
   // The plotting area in the window's device pixels.
+  // The plot area's device pixels, rounded as the core rounds the curve's clip.
   [[nodiscard]] RECT Area() const {
-    const Rect area = m_state->PlotArea();
-    return {Device(area.left, m_dpi), Device(area.top, m_dpi),
-            Device(area.left + area.width, m_dpi), Device(area.top + area.height, m_dpi)};
+    const Rect area =
+        DeviceRect(m_state->PlotArea(), static_cast<double>(m_dpi) / USER_DEFAULT_SCREEN_DPI);
+    return {area.left, area.top, area.left + area.width, area.top + area.height};
   }
 
   void Drag(UINT down, UINT up, WPARAM held, POINT from, POINT to) {

@@ -162,6 +162,35 @@ TEST_F(DisplayListTest, FramesTheAreaAndDrawsAxesTicksAndGridWhereTheSceneSays) 
   }
 }
 
+// A straight line's device pixels. At whole ratios Qt's painter's own (a pen of one logical
+// pixel at ratio 2 is centred on the logical position: the device pixels 2x - 1 and 2x); at
+// every ratio one width across wherever the line stands, the curve's too, and a line ending a
+// pixel short of another's place meets it with no gap between them.
+TEST(DeviceLineRect, IsOneWidthAcrossAnywhereAndMeetsTheNextLine) {
+  EXPECT_EQ(DeviceLineRect({5, 3}, {5, 8}, kAxisWidth, 1), (Rect{5, 3, 1, 6}));
+  EXPECT_EQ(DeviceLineRect({5, 3}, {5, 8}, kAxisWidth, 2), (Rect{9, 5, 2, 12}));
+  EXPECT_EQ(DeviceLineRect({3, 5}, {8, 5}, kAxisWidth, 2), (Rect{5, 9, 12, 2}));
+  EXPECT_EQ(DeviceLineRect({3, 5}, {8, 5}, kHairline, 1.5), (Rect{4, 7, 9, 1}));
+  EXPECT_TRUE(DeviceLineRect({3, 5}, {8, 6}, kAxisWidth, 1).IsEmpty());
+  for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const int across = DeviceLineWidth(kAxisWidth, ratio);
+    EXPECT_EQ(across, static_cast<int>(std::lround(ratio)));
+    // The curve, of the same logical width, is as wide.
+    EXPECT_EQ(CurveWidthAt(ratio), across);
+    for (int at = 0; at < 12; ++at) {
+      const Rect column = DeviceLineRect({double(at), 0}, {double(at), 20}, kAxisWidth, ratio);
+      const Rect row = DeviceLineRect({0, double(at)}, {20, double(at)}, kAxisWidth, ratio);
+      EXPECT_EQ(column.width, across) << at;
+      EXPECT_EQ(row.height, across) << at;
+      // A tick to the left of the column ends where the column begins, or inside it.
+      const Rect tick = DeviceLineRect({at - 4.0, 10}, {at - 1.0, 10}, kAxisWidth, ratio);
+      EXPECT_GE(tick.left + tick.width, column.left) << at;
+      EXPECT_LE(tick.left + tick.width, column.left + column.width) << at;
+    }
+  }
+}
+
 TEST_F(DisplayListTest, SetsEachTextInItsBoxAndTurnsTheLeftTitle) {
   const Scene scene = BuildScene(m_input);
   const std::vector<Text> texts = All<Text>(ListOf(scene));

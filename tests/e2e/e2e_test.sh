@@ -12,35 +12,8 @@
 # program and of the boxes in SCREENSHOT_DIR.
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
-
-# Every wait has a deadline; a loaded machine only makes them slower, never wrong.
-readonly kTimeout=60
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app/Setting.ini" ] && { echo "Setting.ini:" >&2; cat -A "$work/app/Setting.ini" >&2; }
-  exit 1
-}
-
-# wait_for DESCRIPTION COMMAND...: runs COMMAND until it succeeds, up to the deadline.
-wait_for() {
-  local what=$1 deadline=$((SECONDS + kTimeout))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
 
 for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
@@ -52,7 +25,6 @@ screen_home
 
 mkdir "$work/app"
 cp "$radoz" "$work/app/ABC.exe"
-ini=$work/app/Setting.ini
 app_pid=
 
 # start_program [NAME=VALUE...]: starts the program with those in its environment (a scale
@@ -236,6 +208,45 @@ for start in first second; do
   on_screen || fail "the window leaves the screen: $(xwininfo -id "$wid")"
   file_is '[Param]' "Width=$screen_width" "Height=$screen_height" 'Period=3' \
     'Resolution=100' 'Min=1' 'Max=5' || fail "$start start with 99999 stored another size"
+  stop_program
+done
+
+# stored_is WIDTHxHEIGHT: Setting.ini holds that size and the parameters of the runs above.
+stored_is() {
+  file_is '[Param]' "Width=${1%x*}" "Height=${1#*x}" 'Period=3' 'Resolution=100' 'Min=1' 'Max=5'
+}
+# fits WIDTHxHEIGHT: no larger than the screen.
+fits() { [ "${1%x*}" -le "$screen_width" ] && [ "${1#*x}" -le "$screen_height" ]; }
+
+# --- openbox's Alt + right-button drag from a window at the screen's top left corner past
+# its bottom right: the window ends within the screen, frame and caption bar included, and
+# that is the size stored.
+sed -i 's/^Width=.*\r$/Width=500\r/; s/^Height=.*\r$/Height=400\r/' "$ini"
+start_program
+xdotool windowmove --sync "$wid" 0 0
+read -r x y w h _ < <(placement "$wid")
+xdotool mousemove $((x + w - 20)) $((y + h - 20)) keydown alt mousedown 3 \
+  mousemove_relative --sync 300 300 sleep 0.3 mousemove $((screen_width - 1)) \
+  $((screen_height - 1)) sleep 0.3 mousemove_relative 50 50 sleep 0.3 mouseup 3 keyup alt
+dragged_stored() { [ "$(window_size)" != 500x400 ] && stored_is "$(window_size)"; }
+wait_for "the dragged size to be stored" dragged_stored
+fits "$(window_size)" || fail "a drag past the screen gives a window of $(window_size)"
+stop_program
+
+# --- At a fractional scale a maximised window's size, stored, opens a window within the
+# screen in device pixels, a start again the same.
+sed -i 's/^Width=.*\r$/Width=500\r/; s/^Height=.*\r$/Height=400\r/' "$ini"
+start_program QT_SCALE_FACTOR=1.5
+before=$(tr -d '\r' < "$ini")
+xdotool key --clearmodifiers super+F10
+maximised_stored() { [ "$(tr -d '\r' < "$ini")" != "$before" ]; }
+wait_for "the maximised size to be stored at 1.5" maximised_stored
+sleep 0.5
+stop_program
+for start in first second; do
+  start_program QT_SCALE_FACTOR=1.5
+  fits "$(window_size)" && on_screen ||
+    fail "at 1.5, $start start after a maximise: $(window_size), $(xwininfo -id "$wid")"
   stop_program
 done
 

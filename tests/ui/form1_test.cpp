@@ -32,11 +32,15 @@ using Log = std::vector<std::string>;
 // The box's caption: the application title, which is not the window's "Radoz".
 constexpr const char* kTitle = "Abc";
 
-// The fake window is made at the layout's client size plus a frame; its windowing system
-// holds sizes within the smallest and the screen, and maximises to the screen.
+// The fake window is made at the layout's client size plus a frame. Its windowing system is
+// as loose as Windows: it lets a window grow a frame's width past the screen (1280 x 1024,
+// less a taskbar of 30 pixels), and a maximised window's frame hangs 8 pixels past the free
+// area on each side. Only the handlers hold a size within the free area.
 constexpr Size kMadeSize{651, 522};
 constexpr Size kSmallest{120, 30};
-constexpr Size kScreen{1280, 1024};
+constexpr Size kLargest{1292, 1036};
+constexpr Size kFreeArea{1280, 994};
+constexpr Size kMaximised{1296, 1010};
 
 std::string Text(Size size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -101,7 +105,11 @@ class FakeWindow final : public FormView {
   }
   [[nodiscard]] Size OuterSize() const override {
     Check();
-    return m_state == WindowState::Maximised ? kScreen : m_normal;
+    return m_state == WindowState::Maximised ? kMaximised : m_normal;
+  }
+  [[nodiscard]] Size FreeArea() const override {
+    Check();
+    return kFreeArea;
   }
   [[nodiscard]] WindowState State() const override { return m_state; }
   void ApplyOuterSize(Size size) override {
@@ -157,8 +165,8 @@ class FakeWindow final : public FormView {
 
  private:
   static Size Held(Size size) {
-    return {std::clamp(size.width, kSmallest.width, kScreen.width),
-            std::clamp(size.height, kSmallest.height, kScreen.height)};
+    return {std::clamp(size.width, kSmallest.width, kLargest.width),
+            std::clamp(size.height, kSmallest.height, kLargest.height)};
   }
   void Imposed() {
     if (m_form.SizeImposed()) {
@@ -329,6 +337,17 @@ const Log kFirstStart = Join({{"open"},
                               {"close"}});
 const Log kFirstStartFile{"[Param]", "Width=500", "Height=400"};
 
+// A start whose stored size the free area cannot hold: the free area, a dimension at a time.
+const Log kStartHeldToTheFreeArea = Join({{"open"},
+                                          kDefaults,
+                                          kReadSize,
+                                          Apply(1280, 522),
+                                          Resize({1029, 425}, {1280, 522}),
+                                          Apply(1280, 994),
+                                          Resize({1029, 897}, {1280, 994}),
+                                          Draw(201),
+                                          {"close"}});
+
 const std::string kWriteFailure = "Unable to write to {path}.";
 
 const Log kStoredParams{"[Param]", "Period=7", "Resolution=50", "Min=-3", "Max=3"};
@@ -417,33 +436,40 @@ const Row kRows[] = {
      {Start(), Show()},
      Join({{"open"}, kDefaults, kReadSize, Apply(651, 522), Apply(651, 522), Draw(201), {"close"}}),
      Log{"[Param]", "Width=651", "Height=522"}},
-    // The windowing system holds the size; the chart has no room below the margins.
+    // The smallest window is held as the screen is; the chart has no room below the margins.
     {"ASizeBelowTheSmallestIsHeld",
      Log{"[Param]", "Width=-50", "Height=0"},
      {Start()},
      Join({{"open"},
            kDefaults,
            kReadSize,
-           Apply(-50, 522),
+           Apply(120, 522),
            Resize({0, 425}, {120, 522}),
-           Apply(120, 0),
+           Apply(120, 30),
            Resize({0, 0}, {120, 30}),
            Draw(201),
            {"close"}}),
      Log{"[Param]", "Width=120", "Height=30"}},
+    // A size past the screen's free area is held within it before it is applied, though the
+    // windowing system would take more.
     {"ASizeBeyondTheScreenIsHeld",
      Log{"[Param]", "Width=5000", "Height=96"},
      {Start()},
      Join({{"open"},
            kDefaults,
            kReadSize,
-           Apply(5000, 522),
+           Apply(1280, 522),
            Resize({1029, 425}, {1280, 522}),
            Apply(1280, 96),
            Resize({1029, 0}, {1280, 96}),
            Draw(201),
            {"close"}}),
      Log{"[Param]", "Width=1280", "Height=96"}},
+    {"AHugeStoredSizeOpensTheFreeArea",
+     Log{"[Param]", "Width=99999", "Height=99999"},
+     {Start(), Show()},
+     kStartHeldToTheFreeArea,
+     Log{"[Param]", "Width=1280", "Height=994"}},
     // A stored size that is no integer: the fields are filled, no dimension is applied,
     // nothing is drawn, the file keeps the bad text until the next size change stores both.
     {"StoredWidthNoInteger",
@@ -552,9 +578,24 @@ const Row kRows[] = {
      std::nullopt,
      {Start(), Show(), Drag(600, 450), Minimise(), Restore(), Maximise(), Restore()},
      Join({kFirstStart, Resize({349, 353}, {600, 450}), Resize({349, 353}, {600, 450}),
-           Resize({349, 353}, {600, 450}), Resize({1029, 927}, {1280, 1024}),
+           Resize({349, 353}, {600, 450}), Resize({1029, 897}, {1280, 994}),
            Resize({349, 353}, {600, 450})}),
      Log{"[Param]", "Width=600", "Height=450"}},
+    // A maximised window stores the free area, not its frame past it, and the next start
+    // opens a window within the screen.
+    {"MaximisedThenStartedAgain",
+     std::nullopt,
+     {Start(), Show(), Maximise(), Start(), Show()},
+     Join({kFirstStart, Resize({1029, 897}, {1280, 994}), kStartHeldToTheFreeArea}),
+     Log{"[Param]", "Width=1280", "Height=994"}},
+    // A drag past the free area (the windowing system lets it) is held back within it, and
+    // only the held size is stored.
+    {"DraggedPastTheFreeArea",
+     std::nullopt,
+     {Start(), Show(), Drag(1400, 1100), Drag(1400, 600)},
+     Join({kFirstStart, Apply(1280, 994), Resize({1029, 897}, {1280, 994}), Apply(1280, 600),
+           Resize({1029, 503}, {1280, 600})}),
+     Log{"[Param]", "Width=1280", "Height=600"}},
     // The chart is fitted before the write that fails; a failing Height keeps Width written.
     {"AWriteFailsWhileDragging",
      std::nullopt,

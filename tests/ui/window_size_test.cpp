@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -48,6 +49,34 @@ INSTANTIATE_TEST_SUITE_P(
                           "ScreenSmallerThanTheSmallestWindow", {500, 400}, {100, 20}, {120, 30}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A window held within the fitting free area stays within the screen in device pixels, as
+// the windowing system rounds it: the screen's free area shown rounded to logical pixels,
+// the window's frame known in whole logical pixels, its client area's edges rounded to device
+// pixels from where it stands. Every screen width of a range, every frame of a few device
+// pixels and a few places, at the fractional ratios; at a whole ratio the area is the
+// screen's own.
+TEST(FittingFreeArea, AWindowOfThatSizeLiesWithinTheScreen) {
+  for (const double ratio : {1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(ratio);
+    for (int device = 1000; device < 1100; ++device) {
+      const int logical = static_cast<int>(std::lround(device / ratio));
+      const int fitting = FittingFreeArea({logical, logical}, ratio).width;
+      // No more than two logical pixels go.
+      EXPECT_GE(fitting, logical - 2);
+      for (int frame = 0; frame <= 12; ++frame) {
+        const int logicalFrame = static_cast<int>(std::lround(frame / ratio));
+        for (int left = 0; left < 4; ++left) {
+          const long client =
+              std::lround((left + fitting - logicalFrame) * ratio) - std::lround(left * ratio);
+          EXPECT_LE(client + frame, device) << device << " device pixels, frame " << frame;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Text(FittingFreeArea({1600, 1200}, 1.0)), "1600x1200");
+  EXPECT_EQ(Text(FittingFreeArea({800, 600}, 2.0)), "800x600");
+}
+
 struct ReadRow {
   const char* name;
   double ratio;
@@ -91,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadRow{"BelowOneTwoOff", 0.75, {498, 402}, {500, 400}},
                       ReadRow{"BelowOneThreeOff", 0.75, {497, 400}, {497, 400}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where the toolkit draws the decorations, a whole ratio above one rounds them too: a pixel
+// more stands for the applied size there, and only there.
+TEST(AppliedSize, DrawnDecorationsTakeAPixelAboveARatioOfOne) {
+  AppliedSize drawn(true);
+  drawn.Apply(kApplied);
+  drawn.Reported({501, 401}, 2.0);
+  EXPECT_EQ(Text(drawn.Read({501, 401}, 2.0)), "500x400");
+  EXPECT_EQ(Text(drawn.Read({502, 400}, 2.0)), "502x400");
+  EXPECT_EQ(Text(drawn.Read({501, 400}, 1.0)), "501x400");
+  AppliedSize framed;
+  framed.Apply(kApplied);
+  EXPECT_EQ(Text(framed.Read({501, 401}, 2.0)), "501x401");
+}
 
 TEST(AppliedSize, NothingAppliedReadsTheReport) {
   const AppliedSize nothing;

@@ -30,7 +30,7 @@ namespace {
 // What the frame and caption bar add to a top-level window's client size, asked of the
 // hidden native window. Windows knows it then; under X11 a window manager that follows the
 // freedesktop conventions tells it before the window is mapped. Where neither does (another
-// X11 window manager, Wayland, offscreen), the window's measure is its client size.
+// X11 window manager, offscreen), the window's measure is its client size.
 QSize FrameOf(QWidget& window) {
 #ifdef Q_OS_WIN
   window.winId();
@@ -63,7 +63,9 @@ QFont WindowFont(int logicalDpi) {
   return font;
 }
 
-Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
+Form1Window::Form1Window(TForm1& form, const QFont& windowFont)
+    // Asked first, before the window has anything to report.
+    : m_form(form), m_drawnFrame(DrawnFrameBeforeShowing()), m_applied(m_drawnFrame.has_value()) {
   setWindowTitle(ToQString(kCaption));
   setFont(windowFont);
   QPalette face = palette();
@@ -136,7 +138,7 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont) : m_form(form) {
   Chart1->setFocus(Qt::OtherFocusReason);
 
   resize(ToQSize(ScaleSize(kDesignClientSize, textHeight)));
-  m_frame = FrameOf(*this);
+  m_frame = m_drawnFrame ? m_drawnFrame->frame : FrameOf(*this);
   // The smallest window in the window's measure, which holds the frame where it is known.
   setMinimumSize((ToQSize(kMinimumWindowSize) - m_frame).expandedTo({0, 0}));
   FollowScreen(screen());
@@ -166,9 +168,9 @@ void Form1Window::SetFieldText(Field field, const std::string& text) {
 
 Size Form1Window::OuterSize() const {
   if (isMaximized() || isFullScreen()) {
-    // The window manager draws a thinner frame, or none, around a maximised window; held
-    // within the screen's free area, what it gives is the outer size it fills.
-    return HeldWindowSize(FromQSize(size() + m_frame), FreeArea());
+    // The window manager draws a thinner frame, or none, around a maximised window: TForm1
+    // holds this within the free area, which is what it fills.
+    return FromQSize(size() + m_frame);
   }
   const QSize normal = isMinimized() ? normalGeometry().size() : size();
   return FromQSize(ToQSize(m_applied.Read(FromQSize(normal), devicePixelRatioF())) + m_frame);
@@ -184,7 +186,7 @@ WindowState Form1Window::State() const {
 void Form1Window::ApplyOuterSize(Size size) {
   // A hidden window hears of its new size only when it is shown; TForm1 delivers the change
   // itself, and the report at show then finds nothing new.
-  resize(ToQSize(HeldWindowSize(size, FreeArea())) - m_frame);
+  resize(ToQSize(size) - m_frame);
   // What the window took, within its own limits too.
   m_applied.Apply(FromQSize(isMinimized() ? normalGeometry().size() : this->size()));
 }
@@ -194,16 +196,31 @@ Size Form1Window::FreeArea() const {
   if (on == nullptr) {
     return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
   }
-  return FromQSize(on->availableGeometry().size());
+  if (m_drawnFrame) {
+    // The compositor's own room for a window, in the window's measure: a window given it
+    // has the client area of a maximised one.
+    return FromQSize(m_drawnFrame->maximisedClient + m_frame);
+  }
+  return FittingFreeArea(FromQSize(on->availableGeometry().size()), devicePixelRatioF());
+}
+
+void Form1Window::HoldWithinFreeArea() {
+  // The window manager holds the client area within this, and with it the outer size. A
+  // maximised window is the window manager's to fit to the free area, frame and all.
+  if (!IsNormal(*this)) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return;
+  }
+  setMaximumSize((ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize()));
 }
 
 void Form1Window::FollowScreen(QScreen* on) {
   disconnect(m_screenWatch);
   if (on != nullptr) {
-    m_screenWatch = connect(on, &QScreen::availableGeometryChanged, this,
-                            [this] { setMaximumSize(ToQSize(FreeArea())); });
+    m_screenWatch =
+        connect(on, &QScreen::availableGeometryChanged, this, &Form1Window::HoldWithinFreeArea);
   }
-  setMaximumSize(ToQSize(FreeArea()));
+  HoldWithinFreeArea();
 }
 
 void Form1Window::FitChart(Size size) {
@@ -249,6 +266,7 @@ void Form1Window::changeEvent(QEvent* event) {
   // size would be stored before the new one. The resize reports them.
   const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
   constexpr Qt::WindowStates kResizing = Qt::WindowMaximized | Qt::WindowFullScreen;
+  HoldWithinFreeArea();
   if (((old ^ windowState()) & kResizing) == 0) {
     m_form.SizeReported();
   }

@@ -8,6 +8,7 @@
 
 #include "ui/form1.h"
 #include "ui/form_view.h"
+#include "ui/qt/frame_extents.h"
 #include "ui/series_adapter.h"
 #include "ui/window_size.h"
 
@@ -33,12 +34,13 @@ namespace radoz {
 // and the button go to its TForm1.
 //
 // Its size, as read, applied, fitted and stored, is the outer size where the platform knows
-// the frame of the hidden native window (Windows, and X11 under a window manager that tells
-// it before mapping), and the client size elsewhere (other X11 window managers, Wayland,
-// offscreen). The frame is taken once, at creation, so that one measure serves all three and a
-// start, close and start again gives the same window. A size applied is held within the
-// screen's free area, and the windowing system cannot make the client area larger than that
-// either. A size that comes back rounded through device pixels is read as the size applied
+// the frame of the hidden native window (Windows, X11 under a window manager that tells it
+// before mapping, and Wayland, where Qt draws the decorations itself), and the client size
+// elsewhere (other X11 window managers, offscreen). The frame is taken once, at creation, so that
+// one measure serves all three and a start, close and start again gives the same window. TForm1
+// holds the sizes it applies within the screen's free area; the window tells the windowing system
+// the same limit for the client area, the frame taken off, so that no drag of the frame goes past
+// it. A size that comes back rounded through device pixels is read as the size applied
 // (AppliedSize).
 class Form1Window final : public QWidget, public FormView {
   Q_OBJECT
@@ -67,6 +69,9 @@ class Form1Window final : public QWidget, public FormView {
   [[nodiscard]] Size OuterSize() const override;
   [[nodiscard]] WindowState State() const override;
   void ApplyOuterSize(Size size) override;
+  // The screen's free area in logical pixels, what a fractional ratio's rounding may take
+  // from it taken off.
+  [[nodiscard]] Size FreeArea() const override;
   void FitChart(Size size) override;
   [[nodiscard]] SeriesSink& Series() override;
   void BeginBusy() override;
@@ -79,13 +84,15 @@ class Form1Window final : public QWidget, public FormView {
 
  private:
   [[nodiscard]] QLineEdit* Edit(Field field) const;
-  // The free area of the screen the window is on, logical pixels.
-  [[nodiscard]] Size FreeArea() const;
-  // The windowing system's limit for the client area: the screen's free area, on `screen`
-  // and whenever its free area changes.
+  // The windowing system's limit for the client area: the free area less the frame, on
+  // `screen` and whenever its free area changes.
   void FollowScreen(QScreen* screen);
+  void HoldWithinFreeArea();
 
   TForm1& m_form;
+  // Where Qt draws the decorations (Wayland): what they add and the compositor's room for a
+  // window, asked at creation.
+  std::optional<DrawnFrame> m_drawnFrame;
   // What the frame adds to the client size in the normal state, where the window's measure
   // is its outer size; fixed at creation.
   QSize m_frame{0, 0};

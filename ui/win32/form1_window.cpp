@@ -282,8 +282,43 @@ WindowState Form1Window::State() const {
 }
 
 void Form1Window::ApplyOuterSize(Size size) {
-  ::SetWindowPos(m_window, nullptr, 0, 0, DevicePixels(size.width, m_dpi),
-                 DevicePixels(size.height, m_dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = DevicePixels(size.width, m_dpi);
+  const int height = DevicePixels(size.height, m_dpi);
+  // Where the system put the window, moved back as far as it takes for the new size to
+  // stand within the free area, as the system places a new window.
+  RECT outer{};
+  ::GetWindowRect(m_window, &outer);
+  const RECT work = WorkArea();
+  const auto within = [](LONG at, int length, LONG first, LONG end) {
+    return std::max<LONG>(first, std::min<LONG>(at, end - length));
+  };
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (::IsIconic(m_window) != FALSE || ::IsZoomed(m_window) != FALSE) {
+    flags |= SWP_NOMOVE;
+  }
+  ::SetWindowPos(m_window, nullptr, within(outer.left, width, work.left, work.right),
+                 within(outer.top, height, work.top, work.bottom), width, height, flags);
+}
+
+RECT Form1Window::WorkArea() const {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (::GetMonitorInfoW(::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &monitor) !=
+      FALSE) {
+    return monitor.rcWork;
+  }
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+Size Form1Window::FreeArea() const {
+  const RECT work = WorkArea();
+  // Rounded down, so that the size shown again in device pixels lies within the area.
+  const auto design = [this](LONG device) {
+    return static_cast<int>(device * static_cast<LONG>(kDesignDpi) / static_cast<LONG>(m_dpi));
+  };
+  return {design(work.right - work.left), design(work.bottom - work.top)};
 }
 
 void Form1Window::FitChart(Size size) {
@@ -355,6 +390,14 @@ LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           std::max<LONG>(limits->ptMinTrackSize.x, DevicePixels(kMinimumWindowSize.width, dpi));
       limits->ptMinTrackSize.y =
           std::max<LONG>(limits->ptMinTrackSize.y, DevicePixels(kMinimumWindowSize.height, dpi));
+      // A drag of the frame stops at the free area, which TForm1 would hold it to. Not while
+      // maximised: the system would hold the maximised window, whose frame lies past the free
+      // area, to this too.
+      if ((::GetWindowLongPtrW(m_window, GWL_STYLE) & WS_MAXIMIZE) == 0) {
+        const RECT work = WorkArea();
+        limits->ptMaxTrackSize.x = std::max(limits->ptMinTrackSize.x, work.right - work.left);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMinTrackSize.y, work.bottom - work.top);
+      }
       return 0;
     }
     case WM_COMMAND:

@@ -47,8 +47,11 @@ class Form1Window final : public FormView {
   [[nodiscard]] Size OuterSize() const override;
   [[nodiscard]] WindowState State() const override;
   // The system may hold the size within its limits and the window's smallest size; a change
-  // is reported before this returns.
+  // is reported before this returns. A normal window is moved as far as it takes to stand
+  // within the free area.
   void ApplyOuterSize(Size size) override;
+  // The work area of the monitor the window stands on.
+  [[nodiscard]] Size FreeArea() const override;
   void FitChart(Size size) override;
   [[nodiscard]] SeriesSink& Series() override;
   void BeginBusy() override;
@@ -64,6 +67,8 @@ class Form1Window final : public FormView {
   // The font, the controls' places and the chart's size for `dpi`.
   void ScaleFor(UINT dpi);
   void SetIcons();
+  // The work area of the window's monitor, device pixels.
+  [[nodiscard]] RECT WorkArea() const;
   void Command(int id, WORD code);
   [[nodiscard]] HWND Control(std::string_view name) const;
   [[nodiscard]] HWND Edit(Field field) const;

@@ -249,6 +249,69 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// The screen's free area (the desktop less the taskbar) in design pixels, rounded down so
+// that it lies within the area again at this resolution; and where it stands.
+RECT WorkArea() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+Design FreeArea() {
+  const RECT work = WorkArea();
+  const int dpi = Screen::Expected().dpi;
+  return {static_cast<int>((work.right - work.left) * 96 / dpi),
+          static_cast<int>((work.bottom - work.top) * 96 / dpi)};
+}
+
+// The window and its frame stand within the free area.
+void ExpectWithinFreeArea(HWND main) {
+  RECT outer{};
+  GetWindowRect(main, &outer);
+  const RECT work = WorkArea();
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+}
+
+// A stored size that the screen's free area cannot hold opens a window within it, and the
+// size it has is stored; a start again gives the same window.
+class HeldStartTest : public EventsTest, public testing::WithParamInterface<Design> {};
+
+TEST_P(HeldStartTest, OpensAndStoresAWindowWithinTheFreeArea) {
+  const Design stored = GetParam();
+  const Design free = FreeArea();
+  ASSERT_LT(free.width, 1500) << "the test's screen is too large for its sizes";
+  const Design held{std::min(stored.width, free.width), std::min(stored.height, free.height)};
+  const std::string width = "Width=" + std::to_string(stored.width);
+  const std::string height = "Height=" + std::to_string(stored.height);
+  const std::string heldFile = Ini({("Width=" + std::to_string(held.width)).c_str(),
+                                    ("Height=" + std::to_string(held.height)).c_str()});
+  std::string file = Ini({width.c_str(), height.c_str()});
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    RadozRun run(file);
+    run.Start();
+    std::vector<HWND> controls;
+    const HWND main = Shown(run, controls);
+    ASSERT_NE(main, nullptr);
+    ExpectOuterSize(main, held);
+    ExpectChartFitted(controls[kChart], held);
+    ExpectWithinFreeArea(main);
+    EXPECT_EQ(SettledSettings(run, controls[kButton]), heldFile);
+    EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
+    file = heldFile;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HeldStartTest,
+                         testing::Values(Design{99999, 99999}, Design{5000, 3000},
+                                         Design{1500, 900}, Design{600, 99999}),
+                         [](const testing::TestParamInfo<Design>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
 // A settings file that cannot be written at the start: a box for each dimension that
 // changes, before the window shows; the window opens all the same, at the stored size.
 struct UnwritableStartCase {
@@ -409,6 +472,22 @@ TEST_F(EventsTest, EveryResizeFitsTheChartAndStoresTheSize) {
   }
 }
 
+// A size change past the free area (the user drags the frame past the screen's edge) ends
+// within it, and that is what is stored.
+TEST_F(EventsTest, AResizePastTheFreeAreaIsHeldWithinIt) {
+  RadozRun run;
+  std::vector<HWND> controls;
+  ASSERT_TRUE(StartedAsNew(run, controls));
+  const HWND main = run.FindMainWindow();
+  const Design free = FreeArea();
+  Resize(main, {free.width + 200, free.height + 100});
+  const std::string width = "Width=" + std::to_string(free.width);
+  const std::string height = "Height=" + std::to_string(free.height);
+  EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({width.c_str(), height.c_str()}));
+  ExpectOuterSize(main, free);
+  ExpectChartFitted(controls[kChart], free);
+}
+
 TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
   RadozRun run(Ini({"Width=520", "Height=420"}));
   run.Start();
@@ -429,19 +508,25 @@ TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
   }
   ShowWindowAsync(main, SW_MAXIMIZE);
   ASSERT_TRUE(WaitUntil([&] { return IsZoomed(main) != FALSE; }));
-  const SIZE maximised = OuterSizeOf(main);
-  const std::string stored = Ini({("Width=" + std::to_string(S().Design(maximised.cx))).c_str(),
-                                  ("Height=" + std::to_string(S().Design(maximised.cy))).c_str()});
+  // The maximised window's frame hangs past the free area; what is stored is the free area.
+  const Design free = FreeArea();
+  const std::string stored = Ini({("Width=" + std::to_string(free.width)).c_str(),
+                                  ("Height=" + std::to_string(free.height)).c_str()});
   EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
+  // The chart fits the free area (its margins reach into the frame that hangs past it).
+  const RECT chart = PlaceOf(controls[kChart]);
+  EXPECT_EQ(chart.right - chart.left, S().Device(free.width - kChartWidthMargin));
+  EXPECT_EQ(chart.bottom - chart.top, S().Device(free.height - kChartHeightMargin));
   ASSERT_EQ(run.Close(), std::optional<DWORD>(0));
 
-  // The next start: the normal state, at the maximised size.
+  // The next start: the normal state, at the maximised size, within the free area.
   RadozRun again(stored);
   again.Start();
   const HWND next = Shown(again, controls);
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(IsZoomed(next));
-  ExpectOuterSize(next, {S().Design(maximised.cx), S().Design(maximised.cy)});
+  ExpectOuterSize(next, free);
+  ExpectWithinFreeArea(next);
 }
 
 TEST_F(EventsTest, ClosingWritesNothing) {
