@@ -5,32 +5,16 @@
 # Expects `root`, the project's folder, and `radoz` and `press`, the programs it checks for;
 # leaves `work`, the folder that goes with the session, and `fail`.
 
-readonly kTimeout=60
+source "$root/scripts/screen.sh"
+session_begin
 # The layout's client positions: the periods and resolution fields, the button, and a point
 # in the middle of the chart, whose size is the window's less 251 x 97.
 readonly kPeriods="140 42" kResolution="140 82" kButton="139 215" kChartPoint="708 332"
 readonly kWidth=1251 kHeight=697
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-for tool in Xvfb openbox xdotool xprop; do
-  command -v "$tool" > /dev/null || fail "$tool is missing"
-done
+need_tools Xvfb openbox xdotool xprop
 [ -x "$radoz" ] && [ -x "$press" ] || fail "build Radoz and radoz-press first"
 
-source "$root/scripts/screen.sh"
 screen_start 1600 1000
 screen_home
 wm_start
@@ -53,7 +37,6 @@ start_radoz() {
   (cd / && exec "$@" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
   app=$!
   pids+=("$app")
-  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-    fail "the window did not show: $(cat "$work/radoz.log")"
+  radoz_window
   xdotool windowactivate --sync "$wid"
 }

@@ -5,6 +5,7 @@
 
 #include "chart/chart_state.h"
 #include "chart/line_series.h"
+#include "chart/number_format.h"
 #include "chart/point_text.h"
 
 namespace chart {
@@ -15,7 +16,6 @@ constexpr std::string_view kHeading = "Index\tHodnota";
 // A line's bytes, about: an index, a tab, a value of 17 digits with its sign, point and
 // exponent, an end.
 constexpr std::size_t kBytesPerLine = 28;
-constexpr std::size_t kDigitsPerGroup = 3;
 // How often the text asks whether it is still wanted: a few tens of microseconds apart.
 constexpr std::size_t kLinesBetweenStops = 1024;
 // Czech groups thousands with a no-break space.
@@ -27,16 +27,8 @@ constexpr std::string_view kGroupSeparator = "\xC2\xA0";
 
 // `count` in decimal, its thousands grouped.
 [[nodiscard]] std::string Grouped(std::size_t count) {
-  std::string digits;
-  AppendIndex(digits, count);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % kDigitsPerGroup == 0) {
-      out += kGroupSeparator;
-    }
-    out += digits[i];
-  }
-  return out;
+  const NumberFormat czech{.groupSeparator = std::string(kGroupSeparator)};
+  return FormatAxisValue(static_cast<double>(count), czech);
 }
 
 }  // namespace

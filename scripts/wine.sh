@@ -69,25 +69,16 @@ wine_stop() {
   done
 }
 
-# wine_session PREFIX: what a script that runs Windows programs on a virtual screen of its own
-# keeps (scripts/screen.sh): `work`, a folder that goes with the script, `pids`, what its end
-# stops together with PREFIX's wineserver, `fail` and kTimeout, the longest any wait may take.
+# wine_session PREFIX: scripts/screen.sh's session_begin for a script that runs Windows
+# programs on a virtual screen of its own; its end stops PREFIX's wineserver too.
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 wine_session() {
-  readonly kTimeout=60
   wine_session_prefix=$1
-  work=$(mktemp -d)
-  pids=()
+  session_begin
   trap wine_session_end EXIT
-  fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-  }
 }
 
 wine_session_end() {
   wine_stop "$wine_session_prefix"
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
+  session_end
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/detail/file_layer.h"
+#include "settings/detail/unfinished_write.h"
 
 namespace radoz::ini {
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::string_view kTemporaryTag = ".radoz-";
 constexpr std::string_view kTemporaryEnd = "write";
+constexpr std::string_view kTurnEnd = "turn";
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr int kHexDigits = 16;
@@ -93,6 +95,10 @@ std::string TemporaryName(std::string_view target) {
   return TemporaryPrefix(target) + std::string(kTemporaryEnd);
 }
 
+std::string TurnName(std::string_view target) {
+  return TemporaryPrefix(target) + std::string(kTurnEnd);
+}
+
 namespace detail {
 
 std::string_view BaseName(std::string_view path) noexcept {
@@ -165,6 +171,11 @@ std::optional<Outcome> ReadForInPlace(const EditPlanner& plan, ReadAt readAt, in
 
 bool RunInPlace(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
                 const WriteSteps& steps, ReadAt readAt, int (*flush)(int fd)) {
+  // A broken UTF-16 file, with half a unit at its end, would join that half to the mark's
+  // first: it is written in one step and cut, as the plan says.
+  const std::uint64_t mark = MarkOf(encoding).size();
+  if (!IsWide(encoding) || oldSize <= mark || (oldSize - mark) % 2 == 0)
+    return RunMarked(fd, plan, oldSize, encoding, steps, readAt, flush);
   const std::string blanks = plan.blanks > 0 ? BlankBuffer(encoding) : std::string();
   const std::uint64_t covered = oldSize - std::min(plan.offset, oldSize);
   if (covered <= kInPlaceBuffer) {

@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "settings/detail/file_layer.h"
 #include "settings/detail/file_place.h"
+#include "settings/detail/unfinished_write.h"
 #include "settings/ini_store.h"
 
 namespace radoz::ini {
@@ -29,7 +35,6 @@ constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kOthersWriteBits = 0022;
 constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kNewFileMode = 0666;
-constexpr std::chrono::milliseconds kLockPoll{10};
 constexpr std::string_view kCapabilities = "security.capability";
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 // A file that changed under a write makes it start again this many times in all.
@@ -88,28 +93,96 @@ struct Seen {
          ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-// An open-file-description lock of `type` on the whole of `fd`, tried without waiting; false
-// while another holds one that stands in its way. Only the descriptor's own open file holds
-// it, so that no other descriptor of this process shares it, and it goes with the last one.
-[[nodiscard]] bool TryLock(int fd, short type) {
+// A byte range of a file to lock; a length of 0 runs to the end of any file.
+struct Range {
+  off_t start = 0;
+  off_t length = 0;
+};
+
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kSetLockWaiting = F_OFD_SETLKW;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kSetLockWaiting = F_SETLKW;
+constexpr int kGetLock = F_GETLK;
+#endif
+
+[[nodiscard]] struct flock LockOf(short type, Range range) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-#else
-  return ::fcntl(fd, F_SETLK, &lock) == 0;
-#endif
+  lock.l_start = range.start;
+  lock.l_len = range.length;
+  return lock;
 }
 
-// The same, waited for until `deadline`.
-[[nodiscard]] bool Lock(int fd, short type, Clock::time_point deadline) {
+// An open-file-description lock of `type` on `range` of `fd`, tried without waiting; false
+// while another holds one that stands in its way. Only the descriptor's own open file holds
+// it, so that no other descriptor of this process shares it, and it goes with the last one.
+[[nodiscard]] bool TryLock(int fd, short type, Range range = {}) {
+  struct flock lock = LockOf(type, range);
+  return ::fcntl(fd, kSetLock, &lock) == 0;
+}
+
+// What a wait for a lock on a thread of its own shares with the write that waits.
+struct LockWait {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool had = false;
+};
+
+// The same, waited for in the kernel, which hands a lock over the moment that its holder lets
+// go (and wakes the waiters in the order they came), so no wait polls. The kernel's wait has
+// no bound of its own: it runs on a thread of its own over a duplicate of `fd` (the same open
+// file, which so gets the lock), and the write stops waiting after `bound` unless
+// `progress`, asked then, has moved on since (others are having their turns), in which case
+// it waits for another `bound`. A thread that is left waiting lets go of what it gets and of
+// its duplicate.
+[[nodiscard]] bool Lock(int fd, short type, std::chrono::milliseconds bound, Range range = {},
+                        const std::function<std::uint64_t()>& progress = {}) {
+  if (TryLock(fd, type, range))
+    return true;
+  if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+    return false;
+  const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (duplicate < 0)
+    return false;
+  const auto wait = std::make_shared<LockWait>();
+  try {
+    std::thread([wait, duplicate, type, range] {
+      struct flock lock = LockOf(type, range);
+      int result = 0;
+      do {
+        result = ::fcntl(duplicate, kSetLockWaiting, &lock);
+      } while (result != 0 && errno == EINTR);
+      {
+        const std::lock_guard<std::mutex> hold(wait->mutex);
+        wait->done = true;
+        wait->had = result == 0;
+      }
+      wait->ended.notify_one();
+      ::close(duplicate);
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(duplicate);
+    return false;
+  }
+  std::uint64_t seen = progress ? progress() : 0;
+  std::unique_lock<std::mutex> hold(wait->mutex);
   for (;;) {
-    if (TryLock(fd, type))
-      return true;
-    if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || Clock::now() >= deadline)
+    if (wait->ended.wait_for(hold, bound, [&wait] { return wait->done; }))
+      return wait->had;
+    if (!progress)
       return false;
-    std::this_thread::sleep_for(kLockPoll);
+    hold.unlock();
+    const std::uint64_t now = progress();
+    hold.lock();
+    if (now == seen)
+      return false;
+    seen = now;
   }
 }
 
@@ -141,9 +214,10 @@ struct Target {
 }
 
 // Opens the file again until it is had under a lock of `type` and is still the file of its
-// name, or the deadline has passed.
+// name, or the wait's bound has passed.
 [[nodiscard]] bool LockTarget(const FilePlace& place, const WriteSteps& steps, Target& target,
-                              short type, Clock::time_point deadline) {
+                              short type) {
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (;;) {
     if (!target.existed) {
       struct stat named {};
@@ -151,7 +225,7 @@ struct Target {
           errno == ENOENT) {
         return true;
       }
-    } else if (!Lock(target.fd.Get(), type, deadline)) {
+    } else if (!Lock(target.fd.Get(), type, steps.lockWait)) {
       return false;
     } else if (StillNamed(place.folder.Get(), place.name, target.fd.Get())) {
       return ::fstat(target.fd.Get(), &target.status) == 0;
@@ -162,69 +236,178 @@ struct Target {
   }
 }
 
-// This write's temporary file, which is its turn among the writes to the same file.
-enum class Turn { Had, FolderRefuses, Failed };
+// Whether a change of a file's owner or permission bits failed because its file system keeps
+// none (FAT through FUSE does not have the calls; the kernel's own FAT refuses them), rather
+// than because this process may not make it.
+[[nodiscard]] bool KeepsNoOwnership(int error) noexcept {
+  return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
 
-// Makes the temporary file, or takes over the one that a killed write left; waits while
-// another write holds it. Others who may write the target may open it for writing, and so
-// wait for it (`othersWrite`: the target's write bits for group and others); no one else can
-// open it at all.
-[[nodiscard]] Turn TakeTurn(const FilePlace& place, const std::string& name, mode_t othersWrite,
-                            const WriteSteps& steps, Clock::time_point deadline,
-                            Descriptor& temporary) {
+// Gives `fd`, a file that this process has just made, the permission bits `mode`. A file
+// system that keeps none (FAT, whose modes are the mount's, refuses them even to the file's
+// owner) is no failure: the old file could not have had its own either.
+[[nodiscard]] bool SetMode(int fd, mode_t mode) {
+  return ::fchmod(fd, mode) == 0 || KeepsNoOwnership(errno) || errno == EPERM;
+}
+
+// The queue of the writes to one file, in which each has its turn in the order it came: the
+// byte-range locks of an empty file beside the target (TurnName). Its first byte is held just
+// long enough to draw a ticket, one above every ticket held; a ticket's own byte (kSlots +
+// ticket) is held by its write from then on, until its turn is over; a write's turn comes
+// when it can lock the bytes of every ticket below its own, that is when every write that
+// came before it is done or killed. The file holds no bytes (FAT through FUSE does not show
+// one process what another wrote through a file that both hold open), and the last write to
+// leave removes it.
+constexpr off_t kSlots = off_t{1} << 40;
+constexpr off_t kSlotCount = off_t{1} << 40;
+constexpr Range kTicketLock{0, 1};
+
+// Whether another open file holds a lock on any byte of `range` of `fd`.
+[[nodiscard]] bool HeldByOther(int fd, Range range) {
+  struct flock lock = LockOf(F_WRLCK, range);
+  return ::fcntl(fd, kGetLock, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// The highest (or lowest) ticket that another holds, found by halving; -1 when none.
+[[nodiscard]] off_t HeldTicket(int fd, bool highest) {
+  off_t low = 0;
+  off_t high = kSlotCount;  // one is held in [low, high)
+  if (!HeldByOther(fd, {kSlots, kSlotCount}))
+    return -1;
+  while (high - low > 1) {
+    const off_t middle = low + (high - low) / 2;
+    const bool above = HeldByOther(fd, {kSlots + middle, high - middle});
+    const bool upper = highest ? above : !HeldByOther(fd, {kSlots + low, middle - low});
+    if (upper)
+      low = middle;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+class Queue final {
+ public:
+  // Takes a ticket and waits for its turn (see Lock for the bound).
+  enum class Joined { Yes, FolderRefuses, Failed };
+  [[nodiscard]] Joined Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps);
+  // Ends the turn, and removes the file when no other write holds a ticket.
+  void Leave();
+  ~Queue() { Leave(); }
+
+ private:
+  const FilePlace* m_place = nullptr;
+  std::string m_name;
+  std::chrono::milliseconds m_bound{};
+  Descriptor m_fd;
+};
+
+Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps) {
+  m_place = &place;
+  m_name = TurnName(place.name);
+  m_bound = steps.lockWait;
   const int folder = place.folder.Get();
-  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const mode_t mode = kOwnerOnly | othersWrite;
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (bool first = true;; first = false) {
     if (!first && Clock::now() >= deadline)
-      return Turn::Failed;
-    Descriptor fd(steps.openTemporary(folder, name, kFlags | O_CREAT | O_EXCL, kOwnerOnly));
-    if (!fd.IsOpen()) {
-      if (detail::FolderRefusesNewFiles(errno))
-        return Turn::FolderRefuses;
-      if (errno != EEXIST)
-        return Turn::Failed;
+      return Joined::Failed;
+    // Asked before the open, so that no device or FIFO is opened.
+    struct stat named {};
+    if (::fstatat(folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(named.st_mode)) {
+      if (::unlinkat(folder, m_name.c_str(), 0) != 0)
+        return Joined::Failed;
+      continue;
+    }
+    m_fd.Reset(steps.openTemporary(
+        folder, m_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
+    if (!m_fd.IsOpen()) {
+      const int error = errno;
       struct stat found {};
-      if (::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-          continue;
-        return Turn::Failed;
-      }
-      if (!S_ISREG(found.st_mode))
-        return Turn::Failed;
-      fd.Reset(steps.openTemporary(folder, name, kFlags | O_NONBLOCK, 0));
-      if (!fd.IsOpen()) {
-        if (errno == ENOENT)
-          continue;
-        // Another user's, which we may not open: ours to remove where the folder lets us
-        // (whoever may write the folder may replace the file anyway), else to wait for.
-        if (errno != EACCES)
-          return Turn::Failed;
-        if (::unlinkat(folder, name.c_str(), 0) != 0)
-          std::this_thread::sleep_for(kLockPoll);
+      const bool exists = ::fstatat(folder, m_name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+      // Another user's, which this process may not open: removed where the folder lets it.
+      if (exists && error == EACCES && ::unlinkat(folder, m_name.c_str(), 0) == 0)
         continue;
-      }
+      if (!exists && detail::FolderRefusesNewFiles(error))
+        return Joined::FolderRefuses;
+      return Joined::Failed;
     }
-    if (!TryLock(fd.Get(), F_WRLCK)) {
-      if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-        return Turn::Failed;
-      std::this_thread::sleep_for(kLockPoll);
-      continue;
-    }
+    if (!Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock))
+      return Joined::Failed;
     struct stat held {};
-    if (!StillNamed(folder, name, fd.Get()) || ::fstat(fd.Get(), &held) != 0)
+    if (::fstat(m_fd.Get(), &held) != 0)
+      return Joined::Failed;
+    if (!StillNamed(folder, m_name, m_fd.Get()))
       continue;
-    if (held.st_uid != ::geteuid()) {
-      // Left by another user's killed write: it cannot become our file. Its lock is ours, so
-      // no one writes it any more.
-      if (::unlinkat(folder, name.c_str(), 0) != 0)
-        return Turn::Failed;
+    // A name with another link, or no plain file, is none of ours: it is taken away, and with
+    // it only the name.
+    if (!S_ISREG(held.st_mode) || held.st_nlink != 1) {
+      if (::unlinkat(folder, m_name.c_str(), 0) != 0)
+        return Joined::Failed;
       continue;
     }
-    if (::ftruncate(fd.Get(), 0) != 0 || ::fchmod(fd.Get(), kOwnerOnly | othersWrite) != 0)
-      return Turn::Failed;
-    temporary = std::move(fd);
-    return Turn::Had;
+    // Made under the umask: those who may write the target may join too.
+    if (held.st_uid == ::geteuid() && (held.st_mode & kPermissionBits) != mode &&
+        !SetMode(m_fd.Get(), mode)) {
+      return Joined::Failed;
+    }
+    const off_t ticket = HeldTicket(m_fd.Get(), true) + 1;
+    if (ticket >= kSlotCount || !TryLock(m_fd.Get(), F_WRLCK, {kSlots + ticket, 1}))
+      return Joined::Failed;
+    static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, kTicketLock));
+    if (ticket == 0)
+      return Joined::Yes;
+    // The ticket just below this one first, so that each write that ends wakes the one after
+    // it alone; then all of them, which holds at once unless one was killed while it waited.
+    // The turns move on while the lowest ticket held rises.
+    const int fd = m_fd.Get();
+    const auto served = [fd] { return static_cast<std::uint64_t>(HeldTicket(fd, false)); };
+    const Range before{kSlots, ticket};
+    if (!Lock(fd, F_WRLCK, m_bound, {kSlots + ticket - 1, 1}, served) ||
+        (!TryLock(fd, F_WRLCK, before) && !Lock(fd, F_WRLCK, m_bound, before, served))) {
+      return Joined::Failed;
+    }
+    // Let go again, so that the lowest ticket held is this one while it has its turn.
+    static_cast<void>(TryLock(fd, F_UNLCK, before));
+    return Joined::Yes;
   }
+}
+
+void Queue::Leave() {
+  if (!m_fd.IsOpen())
+    return;
+  static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, {kSlots, 0}));
+  if (Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock) &&
+      !HeldByOther(m_fd.Get(), {kSlots, kSlotCount}) &&
+      StillNamed(m_place->folder.Get(), m_name, m_fd.Get())) {
+    ::unlinkat(m_place->folder.Get(), m_name.c_str(), 0);
+  }
+  m_fd.Reset();
+}
+
+// This write's temporary file, made anew by this write alone once it has its turn: a file of
+// that name that a killed write left (or that someone put there) is taken away first, never
+// opened, so that no other file can be written through it.
+enum class Made { Yes, FolderRefuses, Failed };
+
+[[nodiscard]] Made MakeTemporary(const FilePlace& place, const std::string& name,
+                                 const WriteSteps& steps, Descriptor& temporary) {
+  const int folder = place.folder.Get();
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  constexpr int kTries = 2;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT)
+      return detail::FolderRefusesNewFiles(errno) ? Made::FolderRefuses : Made::Failed;
+    temporary.Reset(steps.openTemporary(folder, name, kFlags, kOwnerOnly));
+    if (temporary.IsOpen())
+      return Made::Yes;
+    if (detail::FolderRefusesNewFiles(errno))
+      return Made::FolderRefuses;
+    if (errno != EEXIST)
+      return Made::Failed;
+  }
+  return Made::Failed;
 }
 
 // The old file's extended attributes (ACLs among them) onto the new one; a file system
@@ -232,7 +415,7 @@ enum class Turn { Had, FolderRefuses, Failed };
 [[nodiscard]] bool CopyAttributes(int from, int to) {
   ssize_t size = ::flistxattr(from, nullptr, 0);
   if (size < 0)
-    return errno == ENOTSUP;
+    return KeepsNoOwnership(errno);
   std::string names(static_cast<std::size_t>(size), '\0');
   size = ::flistxattr(from, names.data(), names.size());
   if (size < 0)
@@ -251,7 +434,7 @@ enum class Turn { Had, FolderRefuses, Failed };
     if (got < 0)
       return false;
     if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0 &&
-        errno != ENOTSUP) {
+        !KeepsNoOwnership(errno)) {
       return false;
     }
   }
@@ -327,10 +510,19 @@ void FlushFolder(int folder, int file) {
 // lock on the file itself: the steps of PlanInPlace, with space for the longest state taken
 // before the first.
 [[nodiscard]] Outcome WriteInPlace(const FilePlace& place, Target& target, const EditPlanner& plan,
-                                   const WriteSteps& steps, Clock::time_point deadline) {
-  if (!target.existed || !LockTarget(place, steps, target, F_WRLCK, deadline) || !target.existed)
+                                   const WriteSteps& steps) {
+  if (!target.existed || !LockTarget(place, steps, target, F_WRLCK) || !target.existed)
+    return Outcome::Failed;
+  // Written in place, a file of more than one name would change under all of them.
+  if (target.status.st_nlink != 1)
     return Outcome::Failed;
   const int fd = target.fd.Get();
+  // What a killed write in place left is finished, or taken away, first.
+  if (!detail::Repair(fd, static_cast<std::uint64_t>(target.status.st_size), steps, ReadAt,
+                      ::fsync) ||
+      ::fstat(fd, &target.status) != 0) {
+    return Outcome::Failed;
+  }
   const auto oldSize = static_cast<std::uint64_t>(target.status.st_size);
   detail::InPlaceRead read;
   if (const std::optional<Outcome> ended = detail::ReadForInPlace(plan, ReadAt, fd, oldSize, read))
@@ -340,8 +532,9 @@ void FlushFolder(int folder, int file) {
     return Outcome::Changed;
 #ifdef __linux__
   // Reserved without changing the size, so that a full disk fails here, before any change.
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
-                  static_cast<off_t>(detail::LongestState(read.plan))) != 0 &&
+  if (::fallocate(
+          fd, FALLOC_FL_KEEP_SIZE, 0,
+          static_cast<off_t>(detail::MarkedSize(read.plan, oldSize, read.encoding, false))) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     return Outcome::Failed;
   }
@@ -363,44 +556,61 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   if (target.existed) {
     const struct stat& old = target.status;
     if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        steps.changeOwner(temporary, old.st_uid, old.st_gid) != 0) {
+        steps.changeOwner(temporary, old.st_uid, old.st_gid) != 0 && !KeepsNoOwnership(errno)) {
       return errno == EPERM ? Filled::OwnerNotKept : Filled::No;
     }
-    if (::fchmod(temporary, old.st_mode & kPermissionBits) != 0 ||
+    if (!SetMode(temporary, old.st_mode & kPermissionBits) ||
         !CopyAttributes(target.fd.Get(), temporary)) {
       return Filled::No;
     }
-  } else if (::fchmod(temporary, NewFileMode()) != 0) {
+  } else if (!SetMode(temporary, NewFileMode())) {
     return Filled::No;
   }
   const auto from = static_cast<off_t>(splice.from);
   const auto to = static_cast<off_t>(splice.to);
   const off_t size = target.existed ? target.status.st_size : 0;
   const auto inserted = static_cast<off_t>(splice.insert.size());
-  for (const Copied copied :
-       {CopyRange(target.fd.Get(), 0, from, temporary, 0),
-        CopyRange(target.fd.Get(), to, size - to, temporary, from + inserted)}) {
-    if (copied != Copied::All)
-      return copied == Copied::FileEnded ? Filled::Changed : Filled::No;
+  // In the file's order, so that no write leaves a hole to be filled later: FAT through FUSE
+  // loses bytes written that way.
+  const auto copied = [](Copied result) {
+    return result == Copied::All ? std::optional<Filled>()
+                                 : (result == Copied::FileEnded ? Filled::Changed : Filled::No);
+  };
+  if (const std::optional<Filled> ended = copied(CopyRange(target.fd.Get(), 0, from, temporary, 0)))
+    return *ended;
+  if (!WriteAll(temporary, splice.insert, from))
+    return Filled::No;
+  if (const std::optional<Filled> ended =
+          copied(CopyRange(target.fd.Get(), to, size - to, temporary, from + inserted))) {
+    return *ended;
   }
-  return WriteAll(temporary, splice.insert, from) && ::fsync(temporary) == 0 ? Filled::Yes
-                                                                             : Filled::No;
+  return ::fsync(temporary) == 0 ? Filled::Yes : Filled::No;
 }
 
 [[nodiscard]] Outcome WriteOnce(const FilePlace& place, const EditPlanner& plan,
-                                const WriteSteps& steps, Clock::time_point deadline) {
+                                const WriteSteps& steps) {
   Target target;
   if (!OpenTarget(place, steps, target))
     return Outcome::Failed;
+  const mode_t othersWrite = target.existed ? target.status.st_mode & kOthersWriteBits : 0;
+  // Not held open while the write waits, and opened again once it has its turn: FAT through
+  // FUSE loses the bytes of a file renamed over one that another process holds open.
+  target.fd.Reset();
+  // Left last, once the new file is in place and the folder flushed.
+  Queue queue;
+  const Queue::Joined joined = queue.Join(place, othersWrite, steps);
+  if (joined == Queue::Joined::Failed || !OpenTarget(place, steps, target))
+    return Outcome::Failed;
+  if (joined == Queue::Joined::FolderRefuses)
+    return WriteInPlace(place, target, plan, steps);
   const std::string name = TemporaryName(place.name);
   Descriptor temporary;
-  const mode_t othersWrite = target.existed ? target.status.st_mode & kOthersWriteBits : 0;
-  switch (TakeTurn(place, name, othersWrite, steps, deadline, temporary)) {
-    case Turn::Had:
+  switch (MakeTemporary(place, name, steps, temporary)) {
+    case Made::Yes:
       break;
-    case Turn::FolderRefuses:
-      return WriteInPlace(place, target, plan, steps, deadline);
-    case Turn::Failed:
+    case Made::FolderRefuses:
+      return WriteInPlace(place, target, plan, steps);
+    case Made::Failed:
       return Outcome::Failed;
   }
   const int folder = place.folder.Get();
@@ -409,8 +619,12 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     ::unlinkat(folder, name.c_str(), 0);
     return outcome;
   };
-  if (!LockTarget(place, steps, target, F_RDLCK, deadline))
+  if (!LockTarget(place, steps, target, F_RDLCK))
     return remove(Outcome::Failed);
+  // A killed write in place left its mark: it is finished in place before anything is copied.
+  if (target.existed &&
+      detail::HasMark(ReadAt, target.fd.Get(), static_cast<std::uint64_t>(target.status.st_size)))
+    return remove(WriteInPlace(place, target, plan, steps));
   bool changed = false;
   const std::optional<Splice> splice =
       detail::PlanFrom(plan, ReadAt, target.fd.Get(), target.existed,
@@ -423,7 +637,7 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
     case Filled::Yes:
       break;
     case Filled::OwnerNotKept:
-      return remove(WriteInPlace(place, target, plan, steps, deadline));
+      return remove(WriteInPlace(place, target, plan, steps));
     case Filled::Changed:
       return remove(Outcome::Changed);
     case Filled::No:
@@ -431,15 +645,21 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
   }
   if (!Unchanged(place, target))
     return remove(Outcome::Changed);
-  if (steps.commit(folder, name, place.name) != 0) {
-    // A folder that takes no rename by this user (the temporary file was one that a killed
-    // write left, or the folder is sticky and the file another's) leaves the file in place.
-    if (detail::FolderRefusesNewFiles(errno))
-      return remove(WriteInPlace(place, target, plan, steps, deadline));
+  // What is renamed must be the file that this write made, under no other name.
+  struct stat made {};
+  if (::fstat(temporary.Get(), &made) != 0 || made.st_nlink != 1 ||
+      !StillNamed(folder, name, temporary.Get())) {
     return remove(Outcome::Failed);
   }
-  // The rename is only safe from a power loss once the folder is on disk. The temporary file,
-  // now the file itself, stays open until then: closed, it would be the next write's turn.
+  if (steps.commit(folder, name, place.name) != 0) {
+    // A folder that takes no rename by this user (the folder is sticky and the file
+    // another's) leaves the file in place.
+    if (detail::FolderRefusesNewFiles(errno))
+      return remove(WriteInPlace(place, target, plan, steps));
+    return remove(Outcome::Failed);
+  }
+  // The rename is only safe from a power loss once the folder is on disk; the next write has
+  // its turn after that.
   FlushFolder(folder, temporary.Get());
   return Outcome::Written;
 }
@@ -458,8 +678,12 @@ bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& sc
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
     return false;
-  detail::CountingSource source{ReadAt, fd.Get()};
-  scan(source.Source());
+  // A write in place holds a write lock on the file while it changes it: the read waits for
+  // it (a read lock), so that it never reads between the write's steps. A read never fails:
+  // where the lock is not had in time, it reads all the same. Its size is asked again after.
+  if (Lock(fd.Get(), F_RDLCK, kLockWait) && ::fstat(fd.Get(), &status) != 0)
+    return false;
+  detail::ScanFinished(ReadAt, fd.Get(), static_cast<std::uint64_t>(status.st_size), scan);
   return true;
 }
 
@@ -509,9 +733,8 @@ bool UpdateWholeFile(const std::string& path, const EditPlanner& plan, const Wri
   const std::optional<FilePlace> place = detail::FindPlace(path);
   if (!place)
     return false;
-  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Outcome outcome = WriteOnce(*place, plan, steps, deadline);
+    const Outcome outcome = WriteOnce(*place, plan, steps);
     if (outcome != Outcome::Changed)
       return outcome == Outcome::Written;
   }

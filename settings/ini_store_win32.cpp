@@ -1,8 +1,13 @@
 // The INI file's contacts with the disk on Windows: the Win32 file functions on UTF-16
 // paths. What differs from the POSIX layer is said at UpdateWholeFile in ini_store.h.
+// aclapi.h needs windows.h before it.
+// clang-format off
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+// clang-format on
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +16,7 @@
 
 #include "base/wide_text.h"
 #include "settings/detail/file_layer.h"
+#include "settings/detail/unfinished_write.h"
 #include "settings/ini_store.h"
 #include "settings/settings_path.h"
 
@@ -233,21 +239,61 @@ struct Target {
   return true;
 }
 
-// This write's temporary file, which is its turn among the writes to the same file: opened
-// sharing nothing but deletion (which the rename needs), so that no other write, nor any
-// reader, can open it meanwhile.
+// This write's temporary file, which is its turn among the writes to the same file: made anew
+// by this write (never a file of that name opened and cut), and held sharing nothing but
+// deletion (which the rename needs), so that no other write, nor any reader, can open it
+// meanwhile.
 enum class Turn { Had, FolderRefuses, Failed };
 
-[[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps,
-                            Clock::time_point deadline, Descriptor& fd) {
+// A file of the temporary file's name that no write holds, left by a killed one or put there
+// (a hard link to another file, say): its name is taken away, and with it nothing else. False
+// while another write holds it.
+[[nodiscard]] bool RemoveLeftOver(const std::string& temporary) {
+  const HANDLE found = ::CreateFileW(WideFromUtf8(temporary).c_str(), DELETE, FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (found == INVALID_HANDLE_VALUE)
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  const bool removed =
+      ::SetFileInformationByHandle(found, FileDispositionInfo, &gone, sizeof(gone)) != 0;
+  ::CloseHandle(found);
+  return removed;
+}
+
+// Which file holds the temporary file's name now (0 when none): each turn makes a new one.
+[[nodiscard]] std::uint64_t TurnHolder(const std::string& temporary) {
+  const HANDLE file = ::CreateFileW(WideFromUtf8(temporary).c_str(), 0, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  return known ? Join(info.nFileIndexHigh, info.nFileIndexLow) : 0;
+}
+
+// Waits, polling, until the turn is had. It fails only when the same write has held the turn
+// for `lockWait`: while the turns pass from one write to the next, it waits on.
+[[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps, Descriptor& fd) {
+  Clock::time_point deadline = Clock::now() + steps.lockWait;
+  std::uint64_t holder = 0;
   for (;;) {
     fd.Reset(steps.openTemporary(temporary));
     if (fd.IsOpen())
-      return Truncate(fd.Native(), 0) ? Turn::Had : Turn::Failed;
+      return Turn::Had;
     if (detail::FolderRefusesNewFiles(errno))
       return Turn::FolderRefuses;
-    if (errno != EBUSY || Clock::now() >= deadline)
+    if (errno != EEXIST && errno != EBUSY)
       return Turn::Failed;
+    if (errno == EEXIST && RemoveLeftOver(temporary))
+      continue;
+    if (const std::uint64_t now = TurnHolder(temporary); now != holder) {
+      holder = now;
+      deadline = Clock::now() + steps.lockWait;
+    } else if (Clock::now() >= deadline) {
+      return Turn::Failed;
+    }
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -305,16 +351,93 @@ void RemoveOnClose(Descriptor& temporary) {
   return ::SetFileInformationByHandle(temporary, FileBasicInfo, &info, sizeof(info)) != 0;
 }
 
-// The fallback where the folder takes no new file: the steps of PlanInPlace, under the file
-// held open sharing reads only, with space for the longest state taken before the first.
+// The text of a file's access control list, or nothing.
+[[nodiscard]] std::optional<std::wstring> AccessListOf(HANDLE file, PACL* dacl,
+                                                       PSECURITY_DESCRIPTOR* descriptor) {
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                        nullptr, descriptor) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  LPWSTR text = nullptr;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          *descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr) == 0) {
+    return std::nullopt;
+  }
+  std::wstring result(text);
+  ::LocalFree(text);
+  return result;
+}
+
+// Whether the program runs under Wine, which keeps a file's access as Unix permission bits:
+// an access control list set on a file gives the owner's rights to the file's group as well.
+[[nodiscard]] bool UnderWine() {
+  static const bool wine =
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+// Gives the temporary file the old one's access control list, as the system's own replace
+// does, so that a file that only its owner may read stays so. Under Wine, which cannot give
+// it every list (see UnderWine), a list that differs from the new file's own cannot be kept.
+enum class Security { Kept, CannotKeep, Failed };
+
+[[nodiscard]] Security KeepSecurity(HANDLE from, HANDLE to) {
+  PSECURITY_DESCRIPTOR oldDescriptor = nullptr;
+  PSECURITY_DESCRIPTOR newDescriptor = nullptr;
+  PACL oldList = nullptr;
+  PACL newList = nullptr;
+  const std::optional<std::wstring> old = AccessListOf(from, &oldList, &oldDescriptor);
+  const std::optional<std::wstring> made = AccessListOf(to, &newList, &newDescriptor);
+  Security kept = Security::Failed;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!old || !made) {
+    kept = Security::Failed;
+  } else if (*old == *made || oldList == nullptr) {
+    kept = Security::Kept;
+  } else if (UnderWine()) {
+    kept = Security::CannotKeep;
+  } else if (::GetSecurityDescriptorControl(oldDescriptor, &control, &revision) != 0) {
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    kept = ::SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, oldList, nullptr) ==
+                   ERROR_SUCCESS
+               ? Security::Kept
+               : Security::Failed;
+  }
+  ::LocalFree(oldDescriptor);
+  ::LocalFree(newDescriptor);
+  return kept;
+}
+
+// Whether `handle` is the one file of that name: no other hard link to it.
+[[nodiscard]] bool OnlyName(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(handle, &info) != 0 && info.nNumberOfLinks == 1;
+}
+
+// The fallback where the folder takes no new file, or another program holds the file open so
+// that it cannot be replaced (sharing its writing, as the private profile functions do): the
+// steps of the mark (detail/unfinished_write.h), under the file held open sharing reads only
+// (and writing too where another holds it so), with space for the longest state taken first.
 [[nodiscard]] Outcome WriteInPlace(const std::string& path, const EditPlanner& plan,
-                                   const WriteSteps& steps, Clock::time_point deadline) {
+                                   const WriteSteps& steps, Clock::time_point deadline,
+                                   DWORD share = FILE_SHARE_READ) {
   Target target;
-  if (!OpenTarget(path, steps, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, deadline, target) ||
+  if (!OpenTarget(path, steps, GENERIC_READ | GENERIC_WRITE, share, deadline, target) ||
       !target.existed) {
     return Outcome::Failed;
   }
   const int fd = target.fd.Get();
+  // Written in place, a file of more than one name would change under all of them; and what a
+  // killed write in place left is finished, or taken away, first.
+  if (!OnlyName(target.fd.Native()) ||
+      !detail::Repair(fd, target.seen.size, steps, ReadAt, Flush) ||
+      !SeenOf(target.fd.Native(), target.seen)) {
+    return Outcome::Failed;
+  }
   const std::uint64_t oldSize = target.seen.size;
   detail::InPlaceRead read;
   if (const std::optional<Outcome> ended = detail::ReadForInPlace(plan, ReadAt, fd, oldSize, read))
@@ -323,7 +446,8 @@ void RemoveOnClose(Descriptor& temporary) {
     return Outcome::Changed;
   // Allocated without changing the size, so that a full disk fails here, before any change.
   FILE_ALLOCATION_INFO space{};
-  space.AllocationSize.QuadPart = static_cast<LONGLONG>(detail::LongestState(read.plan));
+  space.AllocationSize.QuadPart =
+      static_cast<LONGLONG>(detail::MarkedSize(read.plan, oldSize, read.encoding, false));
   if (::SetFileInformationByHandle(target.fd.Native(), FileAllocationInfo, &space, sizeof(space)) ==
           0 &&
       ErrnoOf(::GetLastError()) == ENOSPC) {
@@ -336,10 +460,13 @@ void RemoveOnClose(Descriptor& temporary) {
 }
 
 [[nodiscard]] Outcome WriteOnce(const std::string& path, const EditPlanner& plan,
-                                const WriteSteps& steps, Clock::time_point deadline) {
+                                const WriteSteps& steps) {
   const std::string temporary = DirectoryPart(path, detail::kFileSeparators) + TemporaryName(path);
   Descriptor turn;
-  switch (TakeTurn(temporary, steps, deadline, turn)) {
+  const Turn taken = TakeTurn(temporary, steps, turn);
+  // The other waits are bounded from the moment the turn is had.
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
+  switch (taken) {
     case Turn::Had:
       break;
     case Turn::FolderRefuses:
@@ -355,6 +482,11 @@ void RemoveOnClose(Descriptor& temporary) {
   Target target;
   if (!OpenTarget(path, steps, GENERIC_READ, kShareWhileRenaming, deadline, target))
     return remove(Outcome::Failed);
+  // A killed write in place left its mark: it is finished in place before anything is copied.
+  if (target.existed && detail::HasMark(ReadAt, target.fd.Get(), target.seen.size)) {
+    target.fd.Reset();
+    return remove(WriteInPlace(path, plan, steps, deadline));
+  }
   bool changed = false;
   const std::optional<Splice> splice =
       detail::PlanFrom(plan, ReadAt, target.fd.Get(), target.existed,
@@ -378,11 +510,32 @@ void RemoveOnClose(Descriptor& temporary) {
   }
   if (!Unchanged(path, target))
     return remove(Outcome::Changed);
+  // What is renamed must be the file that this write made, under no other name, and it keeps
+  // the old file's access control list.
+  if (!OnlyName(turn.Native()) || !StillNamed(temporary, turn.Native()))
+    return remove(Outcome::Failed);
+  if (target.existed) {
+    switch (KeepSecurity(target.fd.Native(), turn.Native())) {
+      case Security::Kept:
+        break;
+      case Security::CannotKeep:
+        // Written in place, the file keeps all that it has.
+        target.fd.Reset();
+        return remove(WriteInPlace(path, plan, steps, deadline));
+      case Security::Failed:
+        return remove(Outcome::Failed);
+    }
+  }
   // Wine replaces no file that is open at all, whatever it shares: the old file is let go
   // just before the rename.
   target.fd.Reset();
-  if (steps.commit(temporary, path) != 0)
+  if (steps.commit(temporary, path) != 0) {
+    // Another program holds the file open, so that it cannot be replaced: where it shares the
+    // writing, the file is written in place, as the private profile functions do.
+    if (target.existed && (errno == EBUSY || errno == EACCES))
+      return remove(WriteInPlace(path, plan, steps, deadline, FILE_SHARE_READ | FILE_SHARE_WRITE));
     return remove(Outcome::Failed);
+  }
   // The temporary file is the file now: let go at once, so that the next write finds it free.
   turn.Reset();
   return Outcome::Written;
@@ -394,10 +547,10 @@ bool ScanFile(const std::string& path, const std::function<void(ByteSource)>& sc
   // Others may go on reading, writing and even renaming it meanwhile, as with any reader.
   const Descriptor fd(Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING));
   // A directory does not open without backup semantics; a device or pipe is no file.
-  if (!fd.IsOpen() || ::GetFileType(fd.Native()) != FILE_TYPE_DISK)
+  Seen seen;
+  if (!fd.IsOpen() || ::GetFileType(fd.Native()) != FILE_TYPE_DISK || !SeenOf(fd.Native(), seen))
     return false;
-  detail::CountingSource source{ReadAt, fd.Get()};
-  scan(source.Source());
+  detail::ScanFinished(ReadAt, fd.Get(), seen.size, scan);
   return true;
 }
 
@@ -419,7 +572,8 @@ WriteSteps SystemWriteSteps() {
     return file.IsOpen() ? 0 : -1;
   };
   steps.openTemporary = [](const std::string& path) {
-    return Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, OPEN_ALWAYS);
+    return Open(path, GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_DELETE,
+                CREATE_NEW);
   };
   steps.commit = [](const std::string& temporary, const std::string& target) {
     // One rename on the same volume: the old file stays whole unless it succeeds, and
@@ -448,9 +602,8 @@ WriteSteps SystemWriteSteps() {
 }
 
 bool UpdateWholeFile(const std::string& path, const EditPlanner& plan, const WriteSteps& steps) {
-  const Clock::time_point deadline = Clock::now() + steps.lockWait;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Outcome outcome = WriteOnce(path, plan, steps, deadline);
+    const Outcome outcome = WriteOnce(path, plan, steps);
     if (outcome != Outcome::Changed)
       return outcome == Outcome::Written;
   }

@@ -1,5 +1,8 @@
 #include "tools/console.h"
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef _WIN32
 // shellapi.h needs windows.h before it.
 // clang-format off
@@ -52,5 +55,34 @@ bool Print(std::FILE* stream, std::string_view text) {
 }
 
 #endif
+
+void Output::Print(std::string_view text) {
+  if (m_failed)
+    return;
+  errno = 0;
+  if (!tools::Print(stdout, text)) {
+    m_failed = true;
+    m_error = errno;
+  }
+}
+
+int Output::Finish() {
+  if (!m_failed) {
+    errno = 0;
+    // A stream whose earlier writes failed may have nothing left to flush: its error mark
+    // tells.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      m_failed = true;
+      m_error = errno;
+    }
+  }
+  if (!m_failed)
+    return 0;
+  std::string message = m_tool + ": the answer could not be written to the standard output";
+  if (m_error != 0)
+    message += std::string(" (") + std::strerror(m_error) + ")";
+  tools::Print(stderr, message + "\n");
+  return 1;
+}
 
 }  // namespace radoz::tools

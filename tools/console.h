@@ -20,4 +20,20 @@ namespace radoz::tools {
 // bytes. False when the text did not all go out.
 bool Print(std::FILE* stream, std::string_view text);
 
+// Collects a tool's answer on the standard output and tells whether all of it got there: a
+// write that fails (a full disk, a closed or unwritable output) is remembered, and Finish()
+// flushes and, on any failure, says so on the standard error with the system's reason.
+class Output final {
+ public:
+  explicit Output(std::string_view tool) : m_tool(tool) {}
+  void Print(std::string_view text);
+  // 0 when all of the answer was written, else 1 after the message.
+  [[nodiscard]] int Finish();
+
+ private:
+  std::string m_tool;
+  bool m_failed = false;
+  int m_error = 0;
+};
+
 }  // namespace radoz::tools

@@ -38,9 +38,9 @@ int Failed(const std::string& why) {
 // Prints `text` and flushes it: the output is the tool's answer, so a failure to give it is
 // the tool's failure.
 int Answer(const std::string& text) {
-  if (!radoz::tools::Print(stdout, text) || std::fflush(stdout) != 0)
-    return Failed("radoz-ini: the answer could not be written to the standard output");
-  return 0;
+  radoz::tools::Output output("radoz-ini");
+  output.Print(text);
+  return output.Finish();
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -26,9 +26,9 @@ int Usage() {
   return 2;
 }
 
-void PrintSummary(std::span<const double> y) {
+void PrintSummary(radoz::tools::Output& output, std::span<const double> y) {
   if (y.empty()) {
-    radoz::tools::Print(stdout, "points=0\n");
+    output.Print("points=0\n");
     return;
   }
   double sum = 0;
@@ -42,13 +42,13 @@ void PrintSummary(std::span<const double> y) {
   char line[128];
   std::snprintf(line, sizeof(line), "points=%zu sum=%.17g min=%.17g max=%.17g\n", y.size(), sum,
                 least, greatest);
-  radoz::tools::Print(stdout, line);
+  output.Print(line);
 }
 
 // Labels are the points' own indices: the chart series' labels, or for the reference the
 // index in decimal.
 template <class LabelOf>
-void PrintPoints(std::span<const double> y, LabelOf labelOf) {
+void PrintPoints(radoz::tools::Output& output, std::span<const double> y, LabelOf labelOf) {
   std::string out;
   constexpr std::size_t kFlushAt = 1 << 16;
   for (std::size_t i = 0; i < y.size(); ++i) {
@@ -59,11 +59,11 @@ void PrintPoints(std::span<const double> y, LabelOf labelOf) {
     out += labelOf(i);
     out += '\n';
     if (out.size() >= kFlushAt) {
-      radoz::tools::Print(stdout, out);
+      output.Print(out);
       out.clear();
     }
   }
-  radoz::tools::Print(stdout, out);
+  output.Print(out);
 }
 
 }  // namespace
@@ -106,12 +106,13 @@ int main(int argc, char** argv) {
   const auto indexLabel = [](std::size_t i) {
     return radoz::IntToStr(static_cast<std::int64_t>(i));
   };
+  radoz::tools::Output output("radoz-points");
   if (summary) {
-    PrintSummary(y);
+    PrintSummary(output, y);
   } else if (reference) {
-    PrintPoints(y, indexLabel);
+    PrintPoints(output, y, indexLabel);
   } else {
-    PrintPoints(y, [&series](std::size_t i) { return series.Label(i); });
+    PrintPoints(output, y, [&series](std::size_t i) { return series.Label(i); });
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return output.Finish();
 }

@@ -17,17 +17,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <span>
 #include <vector>
 
 #include "bench/ripple.h"
+#include "bench/win32/chart_host.h"
 #include "chart/chart_state.h"
 #include "chart/geometry.h"
 #include "chart/line_series.h"
-#include "chart/win32/chart_window.h"
 #include "chart/win32/gdi_replay.h"
 
 namespace {
@@ -92,40 +91,25 @@ POINT OnCurve(HDC dc, int x, const chart::Rect& area, int dpi) {
 
 int main(int argc, char** argv) {
   BeAwareOfTheResolution();
-  std::vector<std::size_t> counts;
-  for (int i = 1; i < argc; ++i) {
-    counts.push_back(static_cast<std::size_t>(std::strtoull(argv[i], nullptr, 10)));
-  }
-  if (counts.empty()) {
-    counts = {1000, 1000000, 100000000};
-  }
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW host{};
-  host.cbSize = sizeof host;
-  host.lpfnWndProc = ::DefWindowProcW;
-  host.hInstance = instance;
-  host.lpszClassName = kHostClass;
-  ::RegisterClassExW(&host);
-  const HWND parent = ::CreateWindowExW(0, kHostClass, L"Radoz", WS_OVERLAPPEDWINDOW, 0, 0, 1200,
-                                        800, nullptr, nullptr, instance, nullptr);
+  const std::vector<std::size_t> counts =
+      radoz::bench::PointCounts(argc, argv, {1000, 1000000, 100000000});
   const HDC screen = ::GetDC(nullptr);
   const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
   const chart::Size device{::MulDiv(kChartSize.width, dpi, USER_DEFAULT_SCREEN_DPI),
                            ::MulDiv(kChartSize.height, dpi, USER_DEFAULT_SCREEN_DPI)};
-  const HWND window =
-      chart::win32::CreateChartWindow(parent, 1, instance, RECT{0, 0, device.width, device.height});
-  // Shown, so that the system asks it to paint what a move invalidates.
-  ::ShowWindow(parent, SW_SHOWNOACTIVATE);
-  ::UpdateWindow(parent);
-  chart::ChartState* chart = chart::win32::ChartStateOf(window);
-  if (parent == nullptr || chart == nullptr) {
+  const radoz::bench::HostedChart hosted =
+      radoz::bench::HostChart(kHostClass, 1200, 800, RECT{0, 0, device.width, device.height});
+  const HWND parent = hosted.parent;
+  const HWND window = hosted.window;
+  chart::ChartState* const chart = hosted.chart;
+  if (chart == nullptr) {
     std::fprintf(stderr, "radoz-chart-bench: no window\n");
     return 1;
   }
-  chart->SetTitle("Zkušební graf");
-  chart->SetBottomAxisTitle("Perioda");
-  chart->SetLeftAxisTitle("Amplituda");
+  // Shown, so that the system asks it to paint what a move invalidates.
+  ::ShowWindow(parent, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(parent);
   std::printf("chart %d x %d at %d dpi\n", kChartSize.width, kChartSize.height, dpi);
 
   chart::win32::FrameBitmap target;

@@ -11,12 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "bench/ripple.h"
-#include "chart/chart_state.h"
-#include "chart/win32/chart_window.h"
+#include "bench/win32/chart_host.h"
 #include "chart/win32/gdi_replay.h"
 
 namespace {
@@ -53,32 +51,16 @@ void PressCopy(HWND window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::size_t> counts;
-  for (int i = 1; i < argc; ++i) {
-    counts.push_back(static_cast<std::size_t>(std::strtoull(argv[i], nullptr, 10)));
-  }
-  if (counts.empty()) {
-    counts = {1'000'000, 100'000'000};
-  }
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW host{};
-  host.cbSize = sizeof host;
-  host.lpfnWndProc = ::DefWindowProcW;
-  host.hInstance = instance;
-  host.lpszClassName = kHostClass;
-  ::RegisterClassExW(&host);
-  const HWND parent = ::CreateWindowExW(0, kHostClass, L"Radoz", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                                        600, nullptr, nullptr, instance, nullptr);
-  const HWND window =
-      chart::win32::CreateChartWindow(parent, 1, instance, RECT{0, 0, kWidth, kHeight});
-  chart::ChartState* chart = chart::win32::ChartStateOf(window);
-  if (parent == nullptr || chart == nullptr) {
+  const std::vector<std::size_t> counts =
+      radoz::bench::PointCounts(argc, argv, {1'000'000, 100'000'000});
+  const radoz::bench::HostedChart hosted =
+      radoz::bench::HostChart(kHostClass, 800, 600, RECT{0, 0, kWidth, kHeight});
+  const HWND window = hosted.window;
+  chart::ChartState* const chart = hosted.chart;
+  if (chart == nullptr) {
     std::fprintf(stderr, "radoz-copy-bench: no window\n");
     return 1;
   }
-  chart->SetTitle("Zkušební graf");
-  chart->SetBottomAxisTitle("Perioda");
-  chart->SetLeftAxisTitle("Amplituda");
   chart::win32::FrameBitmap target;
   target.Fit({kWidth, kHeight});
   for (const std::size_t count : counts) {

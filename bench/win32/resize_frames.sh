@@ -38,8 +38,7 @@ device() { echo $((($1 * dpi + 48) / 96)); }
 printf '[Param]\r\nWidth=600\r\nHeight=450\r\n' >"$work/app/Setting.ini"
 (cd "$work/app" && exec env WINEPREFIX="$prefix" wine Radoz.exe) >"$work/radoz.log" 2>&1 &
 pids+=($!)
-wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-  fail "the window did not show"
+radoz_window
 sleep 2
 
 # The pictures: a grabber that photographs the whole screen until told to stop, then the

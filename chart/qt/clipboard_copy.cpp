@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <new>
 #include <utility>
 
 #include "chart/curve_raster.h"
@@ -21,7 +22,11 @@ const QString kUtf8TextFormat = QStringLiteral("text/plain;charset=utf-8");
 ChartMimeData::ChartMimeData(QImage picture, PointsCopy points)
     : m_picture(std::move(picture)),
       m_writer([this, points = std::move(points)](const std::stop_token& stop) {
-        m_text = QByteArray::fromStdString(points.Text(LineEnd::kLf, stop));
+        // Nothing may leave the thread: the program would end.
+        try {
+          m_text = QByteArray::fromStdString(points.Text(LineEnd::kLf, stop));
+        } catch (const std::bad_alloc&) {  // no text: a paste finds none
+        }
       }) {}
 
 void ChartMimeData::TextWritten() const {

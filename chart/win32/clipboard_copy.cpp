@@ -21,25 +21,28 @@ namespace {
 constexpr int kOpenTries = 10;
 constexpr DWORD kOpenPause = 10;  // ms
 
+// Global memory that the clipboard has not taken over yet.
+struct GlobalFreer final {
+  void operator()(void* memory) const noexcept { ::GlobalFree(memory); }
+};
+using GlobalMemory = std::unique_ptr<void, GlobalFreer>;
+
 // Movable global memory holding `bytes`, which the clipboard takes over; null where there is
 // none.
-[[nodiscard]] HGLOBAL GlobalCopy(const void* bytes, std::size_t count) noexcept {
-  const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, count);
-  void* target = memory != nullptr ? ::GlobalLock(memory) : nullptr;
+[[nodiscard]] GlobalMemory GlobalCopy(const void* bytes, std::size_t count) noexcept {
+  GlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, count));
+  void* target = memory ? ::GlobalLock(memory.get()) : nullptr;
   if (target == nullptr) {
-    if (memory != nullptr) {
-      ::GlobalFree(memory);
-    }
     return nullptr;
   }
   std::memcpy(target, bytes, count);
-  ::GlobalUnlock(memory);
+  ::GlobalUnlock(memory.get());
   return memory;
 }
 
-[[nodiscard]] HGLOBAL GlobalCopyOrThrow(const std::vector<std::uint8_t>& bytes) {
-  const HGLOBAL memory = GlobalCopy(bytes.data(), bytes.size());
-  if (memory == nullptr) {
+[[nodiscard]] GlobalMemory GlobalCopyOrThrow(const std::vector<std::uint8_t>& bytes) {
+  GlobalMemory memory = GlobalCopy(bytes.data(), bytes.size());
+  if (!memory) {
     throw std::bad_alloc();
   }
   return memory;
@@ -69,10 +72,11 @@ class OpenClipboard final {
   bool m_open = false;
 };
 
-// Hands `memory` to the open clipboard as `format`; frees it where the clipboard refuses it.
-void Hand(UINT format, HGLOBAL memory) noexcept {
-  if (::SetClipboardData(format, memory) == nullptr) {
-    ::GlobalFree(memory);
+// Hands `memory` to the open clipboard as `format`, which then owns it; where the clipboard
+// refuses it, `memory` keeps it.
+void Hand(UINT format, GlobalMemory& memory) noexcept {
+  if (::SetClipboardData(format, memory.get()) != nullptr) {
+    static_cast<void>(memory.release());
   }
 }
 
@@ -82,8 +86,7 @@ struct ClipboardCopy::Data {
   HWND owner;
   // The text in global memory once written, until the clipboard takes it; null where the
   // system had no memory for it. Written by `writer`, read once it has ended.
-  HGLOBAL text = nullptr;
-  bool handed = false;
+  GlobalMemory text;
   // Last, so that it goes first: a copy given up while its text is written stops the writing.
   std::jthread writer;
 };
@@ -103,38 +106,22 @@ ClipboardCopy::ClipboardCopy(HWND owner, PointsCopy points) : m_data(std::make_u
       });
 }
 
-ClipboardCopy::~ClipboardCopy() {
-  m_data->writer = {};  // stops and ends the writing
-  if (m_data->text != nullptr && !m_data->handed) {
-    ::GlobalFree(m_data->text);
-  }
-}
+// The writer, the first of Data's members to go, is stopped and ended before the text goes.
+ClipboardCopy::~ClipboardCopy() = default;
 
 std::unique_ptr<ClipboardCopy> ClipboardCopy::Put(HWND owner, const SpanRaster& picture,
                                                   PointsCopy points) {
-  const std::vector<std::uint8_t> dib = EncodeDib(picture);
-  const std::vector<std::uint8_t> png = EncodePng(picture);
-  const HGLOBAL dibMemory = GlobalCopyOrThrow(dib);
-  HGLOBAL pngMemory = nullptr;
-  try {
-    pngMemory = GlobalCopyOrThrow(png);
-  } catch (...) {
-    ::GlobalFree(dibMemory);
-    throw;
-  }
+  GlobalMemory dib = GlobalCopyOrThrow(EncodeDib(picture));
+  GlobalMemory png = GlobalCopyOrThrow(EncodePng(picture));
   std::unique_ptr<ClipboardCopy> copy(new ClipboardCopy(owner, std::move(points)));
   const OpenClipboard clipboard(owner, kOpenTries);
   if (!clipboard.IsOpen() || ::EmptyClipboard() == FALSE) {
-    ::GlobalFree(dibMemory);
-    ::GlobalFree(pngMemory);
     return nullptr;
   }
-  Hand(CF_DIB, dibMemory);
+  Hand(CF_DIB, dib);
   const UINT pngFormat = ::RegisterClipboardFormatW(kPngFormatName);
   if (pngFormat != 0) {
-    Hand(pngFormat, pngMemory);
-  } else {
-    ::GlobalFree(pngMemory);
+    Hand(pngFormat, png);
   }
   ::SetClipboardData(CF_UNICODETEXT, nullptr);  // given when asked for
   return copy;
@@ -142,14 +129,15 @@ std::unique_ptr<ClipboardCopy> ClipboardCopy::Put(HWND owner, const SpanRaster& 
 
 void ClipboardCopy::Render(UINT format) noexcept {
   Data& d = *m_data;
-  if (format != CF_UNICODETEXT || d.handed) {
+  if (format != CF_UNICODETEXT) {
     return;
   }
   if (d.writer.joinable()) {
     d.writer.join();
   }
-  if (d.text != nullptr && ::SetClipboardData(CF_UNICODETEXT, d.text) != nullptr) {
-    d.handed = true;
+  // Once handed, the text is the clipboard's: a second request finds none here.
+  if (d.text) {
+    Hand(CF_UNICODETEXT, d.text);
   }
 }
 

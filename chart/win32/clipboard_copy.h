@@ -27,7 +27,7 @@ class ClipboardCopy final {
  public:
   // Puts the copy on the clipboard as `owner`'s, in place of what it held; null where another
   // program holds the clipboard open. Throws std::bad_alloc where the system has no memory for
-  // it.
+  // it, std::system_error where it has no thread for the text; what it took is given back.
   [[nodiscard]] static std::unique_ptr<ClipboardCopy> Put(HWND owner, const SpanRaster& picture,
                                                           PointsCopy points);
   ~ClipboardCopy();

@@ -77,9 +77,11 @@ enum class Outcome { Written, Failed, Changed };
                                                     std::uint64_t size, InPlaceRead& read);
 
 // Runs `plan` on `fd`, a file of `oldSize` bytes in `encoding`, through `steps` and then
-// `flush`. Where what the write covers is small enough to be held, it is one call of
-// steps.writeAt, and a step that fails gives the file its old bytes back as far as the steps
-// allow; a larger one moves the old bytes through a fixed buffer in several calls.
+// `flush`: behind a mark (RunMarked, detail/unfinished_write.h), which a kill at any moment
+// cannot tear. A broken UTF-16 file, with half a unit at its end, takes the plan's own steps:
+// where what the write covers is small enough to be held, one call of steps.writeAt, and a
+// step that fails gives the file its old bytes back as far as the steps allow; a larger one
+// moves the old bytes through a fixed buffer in several calls.
 [[nodiscard]] bool RunInPlace(int fd, const InPlaceWrite& plan, std::uint64_t oldSize,
                               Encoding encoding, const WriteSteps& steps, ReadAt readAt,
                               int (*flush)(int fd));

@@ -22,10 +22,11 @@ namespace radoz::ini::detail {
 // it: the new file, followed by blanks where it is shorter (which every read and every later
 // write takes for blanks at the end of the last line, or a blank last line); after the cut:
 // the new file. A write is not cut short between its bytes except at a page boundary (Linux
-// takes a kill only between the pages it copies), and a settings file is far smaller than a
-// page; a larger one can be cut there. A broken UTF-16 file, with half a unit at its end, is
-// the one exception: blanks after that half unit would read as other characters, so it is
-// written without them and the cut alone takes the old bytes away.
+// takes a kill only between the pages it copies), so a larger file can be cut there: the
+// write runs behind a mark (detail/unfinished_write.h), which needs neither the blanks nor
+// the one call, and takes these steps alone for a broken UTF-16 file. Such a file, with half a unit
+// at its end, is the one exception: blanks after that half unit would read as other characters, so
+// it is written without them and the cut alone takes the old bytes away.
 struct InPlaceWrite {
   std::uint64_t offset = 0;      // where the write begins
   std::string_view insert;       // written first: a view of the splice's insert

@@ -12,18 +12,9 @@ radoz=$1 points=$2 shots=$3
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../../scripts/screen.sh"
 
-readonly kTimeout=60
 session_begin
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
-for tool in Xvfb openbox xdotool xclip xwininfo /usr/bin/python3; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
-/usr/bin/python3 -c 'import PIL.ImageGrab' 2> /dev/null ||
-  fail "PIL is missing (python3-pil, scripts/packages-test.txt lists it)"
+need_tools Xvfb openbox xdotool xclip xwininfo /usr/bin/python3 PIL
 
 screen_start 1600 1200
 screen_home
@@ -42,8 +33,7 @@ start_program() {
   (cd / && exec env "$@" "$work/app/Radoz") > "$work/radoz.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-    fail "the window did not show: $(cat "$work/radoz.log")"
+  radoz_window
   xdotool windowactivate --sync "$wid"
   # The pointer off the chart, where it highlights nothing.
   xdotool mousemove 1599 1199

@@ -13,11 +13,8 @@
 set -euo pipefail
 radoz=$1 grab=$2 shots=$3
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/screen.sh"
 
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools Xvfb openbox xdotool xprop xwininfo
 
 readonly screen_width=1600 screen_height=1200
 screen_start "$screen_width" "$screen_height"
@@ -35,8 +32,7 @@ start_program() {
     > "$work/radoz.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-    fail "the window did not show: $(cat "$work/radoz.log")"
+  radoz_window
   xdotool windowactivate --sync "$wid"
   # The caption is the window's own, with nothing of the executable's name added.
   [ "$(xprop -id "$wid" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "Radoz"' ] ||
@@ -100,8 +96,7 @@ stop_program() {
 (cd / && exec "$work/app/ABC.exe") > "$work/radoz.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-  fail "the window did not show without a window manager: $(cat "$work/radoz.log")"
+radoz_window "without a window manager"
 wait_for "the first size to be stored" file_is '[Param]' 'Width=500' 'Height=400'
 [ "$(client_size)" = "500x400" ] || fail "without a window manager the window is $(client_size)"
 # No window manager to close it: the program is ended.
@@ -365,8 +360,7 @@ read -r _ _ w _ < <(placement "$box")
 [ "$w" -gt $((screen_width / 2)) ] && [ "$w" -le $((screen_width * 5 / 8)) ] ||
   fail "the long box is $w pixels wide on a screen of $screen_width"
 xdotool windowactivate --sync "$box" key --clearmodifiers Return
-wid=$(timeout "$kTimeout" xdotool search --sync --onlyvisible --name '^Radoz$' | head -n 1) ||
-  fail "the window did not show after the box"
+radoz_window "after the box"
 stop_program
 echo "end to end: first start, draw, resize, close, second start as stored, a maximise, a size" \
   "larger than the screen, the scale factors, the error box, a long message"

@@ -11,14 +11,10 @@ radoz=$1 shots=$2
 
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-for tool in weston weston-screenshooter; do
-  command -v "$tool" > /dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools weston weston-screenshooter
 
 readonly screen_width=1600 screen_height=1200
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+session_home
 unset DISPLAY
 export WAYLAND_DISPLAY=radoz-wayland QT_QPA_PLATFORM=wayland
 # The pixman renderer, so that the output has pixels to take a screenshot of; weston lets a

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixture_bytes.h"
+#include "settings/ini_file.h"
 #include "settings/ini_store.h"
 #include "settings/ini_text.h"
 
@@ -130,6 +131,30 @@ inline ::testing::AssertionResult EachSectionAndKeyOnce(const std::string& bytes
   return ::testing::AssertionSuccess();
 }
 
+// The file's bytes as every read of the program is given them (a write in place that was cut
+// short finished, or its torn mark left out).
+inline std::string ReadAsTheProgram(const std::string& path) {
+  std::string bytes;
+  static_cast<void>(ini::ScanFile(path, [&bytes](const ini::ByteSource& source) {
+    char buffer[4096];
+    for (std::ptrdiff_t got; (got = source(buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+  }));
+  return bytes;
+}
+
+// How many of the keys that two writers A and B stored over `rounds` rounds ("A0" to "B<n>",
+// in [Param]) the file at `path` lacks.
+inline int LostKeys(const std::string& path, int rounds) {
+  const TIniFile ini(path);
+  int lost = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (const char name : {'A', 'B'})
+      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
+  }
+  return lost;
+}
+
 // A planner that reads all of the old bytes (into `seen`, when given) and replaces them by
 // `bytes`.
 inline ini::EditPlanner Replacing(std::string bytes, std::string* seen = nullptr) {
@@ -154,7 +179,7 @@ inline ini::EditPlanner Storing(std::string key, std::string value) {
 
 // Old and new contents that an in-place write must take one to the other: shorter, longer,
 // the same length, a last line without its end, CR-only lines, both UTF-16 orders, a UTF-8
-// mark, and a change in the first line.
+// mark, a change in the first line, and a file that ends just before a page boundary.
 struct InPlaceCase {
   const char* name;
   std::string before;
@@ -176,6 +201,8 @@ inline const InPlaceCase kInPlaceCases[] = {
     {"Utf8Mark", "\xEF\xBB\xBF[Param]\r\nWidth=500\r\nHeight=400\r\n", "Width", "5"},
     {"SectionsAfter", "[Param]\r\nWidth=50000\r\n[Other]\r\nWidth=1\r\n[Last]\r\nx=2\r\n", "Width",
      "5"},
+    // 4090 bytes: what a write in place appends crosses a page boundary at once.
+    {"AcrossAPage", "[Param]\r\nWidth=500\r\n; " + std::string(4066, 'x') + "\r\n", "Width", "5"},
 };
 
 // The one name of the temporary file that a write to `target` uses, and beside it names that

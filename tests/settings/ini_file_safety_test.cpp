@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "file_layer_fixtures.h"
 #include "fixture_bytes.h"
 #include "settings/ini_file.h"
 
@@ -251,14 +252,7 @@ TEST_F(IniFileSafetyTest, TwoWritersLoseNoKey) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
   }
-  const TIniFile ini(m_path);
-  int lost = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (const char name : {'A', 'B'}) {
-      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(radoz::fixture::LostKeys(m_path, kRounds), 0);
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
 }
 

@@ -7,19 +7,23 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_layer_fixtures.h"
@@ -35,6 +39,7 @@ using radoz::fixture::kInPlaceCases;
 using radoz::fixture::kNewFile;
 using radoz::fixture::kOldFile;
 using radoz::fixture::OnlyWholeLines;
+using radoz::fixture::ReadAsTheProgram;
 using radoz::fixture::ReadBytes;
 using radoz::fixture::Replacing;
 using radoz::fixture::Storing;
@@ -169,55 +174,158 @@ TEST_F(UpdateWholeFileTest, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_TRUE(m_dir.Names().empty());
 }
 
-// The real write, killed before each of its calls that change the file and after the last:
-// a child process runs it and ends at once at that point, with no clean-up. Whatever it left,
-// the file reads as the old or the new one, and the next write leaves each section and key
-// once.
+// A write in place killed at every step, before it, after it and in its middle (with its
+// bytes written up to the first page boundary they cross, where a kill between the pages that
+// the kernel copies cuts them): every read finds the old file or the new one, and the next
+// write finishes or takes away what was left and leaves nothing more than the file it makes.
 TEST_F(UpdateWholeFileTest, InPlaceWriteKilledAtEveryStep) {
-  constexpr int kStepsThatChange = 2;  // the write, the cut to size
+  constexpr int kMostSteps = 64;
   for (const InPlaceCase& row : kInPlaceCases) {
     const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
-    for (int killAt = 0; killAt <= kStepsThatChange; ++killAt) {
-      WriteBytes(m_path, row.before);
-      const int status = InChild([&] {
-        int step = 0;
-        const auto maybeDie = [&] {
-          if (step++ == killAt)
+    bool finished = false;
+    for (int killAt = 0; killAt < kMostSteps && !finished; ++killAt) {
+      for (const bool cut : {true, false}) {
+        SCOPED_TRACE(std::string(row.name) + ", killed at step " + std::to_string(killAt) +
+                     (cut ? " before it" : " in it"));
+        WriteBytes(m_path, row.before);
+        const int status = InChild([&] {
+          int step = 0;
+          ini::WriteSteps steps = RefusingTemporary();
+          steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, auto offset) {
+            if (step++ != killAt)
+              return write(fd, pieces, offset);
+            std::string bytes;
+            for (const std::string_view piece : pieces)
+              bytes += piece;
+            // Up to the first page boundary past the offset (all of it when it crosses none).
+            constexpr ini::FileOffset kPage = 4096;
+            const auto upTo = static_cast<std::size_t>((offset / kPage + 1) * kPage - offset);
+            bytes.resize(cut ? 0 : std::min(bytes.size(), upTo));
+            static_cast<void>(write(fd, {bytes}, offset));
             ::_exit(0);
-        };
-        ini::WriteSteps steps = RefusingTemporary();
-        steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, auto offset) {
-          maybeDie();
-          return write(fd, pieces, offset);
-        };
-        steps.truncate = [&, cut = steps.truncate](int fd, auto size) {
-          maybeDie();
-          return cut(fd, size);
-        };
-        return ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps) ? 1 : 2;
-      });
-      EXPECT_EQ(status, killAt < kStepsThatChange ? 0 : 1)
-          << row.name << ": the write took other steps than planned";
-      const std::string state = ReadBytes(m_path);
-      EXPECT_TRUE(OnlyWholeLines(state, row.before, after)) << row.name << ", killed at " << killAt;
-      if (killAt == 0) {
-        EXPECT_EQ(state, row.before) << row.name;
-      } else {
-        EXPECT_EQ(ini::LookUp(state, "Param", row.key), ini::LookUp(after, "Param", row.key))
-            << row.name << ", killed at " << killAt;
-      }
-      if (killAt == kStepsThatChange) {
-        EXPECT_EQ(state, after) << row.name;
-      }
-      for (const char* key : {"Width", "Zoom"}) {
-        EXPECT_TRUE(ini::UpdateWholeFile(m_path, Storing(key, "9"), RefusingTemporary()));
-        const std::string next = ReadBytes(m_path);
-        EXPECT_TRUE(EachSectionAndKeyOnce(next)) << row.name << ", killed at " << killAt;
-        EXPECT_EQ(ini::LookUp(next, "Param", key), "9") << row.name << ", killed at " << killAt;
+          };
+          steps.truncate = [&, truncate = steps.truncate](int fd, auto size) {
+            if (step++ == killAt)
+              ::_exit(0);
+            return truncate(fd, size);
+          };
+          return ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps) ? 1 : 2;
+        });
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        finished = status == 1;
+        // The old file may have gained the line end that a torn mark needed before it.
+        const std::string seen = ReadAsTheProgram(m_path);
+        const std::string lineEnd =
+            ini::EncodeUnits(ini::EncodingOf(row.before.substr(0, 3)), u"\r\n");
+        EXPECT_TRUE(seen == row.before || seen == after || seen == row.before + lineEnd) << seen;
+        if (finished)
+          EXPECT_EQ(ReadBytes(m_path), after);
+        for (const char* key : {"Width", "Zoom"}) {
+          EXPECT_TRUE(ini::UpdateWholeFile(m_path, Storing(key, "9"), RefusingTemporary()));
+          const std::string next = ReadBytes(m_path);
+          EXPECT_TRUE(EachSectionAndKeyOnce(next));
+          EXPECT_EQ(ini::LookUp(next, "Param", key), "9");
+          EXPECT_EQ(next.find("radoz"), std::string::npos) << "a mark was left";
+        }
+        // Nothing grows but by the one line end that a mark may have needed before it.
+        const std::string expected = *ini::Edit(
+            *ini::Edit(seen == after ? after : seen, "Param", "Width", "9"), "Param", "Zoom", "9");
+        EXPECT_LE(ReadBytes(m_path).size(), expected.size() + 4);
       }
     }
+    EXPECT_TRUE(finished) << row.name << ": the write never ended";
   }
   EXPECT_EQ(m_dir.Names(), std::set<std::string>{"Setting.ini"});
+}
+
+// A comment of the file's own at its end that begins as a write's mark does is no mark: reads
+// and writes, by rename or in place, keep it. Rows: short of a page; a whole mark's start
+// (what the fuzz target found); at a page boundary, with an old size that does not put it
+// there.
+TEST_F(UpdateWholeFileTest, CommentLikeTheStartOfAMarkStays) {
+  const std::string head = "[Param]\r\nWidth=500\r\n";
+  std::string paged = head + "; " + std::string(4096 - head.size() - 4 - 40, 'x') + "\r\n";
+  paged += ";radoz-unfinished-write 0000000000000001";
+  ASSERT_EQ(paged.size() % 4096, 0u);
+  for (const std::string& comment :
+       {std::string(";rad"), std::string(";radoz-unfinished-write\xff\xfe[x"),
+        paged.substr(head.size())}) {
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(comment.substr(0, 8) + (inPlace ? ", in place" : ", by rename"));
+      WriteBytes(m_path, head + comment);
+      EXPECT_EQ(ReadAsTheProgram(m_path), head + comment);
+      ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing("Width", "640"),
+                                       inPlace ? RefusingTemporary() : ini::SystemWriteSteps()));
+      EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=640\r\n" + comment);
+    }
+  }
+}
+
+// Writes in place of a file of 3 MB killed at random moments: each read finds the old file or
+// the new one, whatever the kill cut, and the next write leaves the file it makes and no mark.
+TEST_F(UpdateWholeFileTest, InPlaceWritesOfABigFileKilledAtRandom) {
+  constexpr int kKills = 150;
+  std::string filler;
+  for (int k = 0; filler.size() < 3'000'000; ++k)
+    filler += "k" + std::to_string(k) + "=v\r\n";
+  const std::string before = "[Param]\r\nWidth=5\r\n" + filler + "Last=1\r\n";
+  const std::string after = "[Param]\r\nWidth=1234567\r\n" + filler + "Last=1\r\n";
+  std::mt19937 random(4);
+  int marked = 0;
+  int torn = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    WriteBytes(m_path, kill % 2 == 0 ? before : after);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool done = ini::UpdateWholeFile(
+          m_path, Storing("Width", kill % 2 == 0 ? "1234567" : "5"), RefusingTemporary());
+      ::_exit(done ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string raw = ReadBytes(m_path);
+    marked += raw == before || raw == after ? 0 : 1;
+    const std::string seen = ReadAsTheProgram(m_path);
+    torn += seen == before || seen == after ? 0 : 1;
+  }
+  EXPECT_EQ(torn, 0) << "of " << kKills << " kills, " << marked << " in the middle of a write";
+  EXPECT_GT(marked, 0) << "no kill came in the middle of a write";
+  ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing("Width", "9"), RefusingTemporary()));
+  EXPECT_EQ(ReadBytes(m_path), "[Param]\r\nWidth=9\r\n" + filler + "Last=1\r\n");
+}
+
+// Reads while another process writes in place, over and over: each finds the old file or
+// the new one, never the file between two of the write's steps.
+TEST_F(UpdateWholeFileTest, ReadsDuringWritesInPlaceFindTheOldOrTheNewFile) {
+  std::string filler;
+  for (int k = 0; filler.size() < 200'000; ++k)
+    filler += "k" + std::to_string(k) + "=v\r\n";
+  const std::string before = "[Param]\r\nWidth=5\r\n" + filler;
+  const std::string after = "[Param]\r\nWidth=1234567\r\n" + filler;
+  WriteBytes(m_path, before);
+  constexpr int kWrites = 100;
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    for (int w = 0; w < kWrites; ++w) {
+      if (!ini::UpdateWholeFile(m_path, Storing("Width", w % 2 == 0 ? "1234567" : "5"),
+                                RefusingTemporary())) {
+        ::_exit(1);
+      }
+    }
+    ::_exit(0);
+  }
+  int reads = 0;
+  int torn = 0;
+  for (int status = 0; ::waitpid(writer, &status, WNOHANG) == 0; ++reads) {
+    const std::string seen = ReadAsTheProgram(m_path);
+    torn += seen == before || seen == after ? 0 : 1;
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(ReadBytes(m_path), before);
 }
 
 TEST_F(UpdateWholeFileTest, OwnerThatCannotBeKeptMeansInPlace) {
@@ -290,11 +398,99 @@ TEST_F(UpdateWholeFileTest, LeftOverTemporaryTakenOver) {
   }
 }
 
-// A write waits while another holds the turn (its temporary file, under a write lock), and
-// fails when that lasts too long, before it has read anything.
+// A hard link at either name that a write uses beside the file (the queue's, the temporary
+// file's), to the file itself or to any other, changes no linked file: the name alone is
+// taken away, the write is made, and nothing is left but the file and the other one.
+TEST_F(UpdateWholeFileTest, HardLinkAtTheTurnsNamesChangesNoLinkedFile) {
+  const std::string other = m_dir.File("other.txt");
+  constexpr const char* kOther = "not a settings file\n";
+  for (const std::string& name : {ini::TemporaryName(m_path), ini::TurnName(m_path)}) {
+    for (const bool toTarget : {true, false}) {
+      SCOPED_TRACE(name + (toTarget ? " linked to Setting.ini" : " linked to another file"));
+      WriteBytes(m_path, kOldFile);
+      WriteBytes(other, kOther);
+      ASSERT_EQ(::link((toTarget ? m_path : other).c_str(), m_dir.File(name).c_str()), 0);
+      EXPECT_TRUE(Update());
+      EXPECT_EQ(ReadBytes(m_path), kNewFile);
+      EXPECT_EQ(ReadBytes(other), kOther);
+      struct stat status {};
+      ASSERT_EQ(::stat(m_path.c_str(), &status), 0);
+      EXPECT_EQ(status.st_nlink, 1u);
+      EXPECT_EQ(m_dir.Names(), (std::set<std::string>{"Setting.ini", "other.txt"}));
+    }
+  }
+}
+
+// Writes that wait have their turns in the order they came, and none fails for waiting
+// longer than the bound while the ones before it are served: each write here holds its turn
+// for 300 ms, the bound is 500 ms, and the last of five waits about 1.2 s.
+TEST_F(UpdateWholeFileTest, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
+  WriteBytes(m_path, kOldFile);
+  const std::string log = m_dir.File("order");
+  const std::string turn = m_dir.File(ini::TurnName(m_path));
+  constexpr int kWriters = 5;
+  constexpr auto kHold = std::chrono::milliseconds(300);
+  int release[2];
+  ASSERT_EQ(::pipe(release), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ini::WriteSteps steps = ini::SystemWriteSteps();
+      steps.lockWait = std::chrono::milliseconds(500);
+      steps.commit = [&, w, rename = steps.commit](int folder, const std::string& temporary,
+                                                   const std::string& target) {
+        char go = 0;
+        if (w == 0 && ::read(release[0], &go, 1) != 1)
+          ::_exit(kChildFailed);
+        std::ofstream(log, std::ios::app) << w;
+        std::this_thread::sleep_for(kHold);
+        return rename(folder, temporary, target);
+      };
+      ::_exit(ini::UpdateWholeFile(m_path, Storing("W" + std::to_string(w), "v"), steps) ? 0 : 1);
+    }
+    children.push_back(child);
+    // The next one comes once this one holds its ticket, the byte of the queue's file at
+    // (1 << 40) + its place in the queue.
+    bool queued = false;
+    for (int spin = 0; spin < 20000 && !queued; ++spin) {
+      const int fd = ::open(turn.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = (off_t{1} << 40) + w;
+        probe.l_len = 1;
+        queued = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::close(fd);
+      }
+      if (!queued)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(queued) << "writer " << w << " took no ticket";
+  }
+  ASSERT_EQ(::write(release[1], "g", 1), 1);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a waiting write failed";
+  }
+  ::close(release[0]);
+  ::close(release[1]);
+  EXPECT_EQ(ReadBytes(log), "01234");
+  const radoz::TIniFile ini(m_path);
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_EQ(ini.ReadString("Param", "W" + std::to_string(w), "lost"), "v");
+  EXPECT_FALSE(fs::exists(turn)) << "the last write left the queue's file";
+}
+
+// A write waits while another holds the queue of turns (here the whole of its file, under a
+// write lock) and no one has a turn meanwhile, and fails when that lasts too long, before it
+// has read anything.
 TEST_F(UpdateWholeFileTest, TurnHeldTooLongFailsTheWrite) {
   WriteBytes(m_path, kOldFile);
-  const int holder = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT, 0600);
+  const int holder = ::open(m_dir.File(ini::TurnName(m_path)).c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(holder, 0);
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -467,13 +663,7 @@ TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const radoz::TIniFile ini(path);
-  int lost = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (const char name : {'A', 'B'})
-      lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
-  }
-  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(radoz::fixture::LostKeys(path, kRounds), 0);
 
   EXPECT_EQ(InChild(
                 [&] {
@@ -486,7 +676,8 @@ TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
                 },
                 true),
             0);
-  const std::set<std::string> killed = {"Setting.ini", ini::TemporaryName(path)};
+  const std::set<std::string> killed = {"Setting.ini", ini::TemporaryName(path),
+                                        ini::TurnName(path)};
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))
     names.insert(entry.path().filename().string());
@@ -497,7 +688,7 @@ TEST_F(UpdateWholeFileTest, FolderThatMayNotBeListed) {
   for (const auto& entry : fs::directory_iterator(folder))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, std::set<std::string>{"Setting.ini"});
-  EXPECT_EQ(ini.ReadString("Param", "Width", ""), "5");
+  EXPECT_EQ(radoz::TIniFile(path).ReadString("Param", "Width", ""), "5");
 }
 
 }  // namespace

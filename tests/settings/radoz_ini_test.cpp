@@ -140,19 +140,41 @@ TEST_F(RadozIniTool, WhereFromAFolderDeeperThanPathMax) {
   fs::current_path(working);
 }
 
-// A failure status always comes with its reason: here the answer cannot be written.
+// A failure status always comes with its reason: here the answer cannot be written, to a full
+// disk or to an output that is closed, by either tool, whether its answer is short (flushed at
+// the end) or long (written on the way).
 TEST_F(RadozIniTool, AnswerThatCannotBeWrittenIsAFailureWithAMessage) {
-  for (const char* arguments : {" where", " read /nonexistent/Setting.ini Param Width 5"}) {
-    std::string command;
-    AppendQuoted(command, RADOZ_INI_PATH);
-    command += arguments;
-    command += " >/dev/full 2>";
-    AppendQuoted(command, m_dir.File("stderr"));
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments;
-    EXPECT_EQ(ReadBytes(m_dir.File("stderr")),
-              "radoz-ini: the answer could not be written to the standard output\n")
-        << arguments;
+  struct Row {
+    const char* tool;
+    const char* arguments;
+    const char* name;
+  };
+  const Row tools[] = {
+      {RADOZ_INI_PATH, " where", "radoz-ini"},
+      {RADOZ_INI_PATH, " read /nonexistent/Setting.ini Param Width 5", "radoz-ini"},
+      {RADOZ_POINTS_PATH, " 20 10000 1 2", "radoz-points"},
+      {RADOZ_POINTS_PATH, " 1 4 0 4", "radoz-points"},
+      {RADOZ_POINTS_PATH, " --summary 20 10000 1 2", "radoz-points"},
+  };
+  const struct {
+    const char* redirect;
+    const char* reason;
+  } outputs[] = {{" >/dev/full", "No space left on device"}, {" >&-", "Bad file descriptor"}};
+  for (const Row& row : tools) {
+    for (const auto& output : outputs) {
+      SCOPED_TRACE(std::string(row.arguments) + output.redirect);
+      std::string command;
+      AppendQuoted(command, row.tool);
+      command += row.arguments;
+      command += output.redirect;
+      command += " 2>";
+      AppendQuoted(command, m_dir.File("stderr"));
+      const int status = std::system(command.c_str());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+      EXPECT_EQ(ReadBytes(m_dir.File("stderr")),
+                std::string(row.name) + ": the answer could not be written to the standard " +
+                    "output (" + output.reason + ")\n");
+    }
   }
 }
 

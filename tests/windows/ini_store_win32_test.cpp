@@ -2,10 +2,16 @@
 // failure, the in-place fallback and its states, a left-over temporary taken over, the turn
 // between writes, and paths outside the ANSI code page.
 #include <gtest/gtest.h>
+// sddl.h and aclapi.h need windows.h before them.
+// clang-format off
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+// clang-format on
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -99,22 +105,112 @@ TEST_F(Win32FileLayer, OldFileSurvivesAFailedRename) {
   EXPECT_EQ(m_dir.Names(), OnlyTheFile()) << "a temporary file was left";
 }
 
-// A reader that lets nobody delete or rename the file makes the system's own rename fail.
-TEST_F(Win32FileLayer, FileHeldOpenByAnotherIsNotReplaced) {
-  WriteBytes(m_path, kOldFile);
-  const HANDLE holder =
-      ::CreateFileW(WideFromUtf8(m_path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  radoz::TIniFile file(m_path);
-  try {
-    file.WriteString("Param", "Width", "640");
-    ADD_FAILURE() << "the write succeeded";
-  } catch (const radoz::EIniFileException& failure) {
-    EXPECT_EQ(failure.Message(), "Unable to write to " + m_path);
+// Another program that holds the file open, so that it cannot be replaced: where it shares
+// the writing, the file is written in place, as the private profile functions write it; where
+// it does not, the write fails and the file stays as it was.
+TEST_F(Win32FileLayer, FileHeldOpenByAnotherIsWrittenInPlaceWhereItSharesTheWriting) {
+  const struct {
+    const char* name;
+    DWORD share;
+    bool written;
+  } rows[] = {
+      {"sharing nothing", 0, false},
+      {"sharing reads", FILE_SHARE_READ, false},
+      {"sharing reads and writes", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {"sharing all", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(m_path, kOldFile);
+    const std::uint64_t before = FileIndex(m_path);
+    const HANDLE holder = ::CreateFileW(WideFromUtf8(m_path).c_str(), GENERIC_READ, row.share,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ini::WriteSteps steps = ini::SystemWriteSteps();
+    steps.lockWait = std::chrono::milliseconds(200);
+    EXPECT_EQ(ini::UpdateWholeFile(m_path, Storing("Width", "640"), steps), row.written);
+    ::CloseHandle(holder);
+    EXPECT_EQ(ReadBytes(m_path), row.written ? kNewFile : kOldFile);
+    EXPECT_EQ(FileIndex(m_path), before);
+    EXPECT_EQ(m_dir.Names(), OnlyTheFile());
   }
-  ::CloseHandle(holder);
-  EXPECT_EQ(ReadBytes(m_path), kOldFile);
+}
+
+// A hard link at the temporary file's name, to the file itself or to another, changes no
+// linked file: the name alone is taken away and the write is made.
+TEST_F(Win32FileLayer, HardLinkAtTheTemporaryNameChangesNoLinkedFile) {
+  const std::string other = m_dir.File("other.txt");
+  const std::string temporary = m_dir.File(ini::TemporaryName(m_path));
+  constexpr const char* kOther = "not a settings file\r\n";
+  for (const bool toTarget : {true, false}) {
+    SCOPED_TRACE(toTarget ? "linked to Setting.ini" : "linked to another file");
+    WriteBytes(m_path, kOldFile);
+    WriteBytes(other, kOther);
+    ASSERT_NE(::CreateHardLinkW(WideFromUtf8(temporary).c_str(),
+                                WideFromUtf8(toTarget ? m_path : other).c_str(), nullptr),
+              0);
+    EXPECT_TRUE(Update());
+    EXPECT_EQ(ReadBytes(m_path), kNewFile);
+    EXPECT_EQ(ReadBytes(other), kOther);
+    EXPECT_EQ(m_dir.Names(), (std::set<std::string>{"Setting.ini", "other.txt"}));
+  }
+}
+
+// The text of a file's access control list.
+[[nodiscard]] std::string AccessList(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  std::wstring wide = WideFromUtf8(path);
+  if (::GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return "none";
+  }
+  LPWSTR text = nullptr;
+  std::string result = "none";
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr) != 0) {
+    result = radoz::Utf8FromWide(text);
+    ::LocalFree(text);
+  }
+  ::LocalFree(descriptor);
+  return result;
+}
+
+// A file of its own access control list keeps it across a write, as with the system's own
+// replace (under Wine, which cannot give a new file every list, by a write in place).
+TEST_F(Win32FileLayer, ReplaceKeepsTheAccessControlList) {
+  WriteBytes(m_path, kOldFile);
+  PSECURITY_DESCRIPTOR own = nullptr;
+  // This process's user, by its SID.
+  HANDLE token = nullptr;
+  ASSERT_NE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token), 0);
+  alignas(TOKEN_USER) unsigned char buffer[256];
+  DWORD length = 0;
+  ASSERT_NE(::GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &length), 0);
+  ::CloseHandle(token);
+  LPWSTR user = nullptr;
+  ASSERT_NE(::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &user), 0);
+  // Everyone may do all: a list that Wine keeps as it is, unlike a new file's.
+  const std::wstring text = L"D:P(A;;FA;;;" + std::wstring(user) + L")(A;;FA;;;SY)(A;;FA;;;WD)";
+  ::LocalFree(user);
+  ASSERT_NE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                                   &own, nullptr),
+            0);
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_NE(::GetSecurityDescriptorDacl(own, &present, &dacl, &defaulted), 0);
+  std::wstring wide = WideFromUtf8(m_path);
+  ASSERT_EQ(::SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, dacl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ::LocalFree(own);
+  const std::string before = AccessList(m_path);
+  ASSERT_NE(before, "none");
+  ASSERT_TRUE(Update());
+  EXPECT_EQ(ReadBytes(m_path), kNewFile);
+  EXPECT_EQ(AccessList(m_path), before);
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }
 
@@ -174,33 +270,53 @@ TEST_F(Win32FileLayer, WritesInPlaceWhereTheFolderRefusesATemporary) {
   EXPECT_TRUE(m_dir.Names().empty());
 }
 
-// The file as a kill would leave it before each step of the in-place write and after the
-// last: only the old or the new lines, each step one call, and a write after any of them
-// leaves each section and key once.
-TEST_F(Win32FileLayer, InPlaceStatesHoldWholeLines) {
+// The file as a kill would leave it before each step of the in-place write, after it and in
+// the middle of a step's bytes (cut at a page boundary): every read finds the old or the new file,
+// and the next write leaves each section and key once and no mark.
+TEST_F(Win32FileLayer, InPlaceStatesReadAsTheOldOrTheNewFile) {
   for (const InPlaceCase& row : kInPlaceCases) {
     const std::string after = *ini::Edit(row.before, "Param", row.key, row.value);
+    const std::string lineEnd = ini::EncodeUnits(ini::EncodingOf(row.before.substr(0, 3)), u"\r\n");
     WriteBytes(m_path, row.before);
-    std::vector<std::string> states;
-    ini::WriteSteps steps = RefusingTemporary();
-    steps.writeAt = [&, write = steps.writeAt](int fd, const auto& pieces, ini::FileOffset at) {
-      states.push_back(ReadBytes(m_path));
+    int steps = 0;
+    ini::WriteSteps writes = RefusingTemporary();
+    // Each state is looked at in a copy of the file, as the program would read it there.
+    const std::string copy = m_dir.File("state.ini");
+    const auto look = [&](const std::string& state) {
+      WriteBytes(copy, state);
+      const std::string seen = radoz::fixture::ReadAsTheProgram(copy);
+      EXPECT_TRUE(seen == row.before || seen == after || seen == row.before + lineEnd)
+          << row.name << ", step " << steps;
+      ASSERT_TRUE(ini::UpdateWholeFile(copy, Storing("Width", "9"), RefusingTemporary()));
+      const std::string next = ReadBytes(copy);
+      EXPECT_TRUE(EachSectionAndKeyOnce(next)) << row.name << ", step " << steps;
+      EXPECT_EQ(next.find("radoz"), std::string::npos) << row.name << ", step " << steps;
+      ::DeleteFileW(WideFromUtf8(copy).c_str());
+    };
+    writes.writeAt = [&, write = writes.writeAt](int fd, const auto& pieces, ini::FileOffset at) {
+      ++steps;
+      std::string bytes;
+      for (const std::string_view piece : pieces)
+        bytes += piece;
+      std::string state = ReadBytes(m_path);
+      look(state);
+      // This step's bytes written up to the first page boundary they cross.
+      constexpr ini::FileOffset kPage = 4096;
+      const std::string half =
+          bytes.substr(0, static_cast<std::size_t>((at / kPage + 1) * kPage - at));
+      if (state.size() < static_cast<std::size_t>(at) + half.size())
+        state.resize(static_cast<std::size_t>(at) + half.size());
+      state.replace(static_cast<std::size_t>(at), half.size(), half);
+      look(state);
       return write(fd, pieces, at);
     };
-    steps.truncate = [&, cut = steps.truncate](int fd, ini::FileOffset size) {
-      states.push_back(ReadBytes(m_path));
+    writes.truncate = [&, cut = writes.truncate](int fd, ini::FileOffset size) {
+      ++steps;
+      look(ReadBytes(m_path));
       return cut(fd, size);
     };
-    ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing(row.key, row.value), steps)) << row.name;
-    states.push_back(ReadBytes(m_path));
-    ASSERT_EQ(states.size(), 3u) << row.name << ": other steps than planned";
-    EXPECT_EQ(states.front(), row.before) << row.name;
-    for (std::size_t step = 0; step < states.size(); ++step) {
-      EXPECT_TRUE(OnlyWholeLines(states[step], row.before, after)) << row.name << ", " << step;
-      const std::optional<std::string> next = ini::Edit(states[step], "Param", "Width", "9");
-      EXPECT_TRUE(next && EachSectionAndKeyOnce(*next)) << row.name << ", " << step;
-    }
-    EXPECT_EQ(states.back(), after) << row.name;
+    ASSERT_TRUE(ini::UpdateWholeFile(m_path, Storing(row.key, row.value), writes)) << row.name;
+    EXPECT_EQ(ReadBytes(m_path), after) << row.name;
   }
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/wide_text.h"
 #include "fixture_bytes.h"
 #include "tool_run.h"
 
@@ -51,6 +52,30 @@ TEST(RadozPointsWindows, PrintsThePointsAsOnLinux) {
   EXPECT_EQ(summary.out,
             "points=201 sum=9.327940903515541e-15 min=-1.7665073093180415 "
             "max=1.7665073093180415\r\n");
+}
+
+// An answer that cannot be written (here the output is a file opened for reading only) is a
+// failure status with the reason, whether the answer is long or short.
+TEST(RadozPointsWindows, AnswerThatCannotBeWrittenIsAFailureWithAMessage) {
+  const TempDir dir;
+  const std::string path = dir.File("unwritable");
+  radoz::fixture::WriteBytes(path, "");
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  const HANDLE readOnly =
+      ::CreateFileW(radoz::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+  for (const std::initializer_list<std::string> arguments :
+       {std::initializer_list<std::string>{"20", "10000", "1", "2"},
+        std::initializer_list<std::string>{"--summary", "2", "100", "1", "2"}}) {
+    const ToolRun run =
+        radoz::fixture::RunToolWithOutput(RADOZ_POINTS_RELATIVE, arguments, dir, readOnly);
+    EXPECT_EQ(run.exitCode, 1u) << *arguments.begin();
+    EXPECT_TRUE(
+        run.err.starts_with("radoz-points: the answer could not be written to the standard output"))
+        << run.err;
+  }
+  ::CloseHandle(readOnly);
 }
 
 }  // namespace

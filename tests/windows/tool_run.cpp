@@ -35,17 +35,15 @@ void AppendQuoted(std::wstring& line, const std::wstring& text) {
 
 }  // namespace
 
-ToolRun RunTool(const std::string& relative, std::initializer_list<std::string> arguments,
-                const TempDir& dir) {
+ToolRun RunToolWithOutput(const std::string& relative, std::initializer_list<std::string> arguments,
+                          const TempDir& dir, HANDLE out) {
   const std::wstring tool = WideFromUtf8(DirectoryPart(ExecutablePath()) + relative);
   // The program's name first, with no blank before it.
   std::wstring line = L'"' + tool + L'"';
   for (const std::string& argument : arguments)
     AppendQuoted(line, WideFromUtf8(argument));
 
-  const std::string outPath = dir.File("stdout");
   const std::string errPath = dir.File("stderr");
-  const HANDLE out = InheritableFile(outPath);
   const HANDLE err = InheritableFile(errPath);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -64,10 +62,18 @@ ToolRun RunTool(const std::string& relative, std::initializer_list<std::string> 
   } else {
     ADD_FAILURE() << "cannot start " << Utf8FromWide(tool);
   }
-  ::CloseHandle(out);
   ::CloseHandle(err);
-  run.out = ReadBytes(outPath);
   run.err = ReadBytes(errPath);
+  return run;
+}
+
+ToolRun RunTool(const std::string& relative, std::initializer_list<std::string> arguments,
+                const TempDir& dir) {
+  const std::string outPath = dir.File("stdout");
+  const HANDLE out = InheritableFile(outPath);
+  ToolRun run = RunToolWithOutput(relative, arguments, dir, out);
+  ::CloseHandle(out);
+  run.out = ReadBytes(outPath);
   return run;
 }
 

@@ -25,4 +25,10 @@ struct ToolRun {
 [[nodiscard]] ToolRun RunTool(const std::string& relative,
                               std::initializer_list<std::string> arguments, const TempDir& dir);
 
+// The same with the standard output given as `out` (which the run does not close), such as a
+// handle that cannot be written; `run.out` stays empty.
+[[nodiscard]] ToolRun RunToolWithOutput(const std::string& relative,
+                                        std::initializer_list<std::string> arguments,
+                                        const TempDir& dir, HANDLE out);
+
 }  // namespace radoz::fixture

@@ -70,6 +70,15 @@ int DesignTextHeight(const WindowFont& font, UINT dpi) {
   return DesignPixels(font.TextHeight(), dpi);
 }
 
+// The work area `work` of a monitor of `dpi` in design pixels, rounded down, so that the size
+// shown again in device pixels lies within the area.
+Size DesignFreeArea(const RECT& work, UINT dpi) {
+  const auto design = [dpi](LONG device) {
+    return static_cast<int>(device * static_cast<LONG>(kDesignDpi) / static_cast<LONG>(dpi));
+  };
+  return {design(work.right - work.left), design(work.bottom - work.top)};
+}
+
 int ControlId(std::size_t index) {
   return kFirstControlId + static_cast<int>(index);
 }
@@ -313,12 +322,7 @@ RECT Form1Window::WorkArea() const {
 }
 
 Size Form1Window::FreeArea() const {
-  const RECT work = WorkArea();
-  // Rounded down, so that the size shown again in device pixels lies within the area.
-  const auto design = [this](LONG device) {
-    return static_cast<int>(device * static_cast<LONG>(kDesignDpi) / static_cast<LONG>(m_dpi));
-  };
-  return {design(work.right - work.left), design(work.bottom - work.top)};
+  return DesignFreeArea(WorkArea(), m_dpi);
 }
 
 void Form1Window::FitChart(Size size) {
@@ -390,13 +394,16 @@ LRESULT Form1Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           std::max<LONG>(limits->ptMinTrackSize.x, DevicePixels(kMinimumWindowSize.width, dpi));
       limits->ptMinTrackSize.y =
           std::max<LONG>(limits->ptMinTrackSize.y, DevicePixels(kMinimumWindowSize.height, dpi));
-      // A drag of the frame stops at the free area, which TForm1 would hold it to. Not while
+      // A drag of the frame stops at the free area as TForm1 holds it to (a device pixel short
+      // of the work area at some resolutions), so that it is not held back again. Not while
       // maximised: the system would hold the maximised window, whose frame lies past the free
       // area, to this too.
       if ((::GetWindowLongPtrW(m_window, GWL_STYLE) & WS_MAXIMIZE) == 0) {
-        const RECT work = WorkArea();
-        limits->ptMaxTrackSize.x = std::max(limits->ptMinTrackSize.x, work.right - work.left);
-        limits->ptMaxTrackSize.y = std::max(limits->ptMinTrackSize.y, work.bottom - work.top);
+        const Size free = DesignFreeArea(WorkArea(), dpi);
+        limits->ptMaxTrackSize.x =
+            std::max<LONG>(limits->ptMinTrackSize.x, DevicePixels(free.width, dpi));
+        limits->ptMaxTrackSize.y =
+            std::max<LONG>(limits->ptMinTrackSize.y, DevicePixels(free.height, dpi));
       }
       return 0;
     }

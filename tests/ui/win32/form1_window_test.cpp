@@ -8,10 +8,12 @@
 
 #include <memory>
 
+#include "chart/win32/dpi.h"
 #include "tests/ui/logged_settings.h"
 #include "tests/ui/recording_error_box.h"
 #include "ui/form1.h"
 #include "ui/win32/window_font.h"
+#include "ui/window_size.h"
 
 namespace radoz::win32 {
 namespace {
@@ -111,6 +113,20 @@ TEST_F(Form1WindowTest, AFailingImposedSizeShowsItsBoxFromAPostedMessage) {
   }
   ASSERT_EQ(m_box.shown.size(), 1U);
   EXPECT_EQ(m_box.shown.front().text, "Unable to write to " + m_settings.Path() + ".");
+}
+
+// A drag of the frame stops where the form holds the window: a window of the largest size a
+// drag reaches is held no further, at any resolution.
+TEST_F(Form1WindowTest, TheLargestDragIsASizeTheFormKeeps) {
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    MoveToMonitor(dpi);
+    MINMAXINFO limits{};
+    SendMessageW(m_window->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const Size largest{DesignPixels(limits.ptMaxTrackSize.x, dpi),
+                       DesignPixels(limits.ptMaxTrackSize.y, dpi)};
+    EXPECT_EQ(HeldWindowSize(largest, m_window->FreeArea()), largest);
+  }
 }
 
 TEST_F(Form1WindowTest, TheBusyCursorStandsFromBeginToEnd) {

@@ -18,11 +18,7 @@ wine_session "$prefix"
 # How long a box may take to be painted, and to close after Return.
 readonly kBoxWait=10
 
-for tool in Xvfb openbox xdotool xprop xwininfo /usr/bin/python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
-/usr/bin/python3 -c 'import PIL.ImageGrab' 2>/dev/null ||
-  fail "Python's PIL is missing (python3-pil in scripts/packages-test.txt)"
+need_tools Xvfb openbox xdotool xprop xwininfo /usr/bin/python3 PIL
 
 screen_start 1024 768
 screen_home
@@ -45,14 +41,6 @@ windows_of() {
     [[ $type == *"_NET_WM_WINDOW_TYPE_$1"* ]] && echo "$id"
   done
   return 0
-}
-wait_for() {
-  local what=$1 deadline=$((SECONDS + $2))
-  shift 2
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
 }
 # The first of them (no pipe: with pipefail, a head that stops reading fails the list).
 first_of() {
@@ -114,13 +102,13 @@ closed=0
 close_boxes() {
   local box
   closed=0
-  wait_for "a box ($1)" "$kBoxWait" has_box
+  wait_within "$kBoxWait" "a box ($1)" has_box
   # A box that another size change left may follow at once.
   while box=$(first_of DIALOG) && [ -n "$box" ] ||
     { sleep 0.5 && box=$(first_of DIALOG) && [ -n "$box" ]; }; do
-    wait_for "the box to be painted ($1)" "$kBoxWait" painted "$box" "$shots/box-$1-$dpi.png"
+    wait_within "$kBoxWait" "the box to be painted ($1)" painted "$box" "$shots/box-$1-$dpi.png"
     xdotool windowactivate --sync "$box" key --clearmodifiers Return
-    wait_for "the box to close on Return ($1)" "$kBoxWait" is_gone "$box"
+    wait_within "$kBoxWait" "the box to close on Return ($1)" is_gone "$box"
     closed=$((closed + 1))
   done
   echo "$1: $closed boxes closed"
@@ -140,7 +128,7 @@ run_unwritable() {
   pids+=("$app")
   # One box for each dimension that the start changes.
   close_boxes "start-$name"
-  wait_for "the window ($name)" "$kTimeout" has_window
+  wait_for "the window ($name)" has_window
   wid=$(first_of NORMAL)
 
   xdotool windowsize "$wid" "$(device 600)" "$(device 450)"

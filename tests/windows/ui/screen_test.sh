@@ -10,9 +10,7 @@ source "$root/scripts/screen.sh"
 
 wine_session "$prefix"
 
-for tool in Xvfb openbox xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages-test.txt lists it)"
-done
+need_tools Xvfb openbox xprop
 
 screen_start 1024 768
 wm_start
