@@ -20,6 +20,7 @@
 #include "chart/win32/gdi_replay.h"
 #include "chart/win32/locale_format.h"
 #include "colors.h"
+#include "gestures.h"
 #include "reference_scene.h"
 
 namespace chart {
@@ -250,6 +251,44 @@ TEST_F(ChartWindowTest, ZoomsUndoesAndScrollsWithTheMouseAndTakesTheFocus) {
   EXPECT_GT(scrolled.min, whole.min) << "the content follows the pointer to the left";
   EXPECT_DOUBLE_EQ(scrolled.max - scrolled.min, whole.max - whole.min);
 }
+
+// The shared gestures through the Windows chart, by the messages Windows sends it, over the
+// reference run at the screen's resolution, the chart having the focus.
+class ChartWindowGestures : public ChartWindowTest,
+                            public ::testing::WithParamInterface<testing::Gesture> {};
+
+TEST_P(ChartWindowGestures, LeaveTheAxesWithinTheirRanges) {
+  const testing::Gesture& gesture = GetParam();
+  DrawReference();
+  ::SetFocus(m_chart);
+  (void)Painted();
+  const Rect area = m_state->PlotArea();
+  const auto device = [this](Point logical) {
+    return POINT{Device(logical.x, m_dpi), Device(logical.y, m_dpi)};
+  };
+  for (const testing::Stroke& stroke : gesture.strokes) {
+    if (stroke.kind == testing::Stroke::Kind::kWheel) {
+      const RECT place = Area();
+      ::SendMessageW(m_chart, WM_MOUSEWHEEL,
+                     MAKEWPARAM(0, static_cast<WORD>(stroke.notches * WHEEL_DELTA)),
+                     At(place.left + 30, place.top + 30));
+      continue;
+    }
+    const POINT from = device(testing::PixelOf(area, stroke.from));
+    const POINT to = device(testing::PixelOf(area, stroke.to));
+    if (stroke.button == MouseButton::kLeft) {
+      Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, from, to);
+    } else {
+      Drag(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, from, to);
+    }
+  }
+  EXPECT_EQ(
+      testing::Missed(gesture, m_state->IsZoomed(), m_state->BottomRange(), m_state->LeftRange()),
+      "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChartWindowGestures, ::testing::ValuesIn(testing::Gestures()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A drag that another window ends by taking the mouse ends where the pointer was last.
 TEST_F(ChartWindowTest, EndsADragWhenAnotherWindowTakesTheMouse) {
