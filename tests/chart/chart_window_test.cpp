@@ -470,6 +470,24 @@ TEST_F(ChartWindowTest, ShowsTheFocusWhileItHasIt) {
   EXPECT_EQ(Painted().pixels, plain.pixels);
 }
 
+// The system's rule for focus marks, as the button follows it: hidden until the keyboard is
+// used where the user's setting says so (UISF_HIDEFOCUS), shown once it is.
+TEST_F(ChartWindowTest, ShowsTheFocusOnlyWhereTheSystemShowsFocusMarks) {
+  DrawReference();
+  ::SetFocus(m_field);
+  const testing::Picture plain = Painted();
+  ::SendMessageW(m_chart, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  ::SetFocus(m_chart);
+  EXPECT_FALSE(m_state->IsFocused());
+  EXPECT_EQ(Painted().pixels, plain.pixels);
+  ::SendMessageW(m_chart, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  EXPECT_TRUE(m_state->IsFocused());
+  EXPECT_NE(Painted().pixels, plain.pixels);
+  ::SendMessageW(m_chart, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  EXPECT_FALSE(m_state->IsFocused());
+  EXPECT_EQ(Painted().pixels, plain.pixels);
+}
+
 // The window keeps the pixels of a frame's base (all up to the curve) for the frames that
 // begin the same, as hover frames and a zoom rectangle's frames do: each of them must be what a
 // fresh replay of its frame draws.
