@@ -177,10 +177,18 @@ file_is '[Param]' 'Width=640' 'Height=480' 'Period=3' 'Resolution=100' 'Min=1' '
   fail "the fields did not hold the stored parameters"
 stop_program
 
-# --- Maximised, closed and started again: the window opens in the normal state with the
+# --- Maximised and restored: the normal size comes back and is stored again.
+# Maximised, closed and started again: the window opens in the normal state with the
 # maximised size, the screen's, frame and caption bar included, and fits on the screen.
 maximised=${screen_width}x${screen_height}
 start_program
+xdotool key --clearmodifiers super+F10
+wait_for "the maximised size to be stored" file_is '[Param]' "Width=$screen_width" \
+  "Height=$screen_height" 'Period=3' 'Resolution=100' 'Min=1' 'Max=5'
+xdotool key --clearmodifiers super+F10
+wait_for "the normal size to be stored after the restore" file_is '[Param]' 'Width=640' \
+  'Height=480' 'Period=3' 'Resolution=100' 'Min=1' 'Max=5'
+[ "$(window_size)" = "640x480" ] || fail "the restored window is $(window_size), not 640x480"
 xdotool key --clearmodifiers super+F10
 wait_for "the maximised size to be stored" file_is '[Param]' "Width=$screen_width" \
   "Height=$screen_height" 'Period=3' 'Resolution=100' 'Min=1' 'Max=5'

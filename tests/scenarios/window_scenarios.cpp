@@ -591,9 +591,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                   Ini({"Width=600", "Height=450"}),
                   {600, 450},
                   nullptr,
-                  nullptr,
-                  "under openbox a Qt window restored from maximised keeps the maximised size, "
-                  "and stores it"});
+                  nullptr});
   // The maximised size stored; the next start opens a window in the normal state at that size.
   rows.push_back({"AMaximisedSizeOpensAtTheNextStart",
                   Ini({"Width=520", "Height=420"}),

@@ -209,6 +209,7 @@ Size Form1Window::FreeArea() const {
 void Form1Window::HoldWithinFreeArea() {
   // The window manager holds the client area within this, and with it the outer size. A
   // maximised window is the window manager's to fit to the free area, frame and all.
+  m_holdAtResize = false;
   if (!IsNormal(*this)) {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     return;
@@ -243,6 +244,9 @@ void Form1Window::EndBusy() noexcept {
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (m_holdAtResize && IsNormal(*this)) {
+    HoldWithinFreeArea();
+  }
   if (IsNormal(*this)) {
     m_applied.Reported(FromQSize(size()), devicePixelRatioF());
   }
@@ -268,7 +272,15 @@ void Form1Window::changeEvent(QEvent* event) {
   // size would be stored before the new one. The resize reports them.
   const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
   constexpr Qt::WindowStates kResizing = Qt::WindowMaximized | Qt::WindowFullScreen;
-  HoldWithinFreeArea();
+  // A limit below the size the window still has would resize it (QWidget does so), and
+  // that request would stand in place of the normal size the window manager restores.
+  const QSize limit = (ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize());
+  if (IsNormal(*this) && (old & kResizing) != 0 &&
+      (width() > limit.width() || height() > limit.height())) {
+    m_holdAtResize = true;
+  } else {
+    HoldWithinFreeArea();
+  }
   if (((old ^ windowState()) & kResizing) == 0) {
     m_form.SizeReported();
   }

@@ -97,6 +97,9 @@ class Form1Window final : public QWidget, public FormView {
   // is its outer size; fixed at creation.
   QSize m_frame{0, 0};
   AppliedSize m_applied;  // the client size last applied
+  // Restored from maximised, the window keeps the maximised size until the window manager
+  // gives back the normal one: the limit waits for that resize.
+  bool m_holdAtResize = false;
   QMetaObject::Connection m_screenWatch;
   std::optional<ChartSeriesSink> m_series;  // over Series1, once the chart is made
 };
