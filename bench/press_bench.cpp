@@ -6,9 +6,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "bench/backed_memory.h"
 #include "chart/qt/chart_view.h"
 #include "graph/waveform.h"
 #include "ui/series_adapter.h"
@@ -43,7 +45,7 @@ class PressedChart {
 };
 
 // The first press of the large run: the chart shows the default run, and the memory the
-// large one takes was given back long before (or never held).
+// large one takes was given back seconds before (the host may still back it).
 void BM_PressAndPaintFresh(benchmark::State& state) {
   PressedChart chart;
   for (auto _ : state) {
@@ -55,6 +57,35 @@ void BM_PressAndPaintFresh(benchmark::State& state) {
     chart.Press(kLargeRun);
     chart.Paint();
   }
+}
+
+// The same first press on memory the host has taken back, as a user's first press finds it
+// long after other programs freed theirs: the backed free memory is held by the benchmark
+// while the press runs. taken_GiB is what it held; unbacked is 1 where it reached memory the
+// host had taken back, 0 where its bound stopped it first (then the press may have found
+// backed memory too).
+void BM_PressAndPaintReclaimed(benchmark::State& state) {
+  PressedChart chart;
+  radoz::bench::BackedMemoryTaker taker;
+  double taken = 0;
+  double unbacked = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart.Press(kDefaultRun);
+    chart.Paint();
+    std::this_thread::sleep_for(kRest);
+    taker.Take();
+    taken = std::max(taken, static_cast<double>(taker.Held()) / (1 << 30));
+    unbacked = std::min(unbacked, taker.ReachedUnbacked() ? 1.0 : 0.0);
+    state.ResumeTiming();
+    chart.Press(kLargeRun);
+    chart.Paint();
+    state.PauseTiming();
+    taker.GiveBack();
+    state.ResumeTiming();
+  }
+  state.counters["taken_GiB"] = taken;
+  state.counters["unbacked"] = unbacked;
 }
 
 // The large run pressed again: the series keeps its storage from the press before.
@@ -99,6 +130,11 @@ void BM_SmallPressAfterLarge(benchmark::State& state) {
 BENCHMARK(BM_PressAndPaintFresh)
     ->Iterations(1)
     ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressAndPaintReclaimed)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PressAndPaintKept)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -12,8 +12,8 @@ starts=${1:-9}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 radoz=${RADOZ:-$root/build/bin/Radoz}
 press=${RADOZ_PRESS:-$root/build/bin/radoz-press}
-command -v xev > /dev/null || { echo "FAIL: xev is missing" >&2; exit 1; }
 source "$root/bench/screen_session.sh"
+need_tools xev xwininfo stdbuf
 
 # Every map on the screen, each line stamped with the time it was read.
 stdbuf -oL xev -root -event substructure 2>&1 |
@@ -21,20 +21,21 @@ stdbuf -oL xev -root -event substructure 2>&1 |
 pids+=($!)
 sleep 0.5
 
+# frame_mapped: the time of the first map of the window's frame `frame` after line `seen` of
+# the log, in `mapped`.
+frame_mapped() {
+  mapped=$(awk -v from="$seen" -v w="window $frame, override" \
+    'NR > from && index($0, w) { print $1; exit }' "$work/maps.log")
+  [ -n "$mapped" ]
+}
+
 times=()
 for ((k = 1; k <= starts; k++)); do
   seen=$(wc -l < "$work/maps.log")
   start=$EPOCHREALTIME
   start_radoz
   frame=$(xwininfo -tree -id "$wid" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  mapped=
-  for _ in $(seq 50); do
-    mapped=$(awk -v from="$seen" -v w="window $frame, override" \
-      'NR > from && index($0, w) { print $1; exit }' "$work/maps.log")
-    [ -n "$mapped" ] && break
-    sleep 0.1
-  done
-  [ -n "$mapped" ] || fail "no map of the window's frame $frame was seen"
+  wait_within 5 "the map of the window's frame $frame" frame_mapped
   times+=("$(awk -v a="$start" -v b="$mapped" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
   kill "$app"
   wait "$app" 2>/dev/null || true

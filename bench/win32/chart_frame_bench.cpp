@@ -1,15 +1,19 @@
 // The chart's frames on Windows, as the Linux benchmarks time them (BM_Paint, BM_HoverFrame in
 // paint_bench.cpp): a chart of 1000 x 600 at the screen's resolution with a slow sine and a fast
-// ripple of 10^3, 10^6 and 10^8 points, painted through its window into a bitmap: the first
-// frame after a change (the scene laid out and the curve reduced anew, every pixel drawn), the
-// frames of a pointer moving along the curve's middle row (the segment under it found and
-// highlighted), and a repaint with nothing changed.
+// ripple of 10^3, 10^6 and 10^8 points. The first frame after a change (the scene laid out and
+// the curve reduced anew, every pixel drawn) and a repaint with nothing changed are painted
+// whole through the window into a bitmap (WM_PRINTCLIENT). A hover is timed as the window
+// shows it: the pointer stepping to and fro between two places on the curve, each move
+// highlighting another segment, and the window painting what the move invalidated (WM_PAINT),
+// as the Linux benchmark has its window repaint the rectangles the move asked for; beside it,
+// the system's paint of a few pixels with nothing changed.
 // Each figure is the median of many frames, after one frame not counted.
 //
 //   radoz-chart-bench.exe [COUNT...]    the point counts, 1000 1000000 100000000 by default
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +36,7 @@ constexpr chart::Size kChartSize{1000, 600};
 constexpr std::chrono::duration<double> kLeastTime{1.0};
 constexpr int kLeastFrames = 20;
 constexpr const wchar_t* kHostClass = L"RadozChartBenchHost";
+constexpr int kFewPixels = 10;
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,6 +71,22 @@ void Report(const char* name, std::size_t count, const std::function<void()>& fr
   std::fflush(stdout);
 }
 
+[[nodiscard]] int Device(int logical, int dpi) noexcept {
+  return ::MulDiv(logical, dpi, USER_DEFAULT_SCREEN_DPI);
+}
+
+// Where the curve passes through device column `x` of the frame in `dc`: its first red pixel
+// there, or the middle of the plotting area where it has none.
+POINT OnCurve(HDC dc, int x, const chart::Rect& area, int dpi) {
+  for (int y = Device(area.top, dpi); y < Device(area.top + area.height, dpi); ++y) {
+    const COLORREF pixel = ::GetPixel(dc, x, y);
+    if (GetRValue(pixel) > 180 && GetGValue(pixel) < 150) {
+      return {x, y};
+    }
+  }
+  return {x, Device(area.top + area.height / 2, dpi)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +107,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "radoz-chart-bench: no window\n");
     return 1;
   }
+  // Shown, so that the system asks it to paint what a move invalidates.
+  ::ShowWindow(parent, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(parent);
   std::printf("chart %d x %d at %d dpi\n", kChartSize.width, kChartSize.height, dpi);
 
   chart::win32::FrameBitmap target;
@@ -105,16 +129,31 @@ int main(int argc, char** argv) {
       paint();
     });
     chart->SetTitle("Zkušební graf");
+    paint();
     const chart::Rect area = chart->PlotArea();
+    const int column = area.left + area.width / 4;
+    const std::array<POINT, 2> places{OnCurve(target.Dc(), Device(column, dpi), area, dpi),
+                                      OnCurve(target.Dc(), Device(column + 40, dpi), area, dpi)};
+    ::UpdateWindow(window);
     int step = 0;
+    int repainted = 0;
     Report("Win32HoverFrame", count, [&] {
-      const int x = ::MulDiv(area.left + step % area.width, dpi, USER_DEFAULT_SCREEN_DPI);
-      const int y = ::MulDiv(area.top + area.height / 2, dpi, USER_DEFAULT_SCREEN_DPI);
-      ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-      paint();
+      const POINT at = places[static_cast<std::size_t>(step % 2)];
+      ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+      repainted += ::GetUpdateRect(window, nullptr, FALSE) != FALSE ? 1 : 0;
+      ::UpdateWindow(window);
       ++step;
     });
+    std::printf("%-26s %10zu  %d of %d moves repainted\n", "Win32HoverFrame", count, repainted,
+                step);
     Report("Win32Repaint", count, paint);
+    // What the system's paint of the window costs beside the replay: a few pixels invalidated
+    // and painted with nothing changed.
+    Report("Win32PaintMessage", count, [&] {
+      const RECT few{0, 0, kFewPixels, kFewPixels};
+      ::InvalidateRect(window, &few, FALSE);
+      ::UpdateWindow(window);
+    });
   }
   chart->Series().Release();
   ::DestroyWindow(parent);

@@ -4,7 +4,10 @@
 // when the series keeps its storage. The program runs as its own process in a folder of its
 // own, driven from outside: the fields set, the button clicked (sent, so that the press returns
 // when its handler has), then the chart's pending paint done at once (RedrawWindow, which
-// returns when the chart has painted). Prints each press and the medians, in milliseconds.
+// returns when the chart has painted). Then the 10^8 points PRESSES times more, each after a
+// press of the default run, a rest, and the backed free memory taken by this benchmark
+// (bench/backed_memory.h), so that the program finds only memory the host has taken back, as a
+// user's first press may. Prints each press and the medians, in milliseconds.
 // Under Wine, run it in the build's prefix with its wineserver warm (as windows_start.sh does).
 #include <windows.h>
 
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/backed_memory.h"
 #include "program_copy.h"
 
 namespace {
@@ -26,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDefaultPresses = 3;
 constexpr DWORD kPatienceMs = 120000;
 constexpr const wchar_t* kChartClass = L"RadozChart";
+// Long enough after a free for the memory to be free, as the Linux press benchmarks rest.
+constexpr std::chrono::seconds kRest{3};
 
 // The four fields' texts of a run: P, R, Min, Max.
 using Run = std::array<const wchar_t*, 4>;
@@ -125,6 +131,32 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::printf(" ms (median %.1f ms)\n", radoz::bench::Median(again));
     std::fflush(stdout);
+  }
+  if (status == 0) {
+    const Sized& large = kRuns.back();
+    radoz::bench::BackedMemoryTaker taker;
+    std::vector<double> reclaimed;
+    std::printf("%s on memory the host took back:", large.name);
+    for (int i = 0; i < presses && status == 0; ++i) {
+      (void)Press(controls, kDefaultRun);
+      std::this_thread::sleep_for(kRest);
+      taker.Take();
+      const double held = static_cast<double>(taker.Held()) / (1 << 30);
+      const double took = Press(controls, large.run);
+      taker.GiveBack();
+      if (took < 0) {
+        std::fprintf(stderr, "the program did not answer a press\n");
+        status = 1;
+        break;
+      }
+      reclaimed.push_back(took);
+      std::printf(" %.1f ms (%.2f GiB taken%s)", took, held,
+                  taker.ReachedUnbacked() ? "" : ", bound reached first");
+      std::fflush(stdout);
+    }
+    if (!reclaimed.empty()) {
+      std::printf("; median %.1f ms\n", radoz::bench::Median(reclaimed));
+    }
   }
   radoz::bench::End(process, window, kPatienceMs);
   return status;
