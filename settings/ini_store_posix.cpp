@@ -589,13 +589,19 @@ enum class Filled { Yes, No, OwnerNotKept, Changed };
 
 [[nodiscard]] Outcome WriteOnce(const FilePlace& place, const EditPlanner& plan,
                                 const WriteSteps& steps) {
-  Target target;
-  if (!OpenTarget(place, steps, target))
+  // The file is only looked at, not opened, until the write has its turn: on FAT through FUSE
+  // (fusefat) a file that one process opens, even just to read, while another renames a new
+  // file over it reads back as zeros from then on.
+  struct stat named {};
+  mode_t othersWrite = 0;
+  if (::fstatat(place.folder.Get(), place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(named.st_mode))
+      return Outcome::Failed;
+    othersWrite = named.st_mode & kOthersWriteBits;
+  } else if (errno != ENOENT) {
     return Outcome::Failed;
-  const mode_t othersWrite = target.existed ? target.status.st_mode & kOthersWriteBits : 0;
-  // Not held open while the write waits, and opened again once it has its turn: FAT through
-  // FUSE loses the bytes of a file renamed over one that another process holds open.
-  target.fd.Reset();
+  }
+  Target target;
   // Left last, once the new file is in place and the folder flushed.
   Queue queue;
   const Queue::Joined joined = queue.Join(place, othersWrite, steps);

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "file_layer_fixtures.h"
 #include "fixture_bytes.h"
@@ -176,17 +177,19 @@ TEST_P(FatVolumeTest, WritesKeepNothingButTheFile) {
   EXPECT_EQ(m_volume.Names(), std::set<std::string>{"Setting.ini"});
 }
 
-// Two copies of the program writing keys of their own at once lose none of them. Not on
-// fusefat (0.1a), which, while several processes replace a file in turn, at times reads back
-// zero bytes where the file holds others, and shorter than its size.
-TEST_P(FatVolumeTest, TwoWritersLoseNoKey) {
-  if (std::string_view(GetParam().name) == "FAT")
-    GTEST_SKIP() << "fusefat reads back other bytes than were written while writers take turns";
+// Copies of the program writing keys of their own at once lose none of them: on fusefat a
+// write that opened the file while another renamed its new one over it zeroed the file.
+TEST_P(FatVolumeTest, WritersAtOnceLoseNoKey) {
   constexpr int kRounds = 100;
+  constexpr std::string_view kWriters = "ABCD";
   const auto writer = [this](char name) {
     radoz::TIniFile ini(m_path);
+    // Apart by times of their own, as copies of the program come to write.
+    std::mt19937 random(static_cast<unsigned>(name));
+    std::uniform_int_distribution<int> pause(0, 1000);
     int failures = 0;
     for (int round = 0; round < kRounds; ++round) {
+      std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
       try {
         ini.WriteString("Param", name + std::to_string(round), "v");
       } catch (const radoz::EIniFileException&) {
@@ -195,15 +198,21 @@ TEST_P(FatVolumeTest, TwoWritersLoseNoKey) {
     }
     return failures;
   };
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-    ::_exit(writer('A') == 0 ? 0 : 1);
-  EXPECT_EQ(writer('B'), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(radoz::fixture::LostKeys(m_path, kRounds), 0);
+  std::vector<pid_t> children;
+  for (const char name : kWriters.substr(1)) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+      ::_exit(writer(name) == 0 ? 0 : 1);
+    children.push_back(child);
+  }
+  EXPECT_EQ(writer(kWriters[0]), 0);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(radoz::fixture::LostKeys(m_path, kRounds, kWriters), 0);
   EXPECT_EQ(m_volume.Names(), std::set<std::string>{"Setting.ini"});
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture_bytes.h"
@@ -145,11 +146,11 @@ inline std::string ReadAsTheProgram(const std::string& path) {
 
 // How many of the keys that two writers A and B stored over `rounds` rounds ("A0" to "B<n>",
 // in [Param]) the file at `path` lacks.
-inline int LostKeys(const std::string& path, int rounds) {
+inline int LostKeys(const std::string& path, int rounds, std::string_view writers = "AB") {
   const TIniFile ini(path);
   int lost = 0;
   for (int round = 0; round < rounds; ++round) {
-    for (const char name : {'A', 'B'})
+    for (const char name : writers)
       lost += ini.ReadString("Param", name + std::to_string(round), "lost") == "lost" ? 1 : 0;
   }
   return lost;
