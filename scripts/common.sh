@@ -4,6 +4,10 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # RADOZ_JOBS caps the build and test parallelism where several builds share one machine.
 JOBS=${RADOZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The longest a test may run before ctest ends it (a test that sets its own TIMEOUT keeps it), so
+# that one which stops for good, such as a FUSE file system that no longer answers, fails the
+# run instead of holding it up.
+TEST_TIMEOUT=600
 
 # install_packages [run|test|cross]: installs what is missing from scripts/packages-run.txt,
 # and for test (the default) from scripts/packages-test.txt as well; cross adds to the run
