@@ -381,10 +381,13 @@ Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
       continue;
     }
     Win32TurnLocks locks(m_path, m_file.Get());
-    if (!locks.Lock(detail::kDrawLock, m_bound, {}))
-      return Joined::Failed;
+    // The last write to leave may delete the file meanwhile (and a wait can then open it no
+    // more): the file of that name as it is now.
+    const bool drawing = locks.Lock(detail::kDrawLock, m_bound, {});
     if (!StillNamed(path, m_file.Get()))
       continue;
+    if (!drawing)
+      return Joined::Failed;
     // A name with another link, or no plain file, is none of ours: only the name goes.
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(m_file.Get()) != FILE_TYPE_DISK ||
