@@ -448,8 +448,9 @@ enum class Turn { Had, FolderRefuses, Failed };
   return known ? Join(info.nFileIndexHigh, info.nFileIndexLow) : 0;
 }
 
-// Waits, polling, until the turn is had. It fails only when the same write has held the turn
-// for `lockWait`: while the turns pass from one write to the next, it waits on.
+// Makes the temporary file once the queue has given this write its turn; it waits, polling,
+// only while a write that took no ticket (a killed one's file aside) holds it. It fails only
+// when the same write has held it for `lockWait`.
 [[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps, Descriptor& fd) {
   Clock::time_point deadline = Clock::now() + steps.lockWait;
   std::uint64_t holder = 0;
