@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/axis_scale.h"
+#include "chart/description.h"
 #include "chart/interaction.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
@@ -38,6 +39,10 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
+  // The description DescriptionChanged() last saw, and the scene it was asked in: what it
+  // tells changes only with what changes the scene.
+  std::optional<std::string> described;
+  std::uint64_t describedScene = 0;
 };
 
 ChartState::ChartState(const TextMeasure& measure) : m_data(std::make_unique<Data>(measure)) {
@@ -208,7 +213,7 @@ const Scene& ChartState::SceneAt(double ratio) {
   return *d.scene;
 }
 
-DisplayList ChartState::Frame(double ratio, Argb face) {
+DisplayList ChartState::Frame(double ratio, Argb face, Argb accent) {
   Data& d = *m_data;
   const Scene& scene = SceneAt(ratio);
   Overlay overlay;
@@ -219,6 +224,7 @@ DisplayList ChartState::Frame(double ratio, Argb face) {
   }
   overlay.rubberBand = d.interaction.RubberBand();
   overlay.focused = d.focused;
+  overlay.accent = accent;
   overlay.curveKey = d.scenes;
   return BuildDisplayList(scene, overlay);
 }
@@ -298,6 +304,25 @@ bool ChartState::Wheel(double notches) {
 
 void ChartState::Leave() {
   Apply([this] { return m_data->interaction.Leave(); });
+}
+
+std::string ChartState::Description() const {
+  return DescribeChart(m_data->series, BottomRange(), LeftRange(), IsZoomed(), m_data->numbers);
+}
+
+bool ChartState::DescriptionChanged() {
+  Data& d = *m_data;
+  if (d.described && !d.sceneStale && d.describedScene == d.scenes) {
+    return false;
+  }
+  d.describedScene = d.scenes;
+  std::string now = Description();
+  if (d.described == now) {
+    return false;
+  }
+  const bool first = !d.described.has_value();
+  d.described = std::move(now);
+  return !first;
 }
 
 void ChartState::SetFocused(bool focused) {

@@ -92,6 +92,13 @@ class ChartState final {
   void SetFocused(bool focused);
   [[nodiscard]] bool IsFocused() const noexcept;
 
+  // The chart told in words for assistive technology (description.h), as it is now.
+  [[nodiscard]] std::string Description() const;
+  // Whether the description differs from the one at the last call: a front end asks after
+  // each frame and tells assistive technology of the change. The first call only takes the
+  // description in: the chart's first words are no change.
+  [[nodiscard]] bool DescriptionChanged();
+
   // The scene at the view's size, at the ratio of the last frame (the view's ratio before the
   // first), laid out anew only when something changed.
   [[nodiscard]] const Scene& CurrentScene();
@@ -99,9 +106,9 @@ class ChartState final {
   [[nodiscard]] const Scene& SceneAt(double ratio);
 
   // The whole chart at the view's size for a device of `ratio`, on a background of `face`,
-  // with the hovered segment, the zoom rectangle and the focus frame. Valid until the chart
-  // next changes.
-  [[nodiscard]] DisplayList Frame(double ratio, Argb face);
+  // with the hovered segment, the zoom rectangle and the focus frame (from the platform's
+  // highlight `accent`). Valid until the chart next changes.
+  [[nodiscard]] DisplayList Frame(double ratio, Argb face, Argb accent = kDefaultAccent);
   // The chart as Frame draws it, without what only the screen shows: the hovered segment, the
   // zoom rectangle and the focus frame (the picture a copy takes). Valid until the chart next
   // changes.

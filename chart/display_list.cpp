@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/contrast.h"
 #include "chart/scene.h"
 
 namespace chart {
@@ -104,11 +105,12 @@ void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb c
   return band.Grown(0, 0, 1, 1);
 }
 
-// The base's key: its scene's, its face's and the focus's.
+// The base's key: its scene's, its face's and the focus's (with the accent it is drawn in).
 [[nodiscard]] std::uint64_t BaseKey(const Overlay& overlay) {
   constexpr std::uint64_t kPrime = 1099511628211ULL;
-  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^
-         static_cast<std::uint64_t>(overlay.focused);
+  const std::uint64_t focus =
+      overlay.focused ? (std::uint64_t{overlay.accent.value} << 1U) | 1U : 0;
+  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^ focus;
 }
 
 }  // namespace
@@ -193,8 +195,10 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   // The focus frame keeps to the chart's edge, clear of the plot area where a hover draws, so
   // it belongs to the base: a hover need not draw it again.
   if (overlay.focused) {
-    list.commands.emplace_back(FocusFrame{Rect{0, 0, scene.size.width, scene.size.height}.Grown(
-        -kFocusInset, -kFocusInset, -kFocusInset, -kFocusInset)});
+    list.commands.emplace_back(
+        FocusFrame{Rect{0, 0, scene.size.width, scene.size.height}.Grown(
+                       -kFocusInset, -kFocusInset, -kFocusInset, -kFocusInset),
+                   FocusFrameColor(overlay.face, overlay.accent), kFocusWidth});
   }
   list.baseLength = list.commands.size();
   list.baseKey = BaseKey(overlay);

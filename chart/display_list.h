@@ -114,10 +114,13 @@ struct CurveLayer {
   const CurveStrokes* strokes = nullptr;
 };
 
-// The platform's sign that the chart has the keyboard focus, along the inside of `rect`: the
-// frame its style draws round a focused control, or the dotted rectangle its system draws.
+// The sign that the chart has the keyboard focus, along the inside of `rect`: a solid frame
+// `width` logical pixels wide in `color` (FocusFrameColor, clear against the face), or where
+// the platform has a focus mark of its own for every control, the system's dotted rectangle.
 struct FocusFrame {
   Rect rect;
+  Argb color;
+  double width = 0;
 };
 
 using DrawCommand =
@@ -134,6 +137,9 @@ struct DisplayList {
   std::uint64_t baseKey = 0;
 };
 
+// The highlight of a platform that tells none (Windows' default).
+inline constexpr Argb kDefaultAccent{0xff0078d7U};
+
 // What a frame adds to its scene.
 struct Overlay {
   Argb face;  // the background, the platform's button face
@@ -143,7 +149,8 @@ struct Overlay {
   std::optional<Rect> rubberBand;  // the zoom rectangle being dragged (Interaction::RubberBand)
   // Names the scene: the same key for the same scene, and so for the same curve strokes.
   std::uint64_t curveKey = 0;
-  bool focused = false;  // the chart has the keyboard focus
+  bool focused = false;          // the chart has the keyboard focus
+  Argb accent = kDefaultAccent;  // the platform's highlight, which the focus frame darkens
 };
 
 // The chart's fixed look: the colours the core chooses, the face aside.
@@ -154,8 +161,10 @@ inline constexpr Argb kFrameColor{0xff808080U};
 inline constexpr Argb kGridColor{0xff808080U};
 inline constexpr double kAxisWidth = 1;
 inline constexpr double kHighlightWidth = 3;
-// How far inside the chart's edge its focus frame stands.
+// How far inside the chart's edge its focus frame stands, and how wide it is: twice the
+// fields' one-pixel outline.
 inline constexpr int kFocusInset = 1;
+inline constexpr double kFocusWidth = 2;
 
 // The commands that draw `strokes` over the device pixels of `deviceArea`: the polylines of a
 // hairline curve without spans straight onto the frame, else one curve layer of key `key`.

@@ -1,5 +1,5 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64), run under
-# Wine: cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64), its tests run
+# under Wine: cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -22,7 +22,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest and the test discovery run the executables under Wine, in a Wine prefix of the
 # build tree's own (scripts/test-windows sets it up), without a display and without Wine's
-# debug chatter.
-find_program(RADOZ_WINE NAMES wine64 wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${RADOZ_WINE} ${CMAKE_BINARY_DIR}/wine)
+# debug chatter. Building needs no Wine: the tests' own CMakeLists ask for it.
+find_program(RADOZ_WINE NAMES wine64 wine)
+if(RADOZ_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${RADOZ_WINE} ${CMAKE_BINARY_DIR}/wine)
+endif()

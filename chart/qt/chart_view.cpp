@@ -13,6 +13,7 @@
 
 #include "chart/chart_copy.h"
 #include "chart/chart_state.h"
+#include "chart/qt/chart_accessible.h"
 #include "chart/qt/clipboard_copy.h"
 #include "chart/qt/conversions.h"
 #include "chart/qt/font_measure.h"
@@ -46,15 +47,14 @@ constexpr QRgb kFallbackFace = 0xfff0f0f0;
 }  // namespace
 
 struct ChartView::Data {
-  explicit Data(const QWidget* view) : replay(view) {}
-
   QFont font = ChartView::Font();
   qt::FontMeasure measure{font};
   ChartState state{measure};
   qt::PainterReplay replay;
 };
 
-ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>(this)) {
+ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique<Data>()) {
+  qt::InstallChartAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   // Every frame fills the whole chart: Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -101,6 +101,9 @@ QString ChartView::BottomAxisTitle() const {
 QString ChartView::LeftAxisTitle() const {
   return qt::ToQString(m_data->state.LeftAxisTitle());
 }
+QString ChartView::Description() const {
+  return qt::ToQString(m_data->state.Description());
+}
 
 AxisRange ChartView::BottomRange() const {
   return m_data->state.BottomRange();
@@ -138,7 +141,9 @@ QFont ChartView::Font() {
 void ChartView::Paint(QPainter& painter, const QRegion& part) {
   const QPaintDevice* device = painter.device();
   const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
-  const DisplayList list = State().Frame(ratio, Face());
+  // The focus frame starts from the style's highlight, as the fields' focus outline does.
+  const DisplayList list =
+      State().Frame(ratio, Face(), qt::FromQColor(palette().color(QPalette::Highlight)));
   m_data->replay.Replay(painter, list, m_data->font, part);
 }
 
@@ -151,8 +156,13 @@ Argb ChartView::Face() const {
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  Paint(painter, event->region());
+  {
+    QPainter painter(this);
+    Paint(painter, event->region());
+  }
+  if (m_data->state.DescriptionChanged()) {
+    qt::TellDescriptionChanged(*this);
+  }
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {

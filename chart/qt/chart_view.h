@@ -41,6 +41,9 @@ class ChartView : public QWidget {
   [[nodiscard]] QString Title() const;
   [[nodiscard]] QString BottomAxisTitle() const;
   [[nodiscard]] QString LeftAxisTitle() const;
+  // What the chart shows, told in words; assistive technology hears of each change after the
+  // frame that shows it (chart_accessible.h).
+  [[nodiscard]] QString Description() const;
 
   // The ranges the axes show now: fitted to the points, or set by a zoom or scroll.
   [[nodiscard]] AxisRange BottomRange() const;

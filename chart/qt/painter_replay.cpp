@@ -1,13 +1,10 @@
 #include "chart/qt/painter_replay.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QRegion>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -22,7 +19,6 @@ namespace {
 
 constexpr qreal kUpwards = -90;      // degrees, to turn text to read from bottom to top
 constexpr double kTextPenWidth = 1;  // a text's pen is Qt's plain one of its colour
-constexpr int kFocusRing = 2;        // logical pixels of the style's focus frame that show
 
 [[nodiscard]] Qt::PenStyle PenStyleOf(Dash dash) {
   switch (dash) {
@@ -204,20 +200,14 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
   }
 }
 
-void PainterReplay::DrawFocusFrame(QPainter& painter, const FocusFrame& frame) const {
-  const QStyle* style = m_styled != nullptr ? m_styled->style() : QApplication::style();
-  QStyleOptionFocusRect option;
-  option.rect = ToQRect(frame.rect);
-  option.palette = m_styled != nullptr ? m_styled->palette() : QApplication::palette();
-  option.backgroundColor = option.palette.color(QPalette::Button);
-  // Shown whenever the chart has the focus, not only after a key moved it there.
-  option.state = QStyle::State_Enabled | QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-  painter.save();
-  // The style's frame along the edge, not a tint over the whole chart.
-  const QRect inner = option.rect.adjusted(kFocusRing, kFocusRing, -kFocusRing, -kFocusRing);
-  painter.setClipRegion(QRegion(option.rect).subtracted(QRegion(inner)), Qt::IntersectClip);
-  style->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, m_styled);
-  painter.restore();
+void PainterReplay::DrawFocusFrame(QPainter& painter, const FocusFrame& frame) {
+  // A solid ring along the edge, as wide as the frame says at any device pixel ratio.
+  const QRectF outer = ToQRect(frame.rect);
+  const QRectF inner = outer.adjusted(frame.width, frame.width, -frame.width, -frame.width);
+  QPainterPath ring;
+  ring.addRect(outer);
+  ring.addRect(inner);
+  painter.fillPath(ring, ToQColor(frame.color));
 }
 
 void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont& font,

@@ -1,5 +1,6 @@
 #include "chart/win32/chart_window.h"
 
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <array>
@@ -9,11 +10,13 @@
 #include <new>
 #include <utility>
 
+#include "base/wide_text.h"
 #include "chart/chart_copy.h"
 #include "chart/chart_state.h"
 #include "chart/line_series.h"
 #include "chart/minmax_index.h"
 #include "chart/span_raster.h"
+#include "chart/win32/accessible.h"
 #include "chart/win32/clipboard_copy.h"
 #include "chart/win32/dpi.h"
 #include "chart/win32/gdi_measure.h"
@@ -64,6 +67,12 @@ class PaintScope final {
   HDC m_dc;
 };
 
+// Whether the system hides focus marks in `window` until the keyboard is used.
+[[nodiscard]] bool FocusMarksHidden(HWND window) noexcept {
+  return window != nullptr &&
+         (static_cast<UINT>(::SendMessageW(window, WM_QUERYUISTATE, 0, 0)) & UISF_HIDEFOCUS) != 0;
+}
+
 class ChartWindow final {
  public:
   explicit ChartWindow(HWND window) : m_window(window) {}
@@ -85,6 +94,8 @@ class ChartWindow final {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_CREATE:
+        // A new child starts with its parent's rule for focus marks.
+        m_hideFocus = FocusMarksHidden(::GetParent(m_window));
         FitDpi();
         m_state.SetNumberFormat(UserNumberFormat());
         m_state.SetRepaintCallback(
@@ -101,8 +112,34 @@ class ChartWindow final {
         return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
-        m_state.SetFocused(message == WM_SETFOCUS);
+        ShowFocus();
         return 0;
+      case WM_UPDATEUISTATE: {
+        // The system's rule for focus marks (hidden until the keyboard is used, where the
+        // user's setting says so), which the button follows too. Kept from the message as
+        // well as asked of the system: Wine keeps no state sent to a child alone.
+        const LRESULT result = ::DefWindowProcW(m_window, message, wParam, lParam);
+        if ((HIWORD(wParam) & UISF_HIDEFOCUS) != 0) {
+          switch (LOWORD(wParam)) {
+            case UIS_SET:
+              m_hideFocus = true;
+              break;
+            case UIS_CLEAR:
+              m_hideFocus = false;
+              break;
+            default:
+              m_hideFocus = FocusMarksHidden(m_window);
+              break;
+          }
+        }
+        ShowFocus();
+        return result;
+      }
+      case WM_GETOBJECT:
+        if (const LRESULT object = AnswerGetObject(m_window, wParam, lParam, Facts())) {
+          return object;
+        }
+        break;
       case WM_PAINT:
         Paint();
         return 0;
@@ -264,10 +301,37 @@ class ChartWindow final {
   }
 
   void Paint() {
-    const PaintScope paint(m_window);
-    if (paint.Dc() != nullptr) {
-      Render(paint.Dc());
+    {
+      const PaintScope paint(m_window);
+      if (paint.Dc() != nullptr) {
+        Render(paint.Dc());
+      }
     }
+    // A screen reader hears of each change of what the chart shows, after the frame that
+    // shows it.
+    if (m_state.DescriptionChanged()) {
+      ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, m_window, OBJID_CLIENT, CHILDID_SELF);
+    }
+  }
+
+  // The chart shows the focus while it has it and the system shows focus marks.
+  void ShowFocus() { m_state.SetFocused(::GetFocus() == m_window && !m_hideFocus); }
+
+  // What the chart tells assistive technology, read from the chart's state at each question.
+  [[nodiscard]] AccessibleFacts Facts() const {
+    const HWND window = m_window;
+    const auto state = [window]() -> const ChartState* { return ChartStateOf(window); };
+    AccessibleFacts facts;
+    facts.name = [state] {
+      const ChartState* chart = state();
+      return chart != nullptr ? radoz::WideFromUtf8(chart->Title()) : std::wstring();
+    };
+    facts.description = [state] {
+      const ChartState* chart = state();
+      return chart != nullptr ? radoz::WideFromUtf8(chart->Description()) : std::wstring();
+    };
+    facts.role = ROLE_SYSTEM_CHART;
+    return facts;
   }
 
   // The whole frame, drawn into the window's bitmap and copied to `target` in one piece.
@@ -342,8 +406,9 @@ class ChartWindow final {
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
   std::function<void()> m_failed;
   bool m_tracking = false;
-  unsigned m_held = 0;  // the buttons held down, a bit each
-  PointF m_last;        // where the pointer was last, in logical pixels
+  unsigned m_held = 0;       // the buttons held down, a bit each
+  bool m_hideFocus = false;  // the system hides focus marks until the keyboard is used
+  PointF m_last;             // where the pointer was last, in logical pixels
 };
 
 [[nodiscard]] ChartWindow* ChartOf(HWND window) noexcept {

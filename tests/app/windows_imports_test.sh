@@ -6,7 +6,8 @@ set -euo pipefail
 objdump=$1 program=$2
 imports=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
 [ -n "$imports" ] || { echo "FAIL: no imports read from $program" >&2; exit 1; }
-system="advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll version.dll"
+system="advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleacc.dll"
+system+=" oleaut32.dll shell32.dll user32.dll version.dll"
 for dll in $imports; do
   case " $system " in
     *" $dll "*) ;;

@@ -365,6 +365,23 @@ TEST_F(ChartStateTest, AppliesTheZoomAndTheScrollOfADrag) {
   EXPECT_FALSE(m_state.Wheel(0));
 }
 
+// A new size is laid out anew, at once and at every ratio, though nothing else changed: the
+// scene kept from the old size would put the area beyond the new chart.
+TEST_F(ChartStateTest, ANewViewSizeLaysTheSceneOutAgain) {
+  DrawDefaultRun();
+  const Rect before = m_state.PlotArea();
+  (void)Frame(1.5);
+  constexpr Size kSmaller{300, 200};
+  m_state.SetView(kSmaller, 1);
+  EXPECT_EQ(m_state.CurrentScene().size, kSmaller);
+  const Rect area = m_state.PlotArea();
+  EXPECT_LT(area.Right(), kSmaller.width);
+  EXPECT_LT(area.Bottom(), kSmaller.height);
+  EXPECT_EQ(area.width - before.width, kSmaller.width - kSize.width);
+  EXPECT_EQ(m_state.SceneAt(1.5).size, kSmaller);
+  EXPECT_EQ(m_state.SceneAt(1).size, kSmaller);
+}
+
 TEST_F(ChartStateTest, WritesTheLeftLabelsInTheNumberFormat) {
   m_state.Series().AddIndexed(std::vector<double>{1000.5, 1001.5}, testing::kRed);
   const auto labels = [this] {

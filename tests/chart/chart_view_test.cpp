@@ -28,6 +28,8 @@
 #include "chart/scene.h"
 #include "colors.h"
 #include "default_run.h"
+#include "gestures.h"
+#include "reference_scene.h"
 
 namespace chart {
 namespace {
@@ -434,6 +436,36 @@ void ExpectRange(const AxisRange& actual, double min, double max) {
   EXPECT_NEAR(actual.min, min, tolerance);
   EXPECT_NEAR(actual.max, max, tolerance);
 }
+
+// The shared gestures through the Qt chart, with QTest's mouse and Qt's wheel events, over the
+// reference run, the chart having the focus.
+class ChartGestures : public ChartMouseTest,
+                      public ::testing::WithParamInterface<testing::Gesture> {};
+
+TEST_P(ChartGestures, LeaveTheAxesWithinTheirRanges) {
+  const testing::Gesture& gesture = GetParam();
+  m_view.Series().Clear();
+  m_view.Series().AddIndexed(testing::ReferenceRun(), testing::kRed);
+  m_view.setFocus();
+  ASSERT_TRUE(m_view.hasFocus());
+  const QRect plot = m_view.PlotArea();
+  const Rect area{plot.left(), plot.top(), plot.width(), plot.height()};
+  for (const testing::Stroke& stroke : gesture.strokes) {
+    if (stroke.kind == testing::Stroke::Kind::kWheel) {
+      Wheel(stroke.notches);
+      continue;
+    }
+    const Point from = testing::PixelOf(area, stroke.from);
+    const Point to = testing::PixelOf(area, stroke.to);
+    Drag(stroke.button == MouseButton::kLeft ? Qt::LeftButton : Qt::RightButton,
+         QPoint(from.x, from.y), QPoint(to.x, to.y));
+  }
+  EXPECT_EQ(testing::Missed(gesture, m_view.IsZoomed(), m_view.BottomRange(), m_view.LeftRange()),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChartGestures, ::testing::ValuesIn(testing::Gestures()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChartMouseTest, LeftDragZoomsToTheRectangleShowingARubberBand) {
   const QRect area = m_view.PlotArea();

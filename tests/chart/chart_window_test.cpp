@@ -20,6 +20,7 @@
 #include "chart/win32/gdi_replay.h"
 #include "chart/win32/locale_format.h"
 #include "colors.h"
+#include "gestures.h"
 #include "reference_scene.h"
 
 namespace chart {
@@ -251,6 +252,44 @@ TEST_F(ChartWindowTest, ZoomsUndoesAndScrollsWithTheMouseAndTakesTheFocus) {
   EXPECT_DOUBLE_EQ(scrolled.max - scrolled.min, whole.max - whole.min);
 }
 
+// The shared gestures through the Windows chart, by the messages Windows sends it, over the
+// reference run at the screen's resolution, the chart having the focus.
+class ChartWindowGestures : public ChartWindowTest,
+                            public ::testing::WithParamInterface<testing::Gesture> {};
+
+TEST_P(ChartWindowGestures, LeaveTheAxesWithinTheirRanges) {
+  const testing::Gesture& gesture = GetParam();
+  DrawReference();
+  ::SetFocus(m_chart);
+  (void)Painted();
+  const Rect area = m_state->PlotArea();
+  const auto device = [this](Point logical) {
+    return POINT{Device(logical.x, m_dpi), Device(logical.y, m_dpi)};
+  };
+  for (const testing::Stroke& stroke : gesture.strokes) {
+    if (stroke.kind == testing::Stroke::Kind::kWheel) {
+      const RECT place = Area();
+      ::SendMessageW(m_chart, WM_MOUSEWHEEL,
+                     MAKEWPARAM(0, static_cast<WORD>(stroke.notches * WHEEL_DELTA)),
+                     At(place.left + 30, place.top + 30));
+      continue;
+    }
+    const POINT from = device(testing::PixelOf(area, stroke.from));
+    const POINT to = device(testing::PixelOf(area, stroke.to));
+    if (stroke.button == MouseButton::kLeft) {
+      Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, from, to);
+    } else {
+      Drag(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, from, to);
+    }
+  }
+  EXPECT_EQ(
+      testing::Missed(gesture, m_state->IsZoomed(), m_state->BottomRange(), m_state->LeftRange()),
+      "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChartWindowGestures, ::testing::ValuesIn(testing::Gestures()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A drag that another window ends by taking the mouse ends where the pointer was last.
 TEST_F(ChartWindowTest, EndsADragWhenAnotherWindowTakesTheMouse) {
   DrawReference();
@@ -427,6 +466,24 @@ TEST_F(ChartWindowTest, ShowsTheFocusWhileItHasIt) {
   // Dotted, every other pixel round the chart.
   EXPECT_GT(differing, (focused.size.width + focused.size.height) * 9 / 10);
   ::SetFocus(m_field);
+  EXPECT_FALSE(m_state->IsFocused());
+  EXPECT_EQ(Painted().pixels, plain.pixels);
+}
+
+// The system's rule for focus marks, as the button follows it: hidden until the keyboard is
+// used where the user's setting says so (UISF_HIDEFOCUS), shown once it is.
+TEST_F(ChartWindowTest, ShowsTheFocusOnlyWhereTheSystemShowsFocusMarks) {
+  DrawReference();
+  ::SetFocus(m_field);
+  const testing::Picture plain = Painted();
+  ::SendMessageW(m_chart, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  ::SetFocus(m_chart);
+  EXPECT_FALSE(m_state->IsFocused());
+  EXPECT_EQ(Painted().pixels, plain.pixels);
+  ::SendMessageW(m_chart, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  EXPECT_TRUE(m_state->IsFocused());
+  EXPECT_NE(Painted().pixels, plain.pixels);
+  ::SendMessageW(m_chart, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
   EXPECT_FALSE(m_state->IsFocused());
   EXPECT_EQ(Painted().pixels, plain.pixels);
 }

@@ -623,5 +623,36 @@ TEST(CurveReplay, DrawsSmoothLinesInDevicePixelsWithinTheirClip) {
   EXPECT_EQ(hairline.All(), polyline.All());
 }
 
+// A rectangle of logical pixels covers the device pixels whose middles lie inside it; a middle
+// that lies on an edge belongs to the rectangle right of or below that edge, so that two
+// rectangles side by side share no pixel and leave none out at any ratio.
+TEST(DeviceRect, TakesThePixelsWhoseMiddlesLieInside) {
+  struct Case {
+    Rect logical;
+    double ratio;
+    Rect device;
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 40}, 1.0, {10, 20, 30, 40}},
+      {{10, 20, 30, 40}, 2.0, {20, 40, 60, 80}},
+      // Edges at 1.5 and 4.5: the middles 1.5, 2.5, 3.5.
+      {{1, 1, 2, 2}, 1.5, {1, 1, 3, 3}},
+      // Edges at 3 and 4.5 across, 4.5 and 6 down.
+      {{2, 3, 1, 1}, 1.5, {3, 4, 1, 2}},
+      // Edges at 1.25 and 5: the middles 1.5 to 4.5.
+      {{1, 1, 3, 3}, 1.25, {1, 1, 4, 4}},
+      // Edges at 2.5 and 5: the middle 2.5 on the left edge is in, 5.5 is out.
+      {{2, 2, 2, 2}, 1.25, {2, 2, 3, 3}},
+      // Edges at 3.5 and 7: the middles 3.5 to 6.5.
+      {{2, 2, 2, 2}, 1.75, {3, 3, 4, 4}},
+      {{0, 0, 0, 0}, 1.5, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DeviceRect(c.logical, c.ratio), c.device)
+        << c.logical.left << "," << c.logical.top << " " << c.logical.width << "x"
+        << c.logical.height << " at " << c.ratio;
+  }
+}
+
 }  // namespace
 }  // namespace chart

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/contrast.h"
 #include "chart/line_series.h"
 #include "chart/scene.h"
 #include "colors.h"
@@ -333,6 +334,8 @@ TEST_F(DisplayListTest, ShowsTheFocusAlongTheInsideOfTheChartInTheBase) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->rect, (Rect{kFocusInset, kFocusInset, scene.size.width - 2 * kFocusInset,
                                scene.size.height - 2 * kFocusInset}));
+  EXPECT_EQ(frame->width, kFocusWidth);
+  EXPECT_EQ(frame->color, FocusFrameColor(m_overlay.face, m_overlay.accent));
   EXPECT_EQ(All<FocusFrame>(list).size(), 1u);
   EXPECT_TRUE(std::holds_alternative<RectOutline>(list.commands.back()));
 }
@@ -364,6 +367,9 @@ TEST_F(DisplayListTest, TellsTheBaseThatHoverFramesShare) {
   const DisplayList withFocus = BuildDisplayList(scene, focused);
   EXPECT_NE(withFocus.baseKey, plain.baseKey);
   EXPECT_EQ(withFocus.baseLength, plain.baseLength + 1);
+  Overlay otherAccent = focused;
+  otherAccent.accent = Argb{0xff308cc6U};
+  EXPECT_NE(BuildDisplayList(scene, otherAccent).baseKey, withFocus.baseKey);
 }
 
 // What a hover or a drag changes lies inside the areas given for it, so that only they need

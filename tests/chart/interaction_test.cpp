@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "chart/axis_scale.h"
+#include "chart/chart_state.h"
 #include "chart/curve.h"
 #include "chart/line_series.h"
 #include "chart/scene.h"
 #include "colors.h"
+#include "fixed_measure.h"
+#include "gestures.h"
 #include "printers.h"
+#include "reference_scene.h"
 
 namespace chart {
 namespace {
@@ -216,6 +220,39 @@ TEST_F(InteractionTest, HoversTheSegmentUnderThePointer) {
   EXPECT_TRUE(middle.repaint);
   EXPECT_FALSE(m_interaction.Hovered());
 }
+
+// The shared gestures through the chart's core: the state over the interaction, laid out by
+// the fixed text measure, the pointer at whole logical pixels.
+class Gestures : public ::testing::TestWithParam<testing::Gesture> {};
+
+TEST_P(Gestures, LeaveTheAxesWithinTheirRanges) {
+  const testing::Gesture& gesture = GetParam();
+  testing::FixedMeasure measure;
+  ChartState state(measure);
+  testing::FillReference(state);
+  state.SetView(testing::kReferenceSize, 1);
+  state.SetFocused(true);
+  const Rect area = state.PlotArea();
+  for (const testing::Stroke& stroke : gesture.strokes) {
+    if (stroke.kind == testing::Stroke::Kind::kWheel) {
+      EXPECT_TRUE(state.Wheel(stroke.notches));
+      continue;
+    }
+    const Point from = testing::PixelOf(area, stroke.from);
+    const Point to = testing::PixelOf(area, stroke.to);
+    const auto at = [](Point p) {
+      return PointF{static_cast<double>(p.x), static_cast<double>(p.y)};
+    };
+    state.Press(stroke.button, at(from));
+    state.Move(at(Point{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    state.Move(at(to));
+    state.Release(stroke.button, at(to));
+  }
+  EXPECT_EQ(testing::Missed(gesture, state.IsZoomed(), state.BottomRange(), state.LeftRange()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Gestures, ::testing::ValuesIn(testing::Gestures()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace chart

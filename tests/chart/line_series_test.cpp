@@ -99,8 +99,7 @@ constexpr bool kHeapIsCounted = true;
 constexpr bool kHeapIsCounted = false;
 #endif
 
-// The address space the process holds, heap and mappings alike: large storage is mapped
-// apart from the heap.
+// The address space the process holds, heap and mappings alike.
 std::size_t AddressSpace() {
 #if defined(__linux__)
   std::size_t pages = 0;
@@ -125,6 +124,19 @@ std::size_t HeapInUse() {
 #endif
 }
 
+// What the process holds for what it has made: the heap's handed-out bytes and the mappings
+// made apart from the heap (large storage maps its own), without the heap's own growth. Free
+// heap that earlier work left is then counted when it is handed out again, whatever ran
+// before.
+std::size_t Held() {
+#if defined(__linux__)
+  const struct mallinfo2 heap = mallinfo2();
+  return AddressSpace() - heap.arena - heap.hblkhd + HeapInUse();
+#else
+  return 0;
+#endif
+}
+
 TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
   if (!kHeapIsCounted) {
     GTEST_SKIP() << "the heap is not glibc's";
@@ -134,7 +146,7 @@ TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
   constexpr std::size_t kPoints = std::size_t{1} << 22;
   constexpr std::size_t kBlock = 4096;  // as the generator hands points over
   const std::vector<double> block(kBlock, 1.0);
-  const std::size_t before = AddressSpace();
+  const std::size_t before = Held();
   {
     LineSeries series;
     series.Reserve(kPoints);
@@ -142,7 +154,7 @@ TEST(LineSeries, CostsWhatItReportsPerIndexedPoint) {
       series.AddIndexed(std::span(block).first(std::min(kBlock, kPoints - added)), testing::kRed);
     }
     EXPECT_EQ(series.Index().IndexedCount(), kPoints);
-    const std::size_t used = AddressSpace() - before;
+    const std::size_t used = Held() - before;
     const double perPoint = static_cast<double>(used) / kPoints;
     EXPECT_NEAR(perPoint, LineSeries::BytesPerIndexedPoint(), 0.01);
     EXPECT_LT(LineSeries::BytesPerIndexedPoint(), 8.3);

@@ -149,6 +149,12 @@ struct ColumnInk {
   return kinks;
 }
 
+// The name of the Linux chart's picture of the reference scene at `ratio`, kept in the
+// repository (tests/chart/pictures) for the Windows build to compare its own frame with.
+[[nodiscard]] inline std::string KeptPictureName(double ratio) {
+  return "chart-qt-ratio" + std::to_string(std::lround(ratio * 10)) + ".png";
+}
+
 // A path of the build trees as a Windows program under Wine opens it: Unix paths stand under
 // drive Z:.
 [[nodiscard]] inline std::string UnderWine(std::string path) {

@@ -1,5 +1,7 @@
-// The reference scene drawn by Qt's painter as the Linux chart draws it, written into the build
-// tree, where the Windows build's comparison under Wine (wine_pixels_test.cpp) reads it.
+// The reference scene drawn by Qt's painter as the Linux chart draws it, against the pictures
+// of it kept in the repository, which the Windows build's comparison under Wine
+// (wine_pixels_test.cpp) reads. A change of the look on purpose takes the new pictures from
+// the build tree's screenshots folder into tests/chart/pictures.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,7 +21,7 @@ namespace {
 using testing::kReferenceFace;
 using testing::kReferenceSize;
 
-TEST(QtReference, WritesTheReferenceSceneAtEachRatio) {
+TEST(QtReference, DrawsTheReferenceSceneAsTheKeptPicturesAtEachRatio) {
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(RADOZ_SCREENSHOT_DIR)));
   testing::FixedMeasure measure;
   ChartState state(measure);
@@ -52,9 +54,27 @@ TEST(QtReference, WritesTheReferenceSceneAtEachRatio) {
     ASSERT_TRUE(read.has_value()) << path;
     EXPECT_EQ(read->key, key);
     EXPECT_EQ(read->picture.pixels, picture.pixels);
-    // The curve stands in the compared region: red ink in it.
+    ASSERT_TRUE(image.save(QStringLiteral(RADOZ_SCREENSHOT_DIR "/") +
+                           QString::fromStdString(testing::KeptPictureName(ratio))));
+
+    const std::string keptPath = RADOZ_KEPT_PICTURES "/" + testing::KeptPictureName(ratio);
+    const QImage kept =
+        QImage(QString::fromStdString(keptPath)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(kept.isNull()) << "no picture kept at " << keptPath;
+    ASSERT_EQ(kept.width(), device.width) << keptPath;
+    ASSERT_EQ(kept.height(), device.height) << keptPath;
+    testing::Picture keptPicture{device, {}};
+    for (int y = 0; y < device.height; ++y) {
+      for (int x = 0; x < device.width; ++x) {
+        keptPicture.pixels.push_back(kept.pixel(x, y));
+      }
+    }
+    // The curve stands in the compared region: ink in it, as the kept picture has it.
     const Rect region = testing::ComparedRegion(state.SceneAt(ratio));
-    EXPECT_GT(testing::Compare(picture, picture, region).ink, 0);
+    const testing::Difference difference = testing::Compare(keptPicture, picture, region);
+    EXPECT_GT(difference.ink, 0);
+    EXPECT_LE(difference.largest, testing::kMostChannelDifference) << keptPath;
+    EXPECT_LE(difference.apart, testing::kMostInkShare * difference.ink) << keptPath;
   }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // The chart both builds draw for the comparison of their pixels: the Linux build's through Qt's
-// painter writes its pictures into its build tree, and the Windows build's through GDI and the
-// curve's rasteriser, under Wine, reads them and compares. The scene is laid out with the fixed
-// text measure on both, so that only the glyphs of the texts differ, and its values need no
-// library function, so that both builds lay out the very same frame.
+// painter draws it as the pictures kept in tests/chart/pictures show it, and the Windows
+// build's through GDI and the curve's rasteriser, under Wine, compares itself with them. The scene
+// is laid out with the fixed text measure on both, so that only the glyphs of the texts differ, and
+// its values need no library function, so that both builds lay out the very same frame.
 
 #include <algorithm>
 #include <cmath>

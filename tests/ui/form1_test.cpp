@@ -1,7 +1,7 @@
-// TForm1's handlers over a fake window: a stored file and the user's steps give the reads,
-// writes, resizes, draws and boxes, in the order they happen. Every row runs twice: with a
-// window that reports a size it is given at once (as a Win32 window does) and with one that
-// reports it only when it is shown (as a hidden Qt window does); both give the same log.
+// TForm1's handlers over a fake window: the shared scenarios' stored file and steps give the
+// reads, writes, resizes, draws and boxes, in the order they happen. Every row runs twice:
+// with a window that reports a size it is given at once (as a Win32 window does) and with one
+// that reports it only when it is shown (as a hidden Qt window does); both give the same log.
 #include "ui/form1.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "graph/series_sink.h"
+#include "tests/scenarios/window_scenarios.h"
 #include "tests/ui/logged_settings.h"
 #include "ui/error_box.h"
 #include "ui/form_view.h"
@@ -42,23 +43,8 @@ constexpr Size kLargest{1292, 1036};
 constexpr Size kFreeArea{1280, 994};
 constexpr Size kMaximised{1296, 1010};
 
-std::string Text(Size size) {
-  return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-const char* NameOf(Field field) {
-  switch (field) {
-    case Field::edtPerioda:
-      return "edtPerioda";
-    case Field::edtRes:
-      return "edtRes";
-    case Field::edtMin:
-      return "edtMin";
-    case Field::edtMax:
-      return "edtMax";
-  }
-  return "?";
-}
+using scenario::NameOf;
+using scenario::Text;
 
 // The chart's series: the values alone.
 class FakeSeries final : public SeriesSink {
@@ -194,7 +180,8 @@ class LoggingBox final : public ErrorBox {
  public:
   explicit LoggingBox(Log& log) : m_log(log) {}
   void Show(const std::string& caption, const std::string& text) override {
-    m_log.push_back("box " + caption + ": " + text + " (" + std::to_string(points()) + " points)");
+    captions.push_back(caption);
+    m_log.push_back(scenario::BoxEntry(text, points()));
     deepest = std::max(deepest, ++open);
     if (whileOpen) {
       const std::function<void()> step = std::move(whileOpen);
@@ -205,6 +192,7 @@ class LoggingBox final : public ErrorBox {
   }
   std::function<std::size_t()> points;
   std::function<void()> whileOpen;
+  std::vector<std::string> captions;
   // How many boxes are open now, and the most that were open at once.
   int open = 0;
   int deepest = 0;
@@ -213,172 +201,21 @@ class LoggingBox final : public ErrorBox {
   Log& m_log;
 };
 
-// What a step does, given the running program.
-struct World {
-  test::LoggedSettings& settings;
-  LoggingBox& box;
-  Log& log;
-  Reports reports;
-  std::unique_ptr<TForm1>& form;
-  FakeWindow* window = nullptr;
-};
+// The fake window's windowing system, in the shared scenarios' terms.
+constexpr scenario::Desk kDesk{kMadeSize, kSmallest, kFreeArea, kMaximised, kLargest};
 
-struct Step {
-  const char* what;
-  std::function<void(World&)> run;
-};
-
-Step Start() {
-  return {"start", [](World& w) {
-            w.form = CreateForm(
-                [&w](TForm1& form) {
-                  auto window = std::make_unique<FakeWindow>(form, w.log, w.reports);
-                  w.window = window.get();
-                  return window;
-                },
-                w.box, kTitle, w.settings.Factory());
-          }};
-}
-Step Show() {
-  return {"show", [](World& w) { w.window->Show(); }};
-}
-Step Type(Field field, std::string text) {
-  return {"type", [field, text](World& w) { w.window->Type(field, text); }};
-}
-Step Press() {
-  return {"press", [](World& w) { w.form->Button1Clicked(); }};
-}
-Step Drag(int width, int height) {
-  return {"drag", [width, height](World& w) { w.window->Drag({width, height}); }};
-}
-Step ImposedDrag(int width, int height) {
-  return {"imposed drag", [width, height](World& w) { w.window->ImposedDrag({width, height}); }};
-}
-// The message the window posted itself arrives.
-Step Posted() {
-  return {"posted", [](World& w) { w.form->ShowHeldBoxes(); }};
-}
-Step Minimise() {
-  return {"minimise", [](World& w) { w.window->SetState(WindowState::Minimised); }};
-}
-Step Maximise() {
-  return {"maximise", [](World& w) { w.window->SetState(WindowState::Maximised); }};
-}
-Step Restore() {
-  return {"restore", [](World& w) { w.window->SetState(WindowState::Normal); }};
-}
-Step Unwritable() {
-  return {"unwritable", [](World& w) { w.settings.MakeUnwritable(); }};
-}
-Step FailWritesOf(std::string key) {
-  return {"fail writes", [key](World& w) { w.settings.FailWritesOf(key); }};
-}
-// `step` runs while the next box is open.
-Step WhileTheNextBoxIsOpen(Step step) {
-  return {"while the box is open",
-          [step](World& w) { w.box.whileOpen = [&w, step] { step.run(w); }; }};
-}
-
-// Pieces of the expected logs.
-Log Join(std::initializer_list<Log> pieces) {
-  Log all;
-  for (const Log& piece : pieces) {
-    all.insert(all.end(), piece.begin(), piece.end());
+class FormHandlers : public ::testing::TestWithParam<std::tuple<std::size_t, Reports>> {
+ protected:
+  static const std::vector<scenario::Scenario>& Rows() {
+    static const std::vector<scenario::Scenario> rows = scenario::Scenarios(kDesk);
+    return rows;
   }
-  return all;
-}
-
-Log GetParam(const std::string& perioda, const std::string& res, const std::string& min,
-             const std::string& max) {
-  return {"open",          "read Period", "edtPerioda=" + perioda, "read Resolution",
-          "edtRes=" + res, "read Min",    "edtMin=" + min,         "read Max",
-          "edtMax=" + max, "close"};
-}
-const Log kDefaults = GetParam("2", "100", "1", "2");
-const Log kReadSize{"read Width", "read Height"};
-
-Log Apply(int width, int height) {
-  return {"apply " + Text({width, height})};
-}
-
-// One FormResize that stores `stored` after fitting the chart to `chart`.
-Log Resize(Size chart, Size stored) {
-  return {"fit " + Text(chart), "open", "write Width=" + std::to_string(stored.width),
-          "write Height=" + std::to_string(stored.height), "close"};
-}
-
-Log Draw(int points) {
-  return {"busy", "idle, " + std::to_string(points) + " points"};
-}
-
-Log Box(const std::string& text, int points) {
-  return {"box " + std::string(kTitle) + ": " + text + " (" + std::to_string(points) + " points)"};
-}
-
-Log SetParam(const std::string& perioda, const std::string& res, const std::string& min,
-             const std::string& max) {
-  return {"open",
-          "write Period=" + perioda,
-          "write Resolution=" + res,
-          "write Min=" + min,
-          "write Max=" + max,
-          "close"};
-}
-
-// A first start without a file: both dimensions change, each runs FormResize.
-const Log kFirstStart = Join({{"open"},
-                              kDefaults,
-                              kReadSize,
-                              Apply(500, 522),
-                              Resize({249, 425}, {500, 522}),
-                              Apply(500, 400),
-                              Resize({249, 303}, {500, 400}),
-                              Draw(201),
-                              {"close"}});
-const Log kFirstStartFile{"[Param]", "Width=500", "Height=400"};
-
-// A start whose stored size the free area cannot hold: the free area, a dimension at a time.
-const Log kStartHeldToTheFreeArea = Join({{"open"},
-                                          kDefaults,
-                                          kReadSize,
-                                          Apply(1280, 522),
-                                          Resize({1029, 425}, {1280, 522}),
-                                          Apply(1280, 994),
-                                          Resize({1029, 897}, {1280, 994}),
-                                          Draw(201),
-                                          {"close"}});
-
-const std::string kWriteFailure = "Unable to write to {path}.";
-
-const Log kStoredParams{"[Param]", "Period=7", "Resolution=50", "Min=-3", "Max=3"};
-const Log kStoredParamsRead = GetParam("7", "50", "-3", "3");
-
-struct Row {
-  const char* name;
-  std::optional<Log> file;  // the file at the start; none when there is no file
-  std::vector<Step> steps;
-  Log log;                   // "{path}" stands for the settings file's path
-  std::optional<Log> after;  // the file's lines at the end, where the row says
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << row.name;
-}
-
-Log WithPath(Log log, const std::string& path) {
-  for (std::string& entry : log) {
-    for (std::size_t at = entry.find("{path}"); at != std::string::npos;
-         at = entry.find("{path}", at + path.size())) {
-      entry.replace(at, 6, path);
-    }
-  }
-  return log;
-}
-
-class FormHandlers : public ::testing::TestWithParam<std::tuple<Row, Reports>> {};
-
+// Every row of the shared table, with the whole log in order.
 TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
-  const auto& [row, reports] = GetParam();
+  const auto& [index, reports] = GetParam();
+  const scenario::Scenario& row = Rows()[index];
   test::LoggedSettings settings;
   if (row.file) {
     settings.Write(*row.file);
@@ -387,297 +224,103 @@ TEST_P(FormHandlers, StoredFileAndStepsGiveTheLog) {
   Log& log = settings.log;
   LoggingBox box(log);
   std::unique_ptr<TForm1> form;
-  World world{settings, box, log, reports, form};
-  box.points = [&world] { return world.window != nullptr ? world.window->Points() : 0; };
-  for (const Step& step : row.steps) {
-    SCOPED_TRACE(step.what);
-    step.run(world);
+  FakeWindow* window = nullptr;
+  box.points = [&window] { return window != nullptr ? window->Points() : 0; };
+  std::optional<Size> lastSize;
+  Log expected;
+  // The file as the stages leave it.
+  scenario::Lines file = row.file.value_or(scenario::Lines{});
+  for (const scenario::Stage& stage : row.stages) {
+    const scenario::Step& step = stage.step;
+    SCOPED_TRACE(scenario::Describe(row, stage));
+    settings.Take(step);
+    switch (step.kind) {
+      case scenario::Kind::Start:
+        form = CreateForm(
+            [&](TForm1& made) {
+              auto fake = std::make_unique<FakeWindow>(made, log, reports);
+              window = fake.get();
+              return fake;
+            },
+            box, kTitle, settings.Factory());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(Form1, form.get());
+        break;
+      case scenario::Kind::Show:
+        window->Show();
+        break;
+      case scenario::Kind::Type:
+        window->Type(step.field, step.text);
+        break;
+      case scenario::Kind::Press:
+        form->Button1Clicked();
+        break;
+      case scenario::Kind::Drag:
+        window->Drag(step.size);
+        break;
+      case scenario::Kind::Minimise:
+        window->SetState(WindowState::Minimised);
+        break;
+      case scenario::Kind::Maximise:
+        window->SetState(WindowState::Maximised);
+        break;
+      case scenario::Kind::Restore:
+        window->SetState(WindowState::Normal);
+        break;
+      case scenario::Kind::Close:
+        form.reset();
+        window = nullptr;
+        EXPECT_EQ(Form1, nullptr);
+        break;
+      default:  // the settings file's steps
+        break;
+      case scenario::Kind::DragWhileTheNextBoxIsOpen:
+        box.whileOpen = [&window, size = step.size] { window->Drag(size); };
+        break;
+      case scenario::Kind::ImposedDrag:
+        window->ImposedDrag(step.size);
+        break;
+      case scenario::Kind::ImposedDragWhileTheNextBoxIsOpen:
+        box.whileOpen = [&window, size = step.size] { window->ImposedDrag(size); };
+        break;
+      case scenario::Kind::Posted:
+        form->ShowHeldBoxes();
+        break;
+    }
+    for (const std::string& entry : stage.log) {
+      expected.push_back(scenario::WithPath(entry, settings.Path()));
+    }
+    file = scenario::FileAfter(file, stage);
+    EXPECT_EQ(settings.Lines(), file);
+    if (window != nullptr) {
+      lastSize = window->OuterSize();
+    }
   }
-  ASSERT_NE(form, nullptr);
-  EXPECT_EQ(Form1, form.get());
-  EXPECT_EQ(log, WithPath(row.log, settings.Path()));
-  if (row.after) {
-    EXPECT_EQ(settings.Lines(), *row.after);
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(settings.Lines(), row.after);
+  EXPECT_EQ(file, row.after) << "the row's file at the end is not what its writes leave";
+  EXPECT_EQ(lastSize, row.window);
+  EXPECT_EQ(box.captions, std::vector<std::string>(box.captions.size(), kTitle));
+  if (window != nullptr) {
+    std::vector<std::string> fields;
+    for (const Field field : {Field::edtPerioda, Field::edtRes, Field::edtMin, Field::edtMax}) {
+      fields.push_back(window->FieldText(field));
+    }
+    EXPECT_EQ(fields, scenario::FieldsAfter(row));
+    EXPECT_EQ(window->Points(), scenario::LastPoints(expected).value_or(0));
   }
   form.reset();
   EXPECT_EQ(Form1, nullptr);
 }
 
-const Row kRows[] = {
-    {"FirstStartWithoutAFile", std::nullopt, {Start(), Show()}, kFirstStart, kFirstStartFile},
-    {"StoredParametersAndSize",
-     Join({kStoredParams, {"Width=600", "Height=450"}}),
-     {Start(), Show()},
-     Join({{"open"},
-           kStoredParamsRead,
-           kReadSize,
-           Apply(600, 522),
-           Resize({349, 425}, {600, 522}),
-           Apply(600, 450),
-           Resize({349, 353}, {600, 450}),
-           Draw(351),
-           {"close"}}),
-     Join({kStoredParams, {"Width=600", "Height=450"}})},
-    {"ADimensionEqualToTheCurrentOneRunsNoResize",
-     Log{"[Param]", "Width=651", "Height=300"},
-     {Start(), Show()},
-     Join({{"open"},
-           kDefaults,
-           kReadSize,
-           Apply(651, 522),
-           Apply(651, 300),
-           Resize({400, 203}, {651, 300}),
-           Draw(201),
-           {"close"}}),
-     Log{"[Param]", "Width=651", "Height=300"}},
-    // The chart keeps the layout's size until the first size change.
-    {"BothDimensionsAsMadeRunNoResize",
-     Log{"[Param]", "Width=651", "Height=522"},
-     {Start(), Show()},
-     Join({{"open"}, kDefaults, kReadSize, Apply(651, 522), Apply(651, 522), Draw(201), {"close"}}),
-     Log{"[Param]", "Width=651", "Height=522"}},
-    // The smallest window is held as the screen is; the chart has no room below the margins.
-    {"ASizeBelowTheSmallestIsHeld",
-     Log{"[Param]", "Width=-50", "Height=0"},
-     {Start()},
-     Join({{"open"},
-           kDefaults,
-           kReadSize,
-           Apply(120, 522),
-           Resize({0, 425}, {120, 522}),
-           Apply(120, 30),
-           Resize({0, 0}, {120, 30}),
-           Draw(201),
-           {"close"}}),
-     Log{"[Param]", "Width=120", "Height=30"}},
-    // A size past the screen's free area is held within it before it is applied, though the
-    // windowing system would take more.
-    {"ASizeBeyondTheScreenIsHeld",
-     Log{"[Param]", "Width=5000", "Height=96"},
-     {Start()},
-     Join({{"open"},
-           kDefaults,
-           kReadSize,
-           Apply(1280, 522),
-           Resize({1029, 425}, {1280, 522}),
-           Apply(1280, 96),
-           Resize({1029, 0}, {1280, 96}),
-           Draw(201),
-           {"close"}}),
-     Log{"[Param]", "Width=1280", "Height=96"}},
-    {"AHugeStoredSizeOpensTheFreeArea",
-     Log{"[Param]", "Width=99999", "Height=99999"},
-     {Start(), Show()},
-     kStartHeldToTheFreeArea,
-     Log{"[Param]", "Width=1280", "Height=994"}},
-    // A stored size that is no integer: the fields are filled, no dimension is applied,
-    // nothing is drawn, the file keeps the bad text until the next size change stores both.
-    {"StoredWidthNoInteger",
-     Join({kStoredParams, {"Width=wide", "Height=300"}}),
-     {Start(), Show(), Drag(520, 410)},
-     Join({{"open"},
-           kStoredParamsRead,
-           {"read Width", "close"},
-           Box("'wide' is not a valid integer value.", 0),
-           Resize({269, 313}, {520, 410})}),
-     Join({kStoredParams, {"Width=520", "Height=410"}})},
-    {"StoredWidthEmpty",
-     Join({kStoredParams, {"Width=", "Height=300"}}),
-     {Start(), Show()},
-     Join({{"open"},
-           kStoredParamsRead,
-           {"read Width", "close"},
-           Box("'' is not a valid integer value.", 0)}),
-     Join({kStoredParams, {"Width=", "Height=300"}})},
-    // A valid width is not applied either when the height is bad.
-    {"StoredHeightNoInteger",
-     Join({kStoredParams, {"Width=600", "Height=12px"}}),
-     {Start(), Show()},
-     Join({{"open"},
-           kStoredParamsRead,
-           kReadSize,
-           {"close"},
-           Box("'12px' is not a valid integer value.", 0)}),
-     Join({kStoredParams, {"Width=600", "Height=12px"}})},
-    // The draw at the start comes after the size has been applied and stored.
-    {"DrawFailsAtStart",
-     Log{"[Param]", "Width=520", "Height=380", "Period=dva"},
-     {Start(), Show()},
-     Join({{"open"},
-           GetParam("dva", "100", "1", "2"),
-           kReadSize,
-           Apply(520, 522),
-           Resize({269, 425}, {520, 522}),
-           Apply(520, 380),
-           Resize({269, 283}, {520, 380}),
-           Draw(0),
-           {"close"},
-           Box("'dva' is not a valid integer value.", 0)}),
-     Log{"[Param]", "Width=520", "Height=380", "Period=dva"}},
-    // Each FormResize ends at its first write, with its own box; FormCreate goes on, and the
-    // chart is drawn. A press draws first, then shows the write failure.
-    {"UnwritableAtStart",
-     std::nullopt,
-     {Unwritable(), Start(), Show(), Type(Field::edtPerioda, "3"), Press()},
-     Join({{"open"},
-           kDefaults,
-           kReadSize,
-           Apply(500, 522),
-           {"fit 249x425", "open", "write Width=500", "close"},
-           Box(kWriteFailure, 0),
-           Apply(500, 400),
-           {"fit 249x303", "open", "write Width=500", "close"},
-           Box(kWriteFailure, 0),
-           Draw(201),
-           {"close"},
-           Draw(301),
-           {"open", "write Period=3", "close"},
-           Box(kWriteFailure, 301)}),
-     std::nullopt},
-    // Accepted texts are stored exactly as typed, each taken just before its write.
-    {"PressStoresTheFieldsAsTyped",
-     std::nullopt,
-     {Start(), Type(Field::edtPerioda, "+03"), Type(Field::edtRes, "$10"), Press()},
-     Join({kFirstStart, Draw(49), SetParam("+03", "$10", "1", "2")}),
-     Join({kFirstStartFile, {"Period=+03", "Resolution=$10", "Min=1", "Max=2"}})},
-    // A run of no points is a draw that succeeds.
-    {"PressWithANegativeCountStoresTheFields",
-     std::nullopt,
-     {Start(), Type(Field::edtRes, "-100"), Press()},
-     Join({kFirstStart, Draw(0), SetParam("2", "-100", "1", "2")}),
-     Join({kFirstStartFile, {"Period=2", "Resolution=-100", "Min=1", "Max=2"}})},
-    // A press whose draw fails: the box, an empty chart, nothing stored.
-    {"PressWithAFieldThatIsNoInteger",
-     std::nullopt,
-     {Start(), Type(Field::edtRes, "sto"), Press()},
-     Join({kFirstStart, Draw(0), Box("'sto' is not a valid integer value.", 0)}),
-     kFirstStartFile},
-    {"PressWithZeroResolution",
-     std::nullopt,
-     {Start(), Type(Field::edtRes, "0"), Press()},
-     Join({kFirstStart, Draw(0), Box("Floating point division by zero.", 0)}),
-     kFirstStartFile},
-    // The keys written before the failing one keep their new values.
-    {"SetParamFailsHalfWay",
-     std::nullopt,
-     {Start(), FailWritesOf("Min"), Type(Field::edtPerioda, "4"), Press()},
-     Join({kFirstStart,
-           Draw(401),
-           {"open", "write Period=4", "write Resolution=100", "write Min=1", "close"},
-           Box(kWriteFailure, 401)}),
-     Join({kFirstStartFile, {"Period=4", "Resolution=100"}})},
-    // Every size the system reports runs FormResize once; a repeated report runs nothing.
-    {"DraggingTheFrame",
-     std::nullopt,
-     {Start(), Show(), Drag(700, 500), Drag(700, 500), Drag(300, 200), Show()},
-     Join({kFirstStart, Resize({449, 403}, {700, 500}), Resize({49, 103}, {300, 200})}),
-     Log{"[Param]", "Width=300", "Height=200"}},
-    // Minimise, restore and maximise each run FormResize once: the normal size while
-    // minimised (the chart keeps its size), the maximised size while maximised.
-    {"MinimiseRestoreMaximise",
-     std::nullopt,
-     {Start(), Show(), Drag(600, 450), Minimise(), Restore(), Maximise(), Restore()},
-     Join({kFirstStart, Resize({349, 353}, {600, 450}), Resize({349, 353}, {600, 450}),
-           Resize({349, 353}, {600, 450}), Resize({1029, 897}, {1280, 994}),
-           Resize({349, 353}, {600, 450})}),
-     Log{"[Param]", "Width=600", "Height=450"}},
-    // A maximised window stores the free area, not its frame past it, and the next start
-    // opens a window within the screen.
-    {"MaximisedThenStartedAgain",
-     std::nullopt,
-     {Start(), Show(), Maximise(), Start(), Show()},
-     Join({kFirstStart, Resize({1029, 897}, {1280, 994}), kStartHeldToTheFreeArea}),
-     Log{"[Param]", "Width=1280", "Height=994"}},
-    // A drag past the free area (the windowing system lets it) is held back within it, and
-    // only the held size is stored.
-    {"DraggedPastTheFreeArea",
-     std::nullopt,
-     {Start(), Show(), Drag(1400, 1100), Drag(1400, 600)},
-     Join({kFirstStart, Apply(1280, 994), Resize({1029, 897}, {1280, 994}), Apply(1280, 600),
-           Resize({1029, 503}, {1280, 600})}),
-     Log{"[Param]", "Width=1280", "Height=600"}},
-    // The chart is fitted before the write that fails; a failing Height keeps Width written.
-    {"AWriteFailsWhileDragging",
-     std::nullopt,
-     {Start(), Show(), FailWritesOf("Height"), Drag(640, 420), Unwritable(), Drag(650, 420)},
-     Join({kFirstStart,
-           {"fit 389x323", "open", "write Width=640", "write Height=420", "close"},
-           Box(kWriteFailure, 201),
-           {"fit 399x323", "open", "write Width=650", "close"},
-           Box(kWriteFailure, 201)}),
-     std::nullopt},
-    // A size change that the windowing system imposes while a box is open runs FormResize
-    // inside the box's loop; its own failure shows a second box meanwhile.
-    // A size the system imposes from inside its own handling of an event: FormResize runs
-    // then, its box waits for the posted message; one that succeeds posts nothing.
-    {"AnImposedSizeHoldsItsBoxForThePostedMessage",
-     std::nullopt,
-     {Start(), Show(), ImposedDrag(640, 480), Unwritable(), ImposedDrag(650, 490), Posted(),
-      Posted()},
-     Join({kFirstStart,
-           Resize({389, 383}, {640, 480}),
-           {"fit 399x393", "open", "write Width=650", "close", "post"},
-           Box(kWriteFailure, 201)}),
-     std::nullopt},
-    // Whatever reaches the handlers next shows the held box first: a press, a size that is
-    // not imposed, a failure elsewhere.
-    {"APressBeforeThePostedMessageComesAfterTheHeldBox",
-     std::nullopt,
-     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), Type(Field::edtRes, "sto"), Press(),
-      Posted()},
-     Join({kFirstStart,
-           {"fit 389x383", "open", "write Width=640", "close", "post"},
-           Box(kWriteFailure, 201),
-           Draw(0),
-           Box("'sto' is not a valid integer value.", 0)}),
-     std::nullopt},
-    {"AReportedSizeBeforeThePostedMessageComesAfterTheHeldBox",
-     std::nullopt,
-     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), Drag(700, 500), Posted()},
-     Join({kFirstStart,
-           {"fit 389x383", "open", "write Width=640", "close", "post"},
-           Box(kWriteFailure, 201),
-           {"fit 449x403", "open", "write Width=700", "close"},
-           Box(kWriteFailure, 201)}),
-     std::nullopt},
-    // Held boxes show one after another, in order; one held while a box is open follows it.
-    {"ImposedSizesWhileAHeldBoxIsOpenFollowIt",
-     std::nullopt,
-     {Start(), Show(), Unwritable(), ImposedDrag(640, 480), ImposedDrag(650, 490),
-      WhileTheNextBoxIsOpen(ImposedDrag(660, 500)), Posted(), Posted()},
-     Join({kFirstStart,
-           {"fit 389x383", "open", "write Width=640", "close", "post"},
-           {"fit 399x393", "open", "write Width=650", "close", "post"},
-           Box(kWriteFailure, 201),
-           {"fit 409x403", "open", "write Width=660", "close", "post"},
-           Box(kWriteFailure, 201),
-           Box(kWriteFailure, 201)}),
-     std::nullopt},
-    {"ResizeWhileTheBoxIsOpen",
-     std::nullopt,
-     {Start(), Show(), Type(Field::edtRes, "sto"), WhileTheNextBoxIsOpen(Drag(640, 480)), Press()},
-     Join({kFirstStart, Draw(0), Box("'sto' is not a valid integer value.", 0),
-           Resize({389, 383}, {640, 480})}),
-     Log{"[Param]", "Width=640", "Height=480"}},
-    {"AFailingResizeWhileTheBoxIsOpen",
-     std::nullopt,
-     {Start(), Show(), Unwritable(), WhileTheNextBoxIsOpen(Drag(640, 480)), Press()},
-     Join({kFirstStart,
-           Draw(201),
-           {"open", "write Period=2", "close"},
-           Box(kWriteFailure, 201),
-           {"fit 389x383", "open", "write Width=640", "close"},
-           Box(kWriteFailure, 201)}),
-     std::nullopt},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, FormHandlers,
-                         ::testing::Combine(::testing::ValuesIn(kRows),
-                                            ::testing::Values(Reports::AtOnce, Reports::WhenShown)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  ::testing::PrintToString(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormHandlers,
+    ::testing::Combine(::testing::Range<std::size_t>(0, scenario::Scenarios(kDesk).size()),
+                       ::testing::Values(Reports::AtOnce, Reports::WhenShown)),
+    [](const auto& info) {
+      return scenario::Scenarios(kDesk)[std::get<0>(info.param)].name + "_" +
+             ::testing::PrintToString(std::get<1>(info.param));
+    });
 
 // The window's construction fails (out of memory): Form1 referred to the window while it was
 // being made, and refers to nothing afterwards; no handler ran and no box was shown, since
@@ -711,7 +354,8 @@ TEST(CreateForm, AtStartAWindowThatCannotBeMadeIsReported) {
   EXPECT_EQ(CreateFormOrReport(failing, box, kTitle, settings.Factory()), nullptr);
   EXPECT_EQ(Form1, nullptr);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_TRUE(log[0].starts_with("box " + std::string(kTitle) + ": ")) << log[0];
+  EXPECT_TRUE(scenario::IsBoxEntry(log[0])) << log[0];
+  EXPECT_EQ(box.captions, std::vector<std::string>{kTitle});
   EXPECT_EQ(settings.Bytes(), "");
 }
 
@@ -722,6 +366,9 @@ struct MadeForm {
     box.points = [] { return std::size_t{0}; };
   }
   [[nodiscard]] FakeWindow& Window() { return static_cast<FakeWindow&>(form.View()); }
+  [[nodiscard]] std::string WriteFailure() const {
+    return scenario::BoxEntry("Unable to write to " + settings.Path() + ".", 0);
+  }
 
   test::LoggedSettings settings;
   Log& log = settings.log;
@@ -749,10 +396,9 @@ TEST(TForm1, AFailureWhileAnImposedSizeRunsIsHeldAndShownInOrder) {
   made.Window().ImposedDrag({640, 480});
   made.Window().onFit = nullptr;
   FailElsewhere(made.form, "painting went wrong");
-  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
-                            Box("the chart could not follow.", 0),
-                            WithPath(Box(kWriteFailure, 0), made.settings.Path()),
-                            Box("painting went wrong.", 0)}));
+  EXPECT_EQ(made.log, (Log{"fit 389x383", "open", "write Width=640", "close", "post",
+                           scenario::BoxEntry("the chart could not follow.", 0),
+                           made.WriteFailure(), scenario::BoxEntry("painting went wrong.", 0)}));
 }
 
 // A box's own loop delivers what the window posted itself: a box held meanwhile follows the
@@ -767,18 +413,17 @@ TEST(TForm1, HeldBoxesShowOneAtATime) {
   };
   made.form.ShowHeldBoxes();
   EXPECT_EQ(made.box.deepest, 1);
-  const Log box = WithPath(Box(kWriteFailure, 0), made.settings.Path());
-  EXPECT_EQ(made.log, Join({{"fit 389x383", "open", "write Width=640", "close", "post"},
-                            box,
-                            {"fit 399x393", "open", "write Width=650", "close", "post"},
-                            box}));
+  EXPECT_EQ(made.log,
+            (Log{"fit 389x383", "open", "write Width=640", "close", "post", made.WriteFailure(),
+                 "fit 399x393", "open", "write Width=650", "close", "post", made.WriteFailure()}));
 }
 
 // A failure in the view's own handling of an event goes to the box at Failed().
 TEST(TForm1, AFailureElsewhereInTheViewIsShownInTheBox) {
   MadeForm made;
   FailElsewhere(made.form, "painting went wrong");
-  EXPECT_EQ(made.log, Box("painting went wrong.", 0));
+  EXPECT_EQ(made.log, Log{scenario::BoxEntry("painting went wrong.", 0)});
+  EXPECT_EQ(made.box.captions, std::vector<std::string>{kTitle});
 }
 
 }  // namespace

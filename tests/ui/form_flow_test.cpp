@@ -1,6 +1,6 @@
 // The whole flow of the window's handlers through the Qt window, against a real settings
-// file in a folder of its own: what the core's table shows over a fake window, here with
-// Qt's own events.
+// file in a folder of its own: the shared scenarios that the core runs over a fake window,
+// here with Qt's own events, and what only the Qt window has (its real box, its cursor).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,16 +8,21 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/line_series.h"
 #include "chart/qt/chart_view.h"
+#include "tests/scenarios/window_scenarios.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"
+#include "ui/layout.h"
 #include "ui/qt/form1_window.h"
 #include "ui/qt/message_box.h"
 
@@ -29,21 +34,9 @@ using test::RecordingErrorBox;
 
 using Lines = std::vector<std::string>;
 
-// The layout's client size, which the window has before FormCreate: the design font
-// measures 13 pixels on the offscreen platform's 96 dpi screen.
-constexpr QSize kLayoutSize{635, 484};
-
-const Lines kStartReads{"read Period", "read Resolution", "read Min",
-                        "read Max",    "read Width",      "read Height"};
-
 QStringList Fields(const Form1Window& window) {
   return {window.edtPerioda->text(), window.edtRes->text(), window.edtMin->text(),
           window.edtMax->text()};
-}
-
-Lines Concat(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // Lets the event loop run for a while, so that anything still on its way arrives.
@@ -51,273 +44,199 @@ void Settle() {
   QTest::qWait(100);
 }
 
-TEST(FormCreate, FirstStartWithoutAFile) {
-  RecordingErrorBox box;
-  LoggedSettings settings;
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  Form1Window& window = Window(*form);
-  EXPECT_EQ(Form1, form.get());
-  EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(Fields(window), (QStringList{"2", "100", "1", "2"}));
-  EXPECT_EQ(window.OuterSize(), (Size{500, 400}));
-  EXPECT_EQ(window.Chart1->size(), QSize(249, 303));
-  EXPECT_EQ(window.Series1->Count(), 201U);
-  // Two runs of FormResize inside FormCreate: the width with the layout's height, then both;
-  // each settings operation with a settings-file object of its own.
-  const Lines log{"open",        "open",     "read Period",     "read Resolution",
-                  "read Min",    "read Max", "close",           "read Width",
-                  "read Height", "open",     "write Width=500", "write Height=484",
-                  "close",       "open",     "write Width=500", "write Height=400",
-                  "close",       "close"};
-  EXPECT_EQ(settings.log, log);
-  EXPECT_EQ(settings.Lines(), (Lines{"[Param]", "Width=500", "Height=400"}));
-
-  // Showing the window reports the same size once more: nothing runs, nothing changes.
-  test::ShowActive(window);
-  Settle();
-  EXPECT_EQ(window.size(), QSize(500, 400));
-  EXPECT_EQ(settings.log, log);
-  EXPECT_EQ(window.Chart1->size(), QSize(249, 303));
-
-  // Nothing is written at close.
-  const std::string before = settings.Bytes();
-  window.close();
-  QApplication::processEvents();
-  EXPECT_EQ(settings.Bytes(), before);
-  EXPECT_EQ(settings.log, log);
-}
-
-TEST(FormCreate, ADimensionEqualToTheCurrentOneRunsNothing) {
-  {
-    RecordingErrorBox box;
-    LoggedSettings settings;
-    settings.Write({"[Param]", "Width=635", "Height=300"});
-    const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-    EXPECT_EQ(settings.Calls(), Concat(kStartReads, {"write Width=635", "write Height=300"}));
-    EXPECT_EQ(Window(*form).size(), QSize(635, 300));
-  }
-  {
-    RecordingErrorBox box;
-    LoggedSettings settings;
-    settings.Write({"[Param]", "Width=635", "Height=484"});
-    const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-    Form1Window& window = Window(*form);
-    EXPECT_EQ(settings.Calls(), kStartReads);
-    EXPECT_EQ(window.size(), kLayoutSize);
-    // The chart keeps its layout size and the curve is drawn.
-    EXPECT_EQ(window.Chart1->size(), QSize(400, 425));
-    EXPECT_EQ(window.Series1->Count(), 201U);
-  }
-}
-
-TEST(FormCreate, AStoredSizeBelowTheMinimumOpensTheSmallestWindow) {
-  RecordingErrorBox box;
-  LoggedSettings settings;
-  settings.Write({"[Param]", "Width=-50", "Height=0"});
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(Window(*form).OuterSize(), (Size{120, 30}));
-  EXPECT_EQ(Window(*form).Chart1->size(), QSize(0, 0));
-  EXPECT_EQ(settings.Lines(), (Lines{"[Param]", "Width=120", "Height=30"}));
-}
-
-// A stored size that the screen cannot hold opens a window within the screen's free area
-// (offscreen, 800 x 800), and that is the size stored: a start again gives the same.
-TEST(FormCreate, AStoredSizeLargerThanTheScreenIsHeldWithinIt) {
-  struct Row {
-    const char* name;
-    Lines file;
-    Size window;
-  };
-  const Row rows[] = {
-      {"both", {"[Param]", "Width=99999", "Height=99999"}, {800, 800}},
-      {"the width", {"[Param]", "Width=801", "Height=400"}, {800, 400}},
-      {"the height", {"[Param]", "Width=500", "Height=2147483647"}, {500, 800}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    RecordingErrorBox box;
-    LoggedSettings settings;
-    settings.Write(row.file);
-    const Lines stored{"[Param]", "Width=" + std::to_string(row.window.width),
-                       "Height=" + std::to_string(row.window.height)};
-    for (int start = 0; start < 2; ++start) {
-      const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-      Form1Window& window = Window(*form);
-      EXPECT_EQ(window.OuterSize(), row.window);
-      EXPECT_EQ(window.Chart1->size(), QSize(row.window.width - 251, row.window.height - 97));
-      EXPECT_EQ(settings.Lines(), stored);
-      test::ShowActive(window);
-      Settle();
-      EXPECT_EQ(window.OuterSize(), row.window);
-      EXPECT_EQ(settings.Lines(), stored);
+// The window's error box in the scenarios' words, logged among the settings' calls; a step
+// given to it runs while it is open, as the windowing system's events are delivered inside
+// a modal box's own loop.
+class ScenarioBox final : public ErrorBox {
+ public:
+  explicit ScenarioBox(std::vector<std::string>& log) : m_log(log) {}
+  void Show(const std::string& caption, const std::string& text) override {
+    captions.push_back(caption);
+    const std::size_t points = Form1 != nullptr ? Window(*Form1).Series1->Count() : 0;
+    m_log.push_back(scenario::BoxEntry(text, points));
+    if (whileOpen) {
+      const std::function<void()> step = std::move(whileOpen);
+      whileOpen = nullptr;
+      step();
     }
-    EXPECT_TRUE(box.shown.empty());
   }
+  std::vector<std::string> captions;
+  std::function<void()> whileOpen;
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+QLineEdit* Edit(Form1Window& window, Field field) {
+  switch (field) {
+    case Field::edtPerioda:
+      return window.edtPerioda;
+    case Field::edtRes:
+      return window.edtRes;
+    case Field::edtMin:
+      return window.edtMin;
+    case Field::edtMax:
+      return window.edtMax;
+  }
+  return nullptr;
 }
 
-// A stored size that is no integer: one box before the window shows, the layout's size, the
-// fields filled, no curve; the next size change stores the window's actual size.
-TEST(FormCreate, AStoredWidthThatIsNoIntegerKeepsTheLayoutSize) {
+// The platform's windowing system in the window's measure (the outer size where it knows the
+// frame, else the client size: offscreen, or X11 without a window manager): the size the window
+// is made with, as its view reads it before any handler; the smallest window; the screen's free
+// area; what a plain window of its own takes when maximised. `frame` is what the measure adds
+// to the client size.
+scenario::Desk MeasuredDesk(QSize& frame) {
   RecordingErrorBox box;
   LoggedSettings settings;
-  const Lines file{"[Param]", "Period=7",   "Resolution=50", "Min=-3",
-                   "Max=3",   "Width=wide", "Height=300"};
-  settings.Write(file);
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  Form1Window& window = Window(*form);
-  ASSERT_EQ(box.Texts(), Lines{"'wide' is not a valid integer value."});
-  EXPECT_EQ(box.shown[0].caption, test::Title());
-  EXPECT_EQ(box.shown[0].seriesCount, 0);
-  EXPECT_EQ(window.size(), kLayoutSize);
-  EXPECT_EQ(Fields(window), (QStringList{"7", "50", "-3", "3"}));
-  EXPECT_EQ(window.Series1->Count(), 0U);
-  EXPECT_EQ(settings.Lines(), file);
-
-  test::ShowActive(window);
-  window.resize(520, 410);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settings.WritesOf("Height") == 1; }));
-  EXPECT_EQ(settings.Lines(), (Lines{"[Param]", "Period=7", "Resolution=50", "Min=-3", "Max=3",
-                                     "Width=520", "Height=410"}));
+  const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
+  const Size outer = Window(*made).OuterSize();
+  frame = QSize(outer.width, outer.height) - Window(*made).size();
+  const QSize free = QGuiApplication::primaryScreen()->availableGeometry().size();
+  QWidget probe;
+  probe.showMaximized();
+  const bool maximised = QTest::qWaitFor([&] { return probe.isMaximized(); });
+  Settle();
+  EXPECT_TRUE(maximised) << "a plain window does not maximise";
+  // A maximised frame need not be the normal one (openbox drops the borders).
+  const QSize wide = frame.isNull() ? probe.size() : probe.frameGeometry().size();
+  return {outer, kMinimumWindowSize, {free.width(), free.height()}, {wide.width(), wide.height()}};
 }
 
-TEST(FormCreate, UnwritableSettingsShowTwoBoxesAndTheWindowIsStillDrawn) {
-  RecordingErrorBox box;
-  LoggedSettings settings;
-  settings.MakeUnwritable();
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  Form1Window& window = Window(*form);
-  const std::string message = "Unable to write to " + settings.Path() + ".";
-  EXPECT_EQ(box.Texts(), (Lines{message, message}));
-  // Both boxes came before the draw; the window has the size it read, and the chart drawn.
-  EXPECT_EQ(box.shown[0].seriesCount, 0);
-  EXPECT_EQ(box.shown[1].seriesCount, 0);
-  EXPECT_EQ(window.OuterSize(), (Size{500, 400}));
-  EXPECT_EQ(window.Chart1->size(), QSize(249, 303));
-  EXPECT_EQ(window.Series1->Count(), 201U);
-  // Each FormResize ended at its first write.
-  EXPECT_EQ(settings.WritesOf("Width"), 2);
-  EXPECT_EQ(settings.WritesOf("Height"), 0);
+class Scenarios : public ::testing::TestWithParam<std::size_t> {};
 
-  // A press redraws the chart first, then shows the write failure.
-  window.edtPerioda->setText("3");
-  window.Button1->click();
-  ASSERT_EQ(box.shown.size(), 3U);
-  EXPECT_EQ(box.shown[2].text, message);
-  EXPECT_EQ(box.shown[2].seriesCount, 301);
-  EXPECT_EQ(settings.WritesOf("Period"), 1);
-  EXPECT_EQ(settings.WritesOf("Resolution"), 0);
-}
-
-TEST(Button1Click, StoresTheFieldsAsTypedAfterASuccessfulDraw) {
-  RecordingErrorBox box;
+// Every row of the shared table through the Qt window with Qt's own events: the settings'
+// calls and the boxes in their order, the window's and the chart's sizes, the fields, the
+// points and the file.
+TEST_P(Scenarios, LeaveWhatTheWindowShows) {
+  QSize frame;
+  const scenario::Scenario row = scenario::Scenarios(MeasuredDesk(frame))[GetParam()];
+  if (row.notOnQt != nullptr) {
+    GTEST_SKIP() << row.notOnQt;
+  }
+  if (!frame.isNull() && row.notOnQtUnderAWindowManager != nullptr) {
+    GTEST_SKIP() << row.notOnQtUnderAWindowManager;
+  }
   LoggedSettings settings;
-  {
-    const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
+  if (row.file) {
+    settings.Write(*row.file);
+  }
+  Lines& log = settings.log;
+  ScenarioBox box(log);
+  std::unique_ptr<TForm1> form;
+  std::optional<Size> lastSize;
+  Lines all;
+  // The file as the stages leave it.
+  Lines file = row.file.value_or(Lines{});
+  for (const scenario::Stage& stage : row.stages) {
+    const scenario::Step& step = stage.step;
+    SCOPED_TRACE(scenario::Describe(row, stage));
+    Form1Window* window = form != nullptr ? &Window(*form) : nullptr;
+    const std::size_t before = log.size();
+    // Steps that the windowing system delivers in its own time are waited for.
+    bool later = false;
+    std::function<bool()> done = [] { return true; };
+    settings.Take(step);
+    switch (step.kind) {
+      case scenario::Kind::Start:
+        form = CreateForm(QtWindowMaker(), box, test::Title(), settings.Factory());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(Form1, form.get());
+        break;
+      case scenario::Kind::Show:
+        test::ShowActive(*window);
+        later = true;
+        break;
+      case scenario::Kind::Type:
+        Edit(*window, step.field)->setText(QString::fromStdString(step.text));
+        break;
+      case scenario::Kind::Press:
+        window->Button1->click();
+        break;
+      case scenario::Kind::Drag:
+        window->resize(QSize(step.size.width, step.size.height) - frame);
+        later = true;
+        break;
+      case scenario::Kind::Minimise:
+        window->showMinimized();
+        done = [window] { return window->isMinimized(); };
+        later = true;
+        break;
+      case scenario::Kind::Maximise:
+        window->showMaximized();
+        done = [window] { return window->isMaximized(); };
+        later = true;
+        break;
+      case scenario::Kind::Restore:
+        window->showNormal();
+        done = [window] { return !window->isMinimized() && !window->isMaximized(); };
+        later = true;
+        break;
+      case scenario::Kind::Close:
+        window->close();
+        QApplication::processEvents();
+        form.reset();
+        EXPECT_EQ(Form1, nullptr);
+        break;
+      case scenario::Kind::ImposedDrag:
+      case scenario::Kind::ImposedDragWhileTheNextBoxIsOpen:
+      case scenario::Kind::Posted:
+        FAIL() << "a row with a size the system imposes must say why Qt cannot run it";
+      default:  // the settings file's steps
+        break;
+      case scenario::Kind::DragWhileTheNextBoxIsOpen:
+        box.whileOpen = [window, frame, size = step.size] {
+          window->resize(QSize(size.width, size.height) - frame);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return window->OuterSize() == size; }));
+          Settle();
+        };
+        break;
+    }
+    Lines expected;
+    for (const std::string& entry : stage.log) {
+      if (scenario::IsSettingsEntry(entry) || scenario::IsBoxEntry(entry)) {
+        expected.push_back(scenario::WithPath(entry, settings.Path()));
+      }
+    }
+    if (later) {
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return done() && log.size() >= before + expected.size(); }));
+      Settle();
+    }
+    EXPECT_EQ(Lines(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()), expected);
+    all.insert(all.end(), stage.log.begin(), stage.log.end());
+    file = scenario::FileAfter(file, stage);
+    EXPECT_EQ(settings.Lines(), file);
+    if (form == nullptr) {
+      continue;
+    }
+    window = &Window(*form);
+    if (const auto fit = scenario::LastFit(stage.log)) {
+      EXPECT_EQ(window->Chart1->size(), QSize(fit->width, fit->height));
+    }
+    lastSize = window->OuterSize();
+  }
+  EXPECT_EQ(settings.Lines(), row.after);
+  EXPECT_EQ(lastSize, row.window);
+  EXPECT_EQ(box.captions, Lines(box.captions.size(), test::Title()));
+  if (form != nullptr) {
     Form1Window& window = Window(*form);
-    window.edtPerioda->setText("3");
-    window.Button1->click();
-    EXPECT_EQ(window.Series1->Count(), 301U);
-    EXPECT_EQ(settings.Lines(), (Lines{"[Param]", "Width=500", "Height=400", "Period=3",
-                                       "Resolution=100", "Min=1", "Max=2"}));
-
-    // Accepted texts are stored exactly as typed, not in a normal form.
-    window.edtPerioda->setText("+03");
-    window.edtRes->setText("$10");
-    window.Button1->click();
-    EXPECT_EQ(window.Series1->Count(), 49U);
+    if (!scenario::LastFit(all)) {
+      EXPECT_EQ(window.Chart1->size(), QSize(400, 425)) << "the layout's chart";
+    }
+    const Lines fields = scenario::FieldsAfter(row);
+    EXPECT_EQ(Fields(window),
+              (QStringList{QString::fromStdString(fields[0]), QString::fromStdString(fields[1]),
+                           QString::fromStdString(fields[2]), QString::fromStdString(fields[3])}));
+    EXPECT_EQ(window.Series1->Count(), scenario::LastPoints(all).value_or(0));
   }
-  EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(Form1, nullptr);
-
-  // The next start reads them back unchanged, and the stored size.
-  settings.log.clear();
-  const std::unique_ptr<TForm1> again = test::StartForm(box, settings);
-  EXPECT_EQ(Fields(Window(*again)), (QStringList{"+03", "$10", "1", "2"}));
-  EXPECT_EQ(Window(*again).OuterSize(), (Size{500, 400}));
-  EXPECT_EQ(Window(*again).Series1->Count(), 49U);
 }
 
-// A press whose draw fails: the box, an empty chart, nothing stored, the fields as typed.
-TEST(Button1Click, ADrawThatFailsShowsTheBoxAndStoresNothing) {
-  RecordingErrorBox box;
-  LoggedSettings settings;
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  Form1Window& window = Window(*form);
-  ASSERT_EQ(window.Series1->Count(), 201U);
-  const std::string before = settings.Bytes();
-  const std::size_t logged = settings.log.size();
-  window.edtRes->setText("sto");
-  window.Button1->click();
-  EXPECT_EQ(box.Texts(), Lines{"'sto' is not a valid integer value."});
-  EXPECT_EQ(window.Series1->Count(), 0U);
-  EXPECT_EQ(Fields(window), (QStringList{"2", "sto", "1", "2"}));
-  EXPECT_EQ(settings.Bytes(), before);
-  EXPECT_EQ(settings.log.size(), logged);
-}
-
-// Minimise, restore and maximise each run FormResize exactly once: the normal size while
-// minimised, the maximised size while maximised.
-TEST(FormResize, RunsOnceAtEveryWindowStateChange) {
-  RecordingErrorBox box;
-  LoggedSettings settings;
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  Form1Window& window = Window(*form);
-  test::ShowActive(window);
-  window.resize(600, 450);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settings.WritesOf("Height") == 3; }));
-  Settle();
-  ASSERT_EQ(settings.WritesOf("Height"), 3);
-
-  struct Change {
-    const char* name;
-    std::function<void()> make;
-    std::function<bool()> done;
-    QSize stored;
-  };
-  const Change changes[] = {
-      {"minimise",
-       [&] { window.showMinimized(); },
-       [&] { return window.isMinimized(); },
-       {600, 450}},
-      {"restore", [&] { window.showNormal(); }, [&] { return !window.isMinimized(); }, {600, 450}},
-      {"maximise",
-       [&] { window.showMaximized(); },
-       [&] { return window.isMaximized() && window.size() != QSize(600, 450); },
-       {}},
-      {"restore from maximised",
-       [&] { window.showNormal(); },
-       [&] { return !window.isMaximized() && window.size() == QSize(600, 450); },
-       {600, 450}},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.name);
-    const Lines before = settings.Calls();
-    change.make();
-    ASSERT_TRUE(QTest::qWaitFor(change.done));
-    Settle();
-    const QSize stored = change.stored.isValid() ? change.stored : window.size();
-    const Lines written{"write Width=" + std::to_string(stored.width()),
-                        "write Height=" + std::to_string(stored.height())};
-    EXPECT_EQ(settings.Calls(), Concat(before, written));
-    EXPECT_EQ(window.Chart1->size(), stored - QSize(251, 97));
-  }
-  EXPECT_TRUE(box.shown.empty());
-}
-
-TEST(FormResize, AWriteFailureIsShownAtTheDeliveryAndTheChartIsFittedFirst) {
-  RecordingErrorBox box;
-  LoggedSettings settings;
-  const std::unique_ptr<TForm1> form = test::StartForm(box, settings);
-  Form1Window& window = Window(*form);
-  test::ShowActive(window);
-  settings.MakeUnwritable();
-  window.resize(640, 420);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !box.shown.empty(); }));
-  Settle();
-  EXPECT_EQ(box.Texts(), Lines{"Unable to write to " + settings.Path() + "."});
-  EXPECT_EQ(window.Chart1->size(), QSize(389, 323));
-}
+// The rows' number and names are the same on any desk; the screen is known only once the
+// application object is made.
+INSTANTIATE_TEST_SUITE_P(Table, Scenarios,
+                         ::testing::Range<std::size_t>(0, scenario::Scenarios({}).size()),
+                         [](const auto& info) { return scenario::Scenarios({})[info.param].name; });
 
 // The real box, open over the shown window after a press whose draw failed: a size change
 // that the windowing system imposes meanwhile runs FormResize inside the box's loop.

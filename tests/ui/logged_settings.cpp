@@ -18,8 +18,12 @@ constexpr std::string_view kLineEnd = "\r\n";
 class LoggedIniFile final : public TCustomIniFile {
  public:
   LoggedIniFile(const std::string& path, std::vector<std::string>& log,
-                const std::string& failingKey)
-      : TCustomIniFile(path), m_file(path), m_log(log), m_failingKey(failingKey) {
+                const std::string& failingKey, bool failEvery)
+      : TCustomIniFile(path),
+        m_file(path),
+        m_log(log),
+        m_failingKey(failingKey),
+        m_failEvery(failEvery) {
     m_log.push_back("open");
   }
   ~LoggedIniFile() override { m_log.push_back("close"); }
@@ -34,7 +38,7 @@ class LoggedIniFile final : public TCustomIniFile {
   void WriteString(const std::string& section, const std::string& ident,
                    const std::string& value) override {
     m_log.push_back("write " + ident + "=" + value);
-    if (ident == m_failingKey) {
+    if (m_failEvery || ident == m_failingKey) {
       throw EIniFileException("Unable to write to " + FileName());
     }
     m_file.WriteString(section, ident, value);
@@ -44,12 +48,13 @@ class LoggedIniFile final : public TCustomIniFile {
   TIniFile m_file;
   std::vector<std::string>& m_log;
   std::string m_failingKey;
+  bool m_failEvery;
 };
 
 }  // namespace
 
 IniFactory LoggedSettings::Factory() {
-  return [this] { return std::make_unique<LoggedIniFile>(Path(), log, m_failingKey); };
+  return [this] { return std::make_unique<LoggedIniFile>(Path(), log, m_failingKey, m_failEvery); };
 }
 
 void LoggedSettings::Write(const std::vector<std::string>& lines) const {
@@ -63,6 +68,10 @@ void LoggedSettings::Write(const std::vector<std::string>& lines) const {
 }
 
 std::string LoggedSettings::Bytes() const {
+  // A folder in the file's place holds no file.
+  if (std::filesystem::is_directory(Path())) {
+    return {};
+  }
   std::ifstream file(Path(), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -87,6 +96,25 @@ void LoggedSettings::MakeUnwritable() const {
   std::filesystem::remove(Path());
   if (!std::filesystem::create_directory(Path())) {
     throw std::runtime_error("cannot make a folder at " + Path());
+  }
+}
+
+void LoggedSettings::Take(const scenario::Step& step) {
+  switch (step.kind) {
+    case scenario::Kind::Unwritable:
+      MakeUnwritable();
+      break;
+    case scenario::Kind::ReadOnly:
+      FailEveryWrite();
+      break;
+    case scenario::Kind::FailWritesOf:
+      FailWritesOf(step.text);
+      break;
+    case scenario::Kind::EditFile:
+      Write(step.lines);
+      break;
+    default:
+      break;
   }
 }
 

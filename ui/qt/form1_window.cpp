@@ -16,6 +16,7 @@
 #include "chart/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "ui/layout.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/frame_extents.h"
 #include "ui/qt/qt_text.h"
 
@@ -66,6 +67,7 @@ QFont WindowFont(int logicalDpi) {
 Form1Window::Form1Window(TForm1& form, const QFont& windowFont)
     // Asked first, before the window has anything to report.
     : m_form(form), m_drawnFrame(DrawnFrameBeforeShowing()), m_applied(m_drawnFrame.has_value()) {
+  InstallWindowAccessibility();
   setWindowTitle(ToQString(kCaption));
   setFont(windowFont);
   QPalette face = palette();

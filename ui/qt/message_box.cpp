@@ -48,6 +48,8 @@ class ErrorDialog final : public QDialog {
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
+    // A screen reader names the picture rather than leave an unnamed image in the box.
+    icon->setAccessibleName(QStringLiteral("Chyba"));
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("text"));
     label->setTextFormat(Qt::PlainText);

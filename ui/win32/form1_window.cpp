@@ -10,6 +10,7 @@
 #include "chart/win32/dpi.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
+#include "ui/win32/field_names.h"
 #include "ui/win32/window_font.h"
 
 namespace radoz::win32 {
@@ -194,6 +195,9 @@ void Form1Window::MakeControls(HINSTANCE instance) {
                                       m_window, id, instance);
         break;
     }
+  }
+  for (const LabelFor& row : kFieldLabels) {
+    NameField(Control(row.field), WideFromUtf8(radoz::Control(row.label).text));
   }
 }
 

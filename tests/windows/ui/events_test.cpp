@@ -1,13 +1,17 @@
-// The program's events as a user meets them: the start with the settings file as it stands,
-// "Vykresli" with what the user typed, resizing, minimising, maximising and closing the
-// window, and every failure's box, down to its caption, text, icon and button.
+// The program's events as a user meets them: the shared scenarios (the start with the
+// settings file as it stands, "Vykresli" with what the user typed, resizing, minimising,
+// maximising and closing the window, every failure's box down to its caption, text, icon and
+// button), and the box's caption from the program file's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/wide_text.h"
@@ -15,15 +19,12 @@
 #include "expected.h"
 #include "fixture_bytes.h"
 #include "radoz_run.h"
+#include "screen_pixels.h"
+#include "tests/scenarios/window_scenarios.h"
+#include "ui/layout.h"
 
 namespace radoz::ui_test {
 namespace {
-
-constexpr int kChartWidthMargin = 251;
-constexpr int kChartHeightMargin = 97;
-// The chart's left and top edges in the client area, which stay.
-constexpr int kChartLeft = 208;
-constexpr int kChartTop = 32;
 
 // A settings file as the program writes one: section "Param", CR LF line ends.
 std::string Ini(std::initializer_list<const char*> lines) {
@@ -35,11 +36,11 @@ std::string Ini(std::initializer_list<const char*> lines) {
   return file;
 }
 
-std::string WriteFailure(const RadozRun& run) {
-  // The message names the file as the program finds it: beside its own executable.
+// The settings file's full path, as the program names it: beside its own executable.
+std::string FullSettingsPath(const RadozRun& run) {
   wchar_t full[MAX_PATH] = {};
   GetFullPathNameW(WideFromUtf8(run.SettingsPath()).c_str(), MAX_PATH, full, nullptr);
-  return "Unable to write to " + Utf8FromWide(full) + ".";
+  return Utf8FromWide(full);
 }
 
 // A size of a 96-dpi screen.
@@ -103,26 +104,6 @@ class EventsTest : public testing::Test {
     return {outer.right - outer.left, outer.bottom - outer.top};
   }
 
-  void ExpectOuterSize(HWND main, Design size) const {
-    const SIZE outer = OuterSizeOf(main);
-    EXPECT_EQ(outer.cx, S().Device(size.width));
-    EXPECT_EQ(outer.cy, S().Device(size.height));
-  }
-
-  // The chart fitted to a window of that outer size, and ending as far from the window's
-  // outer right and bottom edges as on a 96-dpi screen (43 and 65 pixels there, counted in
-  // client coordinates), to the device pixel that rounding may take.
-  void ExpectChartFitted(HWND chart, Design outer) const {
-    const RECT place = PlaceOf(chart);
-    EXPECT_EQ(place.right - place.left, S().Device(std::max(0, outer.width - kChartWidthMargin)));
-    EXPECT_EQ(place.bottom - place.top, S().Device(std::max(0, outer.height - kChartHeightMargin)));
-    if (outer.width >= kChartWidthMargin && outer.height >= kChartHeightMargin) {
-      const SIZE window = OuterSizeOf(GetParent(chart));
-      EXPECT_NEAR(window.cx - place.right, S().Device(kChartWidthMargin - kChartLeft), 1);
-      EXPECT_NEAR(window.cy - place.bottom, S().Device(kChartHeightMargin - kChartTop), 1);
-    }
-  }
-
   // Types `text` into `field` as a user does: a click into it, all of it selected, typed.
   static void Type(DWORD thread, HWND field, const std::string& text) {
     PostClick(field);
@@ -145,469 +126,343 @@ class EventsTest : public testing::Test {
     EXPECT_TRUE(Settle(fence)) << "the program did not settle";
     return run.Settings();
   }
-
-  // Starts `run` with no settings file and waits for its window, which has stored its size
-  // by then; false (and a test failure) if it does not get so far.
-  [[nodiscard]] bool StartedAsNew(RadozRun& run, std::vector<HWND>& controls) {
-    run.Start();
-    if (Shown(run, controls) == nullptr) {
-      return false;
-    }
-    const std::string stored = SettledSettings(run, controls[kButton]);
-    EXPECT_EQ(stored, kNewFile);
-    return stored == kNewFile;
-  }
-
-  // The settings file of a first start: the size, and nothing else.
-  const std::string kNewFile = Ini({"Width=500", "Height=400"});
 };
 
-// ---- The start, from the settings file as it stands ----
+// ---- The shared scenarios, as Radoz.exe shows them ----
 
-struct StartCase {
-  const char* name;
-  std::optional<std::string> file;   // nullopt: no settings file
-  std::vector<std::string> boxes;    // shown before the window, in order
-  std::optional<Design> size;        // nullopt: the layout's size
-  std::optional<std::string> after;  // nullopt: the file as it was
-  std::array<const char*, 4> fields{"2", "100", "1", "2"};
+// The Wine prefix's windowing system in design pixels, and the device size of the window as
+// made (which a design size shown at 144 dpi may miss by a pixel).
+struct WineDesk {
+  scenario::Desk desk;
+  SIZE madeDevice;
 };
 
-void PrintTo(const StartCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class StartTest : public EventsTest, public testing::WithParamInterface<StartCase> {};
-
-TEST_P(StartTest, OpensTheStoredWindowAndStoresItsSize) {
-  const StartCase& row = GetParam();
-  RadozRun run(row.file);
-  EXPECT_EQ(StartThroughBoxes(run), row.boxes);
-  std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  if (row.size.has_value()) {
-    ExpectOuterSize(main, *row.size);
-    ExpectChartFitted(controls[kChart], *row.size);
-  } else {
-    const SIZE outer = OuterSizeOf(main);
-    EXPECT_EQ(outer.cx, LayoutOuterSize().cx);
-    EXPECT_EQ(outer.cy, LayoutOuterSize().cy);
-  }
-  const std::array<std::size_t, 4> fields{kPerioda, kRes, kMin, kMax};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    EXPECT_EQ(TextOf(controls[fields[i]]), row.fields[i]);
-  }
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), row.after.value_or(row.file.value_or("")));
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, StartTest,
-    testing::Values(
-        StartCase{"NoFile", std::nullopt, {}, Design{500, 400}, Ini({"Width=500", "Height=400"})},
-        StartCase{
-            "EverythingStored",
-            Ini({"Period=3", "Resolution=50", "Min=-4", "Max=$10", "Width=600", "Height=450"}),
-            {},
-            Design{600, 450},
-            std::nullopt,
-            {"3", "50", "-4", "$10"}},
-        // Blanks around a value are the file's, and go; the number's prefixes are the
-        // conversion's; the size is stored back in plain decimal.
-        StartCase{"HexadecimalSize",
-                  Ini({"Width= $258", "Height=0x190 "}),
-                  {},
-                  Design{600, 400},
-                  Ini({"Width=600", "Height=400"})},
-        StartCase{"WidthNoInteger",
-                  Ini({"Period=7", "Width=abc", "Height=400"}),
-                  {"'abc' is not a valid integer value."},
-                  std::nullopt,
-                  std::nullopt,
-                  {"7", "100", "1", "2"}},
-        StartCase{"WidthEmpty",
-                  Ini({"Width="}),
-                  {"'' is not a valid integer value."},
-                  std::nullopt,
-                  std::nullopt},
-        // A good width is not applied without a good height either.
-        StartCase{"HeightNoInteger",
-                  Ini({"Width=600", "Height=4 00"}),
-                  {"'4 00' is not a valid integer value."},
-                  std::nullopt,
-                  std::nullopt},
-        StartCase{"BelowTheSmallestWindow",
-                  Ini({"Width=50", "Height=-10"}),
-                  {},
-                  Design{120, 30},
-                  Ini({"Width=120", "Height=30"})},
-        StartCase{"OtherSectionsAndCommentsStay",
-                  "; mine\r\n[Other]\r\nWidth=1\r\n[Param]\r\nWidth=510\r\nHeight=410\r\n",
-                  {},
-                  Design{510, 410},
-                  std::nullopt}),
-    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
-
-// The screen's free area (the desktop less the taskbar) in design pixels, rounded down so
-// that it lies within the area again at this resolution; and where it stands.
-RECT WorkArea() {
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  return work;
-}
-Design FreeArea() {
-  const RECT work = WorkArea();
-  const int dpi = Screen::Expected().dpi;
-  return {static_cast<int>((work.right - work.left) * 96 / dpi),
-          static_cast<int>((work.bottom - work.top) * 96 / dpi)};
-}
-
-// The window and its frame stand within the free area.
-void ExpectWithinFreeArea(HWND main) {
-  RECT outer{};
-  GetWindowRect(main, &outer);
-  const RECT work = WorkArea();
-  EXPECT_GE(outer.left, work.left);
-  EXPECT_GE(outer.top, work.top);
-  EXPECT_LE(outer.right, work.right);
-  EXPECT_LE(outer.bottom, work.bottom);
-}
-
-// A stored size that the screen's free area cannot hold opens a window within it, and the
-// size it has is stored; a start again gives the same window.
-class HeldStartTest : public EventsTest, public testing::WithParamInterface<Design> {};
-
-TEST_P(HeldStartTest, OpensAndStoresAWindowWithinTheFreeArea) {
-  const Design stored = GetParam();
-  const Design free = FreeArea();
-  ASSERT_LT(free.width, 1500) << "the test's screen is too large for its sizes";
-  const Design held{std::min(stored.width, free.width), std::min(stored.height, free.height)};
-  const std::string width = "Width=" + std::to_string(stored.width);
-  const std::string height = "Height=" + std::to_string(stored.height);
-  const std::string heldFile = Ini({("Width=" + std::to_string(held.width)).c_str(),
-                                    ("Height=" + std::to_string(held.height)).c_str()});
-  std::string file = Ini({width.c_str(), height.c_str()});
-  for (int start = 0; start < 2; ++start) {
-    SCOPED_TRACE(start);
-    RadozRun run(file);
-    run.Start();
-    std::vector<HWND> controls;
-    const HWND main = Shown(run, controls);
-    ASSERT_NE(main, nullptr);
-    ExpectOuterSize(main, held);
-    ExpectChartFitted(controls[kChart], held);
-    ExpectWithinFreeArea(main);
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), heldFile);
-    EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-    file = heldFile;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, HeldStartTest,
-                         testing::Values(Design{99999, 99999}, Design{5000, 3000},
-                                         Design{1500, 900}, Design{600, 99999}),
-                         [](const testing::TestParamInfo<Design>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
-                         });
-
-// A settings file that cannot be written at the start: a box for each dimension that
-// changes, before the window shows; the window opens all the same, at the stored size.
-struct UnwritableStartCase {
-  const char* name;
-  bool folder;       // a folder in the file's place, else a read-only file
-  bool layoutWidth;  // the stored width is the one the window has before it is applied
-  std::size_t boxes;
-};
-
-void PrintTo(const UnwritableStartCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class UnwritableStartTest : public EventsTest,
-                            public testing::WithParamInterface<UnwritableStartCase> {};
-
-TEST_P(UnwritableStartTest, ShowsABoxForEachDimensionThatChanges) {
-  const UnwritableStartCase& row = GetParam();
-  RadozRun run;
-  const int width = row.layoutWidth ? S().Design(LayoutOuterSize().cx) : 500;
-  const std::string widthLine = "Width=" + std::to_string(width);
-  const std::string file = Ini({"Period=5", widthLine.c_str(), "Height=400"});
-  const std::wstring path = WideFromUtf8(run.SettingsPath());
-  if (row.folder) {
-    // Nothing can be read from a folder: the defaults.
-    ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
-  } else {
-    fixture::WriteBytes(run.SettingsPath(), file);
-    ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
-  }
-  EXPECT_EQ(StartThroughBoxes(run), std::vector<std::string>(row.boxes, WriteFailure(run)));
-  std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  if (row.layoutWidth) {
-    EXPECT_EQ(OuterSizeOf(main).cx, LayoutOuterSize().cx);
-    EXPECT_EQ(OuterSizeOf(main).cy, S().Device(400));
-  } else {
-    ExpectOuterSize(main, {width, 400});
-  }
-  // FormCreate went on to the end: the stored fields and a fitted chart.
-  EXPECT_EQ(TextOf(controls[kPerioda]), row.folder ? "2" : "5");
-  ExpectChartFitted(controls[kChart], {S().Design(OuterSizeOf(main).cx), 400});
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), row.folder ? "" : file);
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, UnwritableStartTest,
-                         testing::Values(UnwritableStartCase{"ReadOnly", false, false, 2},
-                                         UnwritableStartCase{"ReadOnlyWidthUnchanged", false, true,
-                                                             1},
-                                         UnwritableStartCase{"AFolder", true, false, 2}),
-                         [](const testing::TestParamInfo<UnwritableStartCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-// ---- "Vykresli", with what the user typed ----
-
-struct PressCase {
-  const char* name;
-  std::array<const char*, 4> typed;  // nullptr: the field as it is
-  std::optional<std::string> box;    // nullopt: no box, and the fields are stored
-};
-
-void PrintTo(const PressCase& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class PressTest : public EventsTest, public testing::WithParamInterface<PressCase> {};
-
-TEST_P(PressTest, DrawsAndStoresOrShowsTheFailure) {
-  const PressCase& row = GetParam();
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-
-  const std::array<std::size_t, 4> fields{kPerioda, kRes, kMin, kMax};
-  std::array<std::string, 4> texts{"2", "100", "1", "2"};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (row.typed[i] != nullptr) {
-      Type(run.ThreadId(), controls[fields[i]], row.typed[i]);
-      texts[i] = row.typed[i];
-    }
-  }
-  PostPress(controls[kButton]);
-  if (row.box.has_value()) {
-    const auto box = run.WaitForBox();
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->caption, "Radoz");
-    EXPECT_EQ(box->text, *row.box);
-    EXPECT_EQ(box->owner, main);
-    EXPECT_NE(box->icon, nullptr);
-    EXPECT_NE(box->ok, nullptr);
-    // Until OK is pressed the window takes no input.
-    EXPECT_FALSE(IsWindowEnabled(main));
-    run.PressOk(*box);
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
-    // The click had given the button the focus; it has it again.
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.ThreadId()) == controls[kButton]; }));
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), kNewFile);
-  } else {
-    const std::string stored = kNewFile + "Period=" + texts[0] + "\r\nResolution=" + texts[1] +
-                               "\r\nMin=" + texts[2] + "\r\nMax=" + texts[3] + "\r\n";
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
-    ASSERT_TRUE(Settle(controls[kButton]));
-    EXPECT_EQ(run.OpenBox(), nullptr) << ReadBox(run.OpenBox()).text;
-  }
-  // The fields keep what the user typed, drawn or not.
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    EXPECT_EQ(TextOf(controls[fields[i]]), texts[i]);
-  }
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, PressTest,
-    testing::Values(
-        PressCase{"Drawn", {"3", nullptr, nullptr, nullptr}, std::nullopt},
-        // Stored as typed, not in a normal form.
-        PressCase{"StoredAsTyped", {"+03", nullptr, " -1", "$A"}, std::nullopt},
-        PressCase{
-            "NotAnInteger", {nullptr, "x", nullptr, nullptr}, "'x' is not a valid integer value."},
-        PressCase{"BlankAfterTheDigits",
-                  {nullptr, "100 ", nullptr, nullptr},
-                  "'100 ' is not a valid integer value."},
-        PressCase{
-            "ResolutionZero", {nullptr, "0", nullptr, nullptr}, "Floating point division by zero."},
-        PressCase{
-            "PeriodsZero", {"0", nullptr, nullptr, nullptr}, "Floating point division by zero."},
-        PressCase{"PeriodsZeroMinimumIsMaximum",
-                  {"0", nullptr, "2", nullptr},
-                  "Invalid floating point operation."},
-        // The resolution is read first: its zero is reported before the others' texts.
-        PressCase{"ResolutionZeroBeforeBadTexts",
-                  {"p", "0", "m", "M"},
-                  "Floating point division by zero."}),
-    [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
-
-// ---- Size changes, the state, and closing ----
-
-TEST_F(EventsTest, EveryResizeFitsTheChartAndStoresTheSize) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  for (const Design size : {Design{640, 480}, Design{300, 120}, Design{200, 90}}) {
-    SCOPED_TRACE(size.width);
-    Resize(main, size);
-    const std::string width = "Width=" + std::to_string(size.width);
-    const std::string height = "Height=" + std::to_string(size.height);
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({width.c_str(), height.c_str()}));
-    ExpectOuterSize(main, size);
-    // Below the margins the chart has no room at all.
-    ExpectChartFitted(controls[kChart], size);
-    // Only the chart changes: the button stays where it was.
-    EXPECT_EQ(PlaceOf(controls[kButton]).left, S().Layout(102));
-  }
-}
-
-// A size change past the free area (the user drags the frame past the screen's edge) ends
-// within it, and that is what is stored.
-TEST_F(EventsTest, AResizePastTheFreeAreaIsHeldWithinIt) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  const Design free = FreeArea();
-  Resize(main, {free.width + 200, free.height + 100});
-  const std::string width = "Width=" + std::to_string(free.width);
-  const std::string height = "Height=" + std::to_string(free.height);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({width.c_str(), height.c_str()}));
-  ExpectOuterSize(main, free);
-  ExpectChartFitted(controls[kChart], free);
-}
-
-TEST_F(EventsTest, MinimiseAndRestoreStoreTheNormalSizeAndMaximiseItsOwn) {
-  RadozRun run(Ini({"Width=520", "Height=420"}));
-  run.Start();
-  std::vector<HWND> controls;
-  const HWND main = Shown(run, controls);
-  ASSERT_NE(main, nullptr);
-  const std::string normal = Ini({"Width=520", "Height=420"});
-  ASSERT_EQ(SettledSettings(run, controls[kButton]), normal);
-  const RECT chartBefore = PlaceOf(controls[kChart]);
-  for (const int command : {SW_MINIMIZE, SW_RESTORE}) {
-    SCOPED_TRACE(command);
-    // Behind the program's back, so that a FormResize that runs shows.
-    fixture::WriteBytes(run.SettingsPath(), Ini({"Width=1", "Height=1"}));
-    ShowWindowAsync(main, command);
-    EXPECT_EQ(SettledSettings(run, controls[kButton]), normal);
-    const RECT chart = PlaceOf(controls[kChart]);
-    EXPECT_EQ(chart.right - chart.left, chartBefore.right - chartBefore.left);
-  }
-  ShowWindowAsync(main, SW_MAXIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return IsZoomed(main) != FALSE; }));
-  // The maximised window's frame hangs past the free area; what is stored is the free area.
-  const Design free = FreeArea();
-  const std::string stored = Ini({("Width=" + std::to_string(free.width)).c_str(),
-                                  ("Height=" + std::to_string(free.height)).c_str()});
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), stored);
-  // The chart fits the free area (its margins reach into the frame that hangs past it).
-  const RECT chart = PlaceOf(controls[kChart]);
-  EXPECT_EQ(chart.right - chart.left, S().Device(free.width - kChartWidthMargin));
-  EXPECT_EQ(chart.bottom - chart.top, S().Device(free.height - kChartHeightMargin));
-  ASSERT_EQ(run.Close(), std::optional<DWORD>(0));
-
-  // The next start: the normal state, at the maximised size, within the free area.
-  RadozRun again(stored);
-  again.Start();
-  const HWND next = Shown(again, controls);
-  ASSERT_NE(next, nullptr);
-  EXPECT_FALSE(IsZoomed(next));
-  ExpectOuterSize(next, free);
-  ExpectWithinFreeArea(next);
-}
-
-TEST_F(EventsTest, ClosingWritesNothing) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  // Typed, not drawn: lost at close.
-  Type(run.ThreadId(), controls[kPerioda], "9");
-  const std::string handEdited = Ini({"Width=500", "Height=400", "; edited meanwhile"});
-  fixture::WriteBytes(run.SettingsPath(), handEdited);
-  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
-  EXPECT_EQ(run.Settings(), handEdited);
-}
-
-// A settings file that becomes unwritable while the program runs: a read-only attribute, or
-// a folder in its place.
-class UnwritableLaterTest : public EventsTest, public testing::WithParamInterface<bool> {
+class ScenarioTest : public EventsTest, public testing::WithParamInterface<std::size_t> {
  protected:
-  void MakeUnwritable(const RadozRun& run) const {
-    const std::wstring path = WideFromUtf8(run.SettingsPath());
-    if (GetParam()) {
-      ASSERT_NE(DeleteFileW(path.c_str()), FALSE);
-      ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
+  // The size a plain window of the main window's style takes when maximised, made in this
+  // process: the windowing system's, not the program's.
+  static SIZE MaximisedPlainWindow() {
+    const HWND probe =
+        CreateWindowExW(WS_EX_CONTROLPARENT, L"STATIC", L"probe", WS_OVERLAPPEDWINDOW, 0, 0, 300,
+                        200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(probe, SW_MAXIMIZE);
+    const SIZE size = OuterSizeOf(probe);
+    DestroyWindow(probe);
+    return size;
+  }
+
+  [[nodiscard]] WineDesk Desk() const {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const SIZE made = LayoutOuterSize();
+    const SIZE maximised = MaximisedPlainWindow();
+    return {{{S().Design(made.cx), S().Design(made.cy)},
+             {kMinimumWindowSize.width, kMinimumWindowSize.height},
+             // The free area rounded down: the largest design size that lies within it.
+             {static_cast<int>((work.right - work.left) * 96 / S().dpi),
+              static_cast<int>((work.bottom - work.top) * 96 / S().dpi)},
+             {S().Design(maximised.cx), S().Design(maximised.cy)}},
+            made};
+  }
+
+  // A window size of the scenarios in device pixels. The window as made, never given a size,
+  // keeps its own, which a design size need not give exactly at this resolution.
+  [[nodiscard]] SIZE DeviceOf(const WineDesk& wine, Size size, bool asMade) const {
+    if (asMade && size == wine.desk.made) {
+      return wine.madeDevice;
+    }
+    return {S().Device(size.width), S().Device(size.height)};
+  }
+
+  static std::string Bytes(const scenario::Lines& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+      bytes += line + "\r\n";
+    }
+    return bytes;
+  }
+
+  // The lines with the stored size's values replaced by `value`, where they stand.
+  static scenario::Lines WithSize(scenario::Lines lines, const std::string& value) {
+    for (std::string& line : lines) {
+      for (const char* key : {"Width=", "Height="}) {
+        if (line.starts_with(key)) {
+          line = key + value;
+        }
+      }
+    }
+    return lines;
+  }
+
+  // On a display: the chart shows the red curve across its area where the series holds
+  // points enough for a line, and no red where it holds none.
+  static void ExpectCurveShown(HWND main, HWND chart, HWND fence, std::size_t points) {
+    ASSERT_TRUE(Settle(fence));
+    // Time for the repaint that the change asked for, and the window manager's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const RECT place = PlaceOf(chart);
+    if (IsIconic(main) != FALSE || place.right - place.left < 100 ||
+        place.bottom - place.top < 100) {
+      return;  // too small for the axes to stand out
+    }
+    const ChartOnScreen seen = SeeChart(chart);
+    // The axes, with points or without, across most of the chart.
+    EXPECT_GT((seen.right - seen.left) * 2, place.right - place.left) << "no bottom axis";
+    EXPECT_GT((seen.bottom - seen.top) * 2, place.bottom - place.top) << "no left axis";
+    if (points >= 2) {
+      EXPECT_GT(seen.redColumns, 0) << points << " points";
+      EXPECT_GE(seen.redColumns * 100, (seen.right - seen.left) * 95) << points << " points";
+      EXPECT_EQ(seen.redOutside, 0);
     } else {
-      ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
+      EXPECT_EQ(seen.redInside + seen.redOutside, 0) << points << " points";
+    }
+  }
+
+  // Takes every box that the step brought, pressing OK on the newest first, until the program
+  // is idle with none open; their texts in the order they came. `whileOpen` runs once, while
+  // the first of them is open.
+  std::vector<std::string> TakeBoxes(RadozRun& run, HWND main, HWND fence,
+                                     std::function<void()>& whileOpen) {
+    std::vector<std::string> texts;
+    std::vector<HWND> seen;
+    while (true) {
+      // Twice: a box that the window holds shows from a message it posts itself while it
+      // handles the step, which may stand behind the first fence.
+      EXPECT_TRUE(Settle(fence) && Settle(fence)) << "the program did not settle";
+      const auto open = TopLevelWindows(run.ProcessId(), kBoxClass);
+      for (const HWND box : open) {
+        if (std::find(seen.begin(), seen.end(), box) == seen.end()) {
+          seen.push_back(box);
+          const Box read = ReadBox(box);
+          texts.push_back(read.text);
+          EXPECT_EQ(read.caption, "Radoz");
+          EXPECT_EQ(read.owner, main);
+          EXPECT_NE(read.icon, nullptr);
+          EXPECT_NE(read.ok, nullptr);
+          // Until OK is pressed the window takes no input.
+          EXPECT_FALSE(IsWindowEnabled(main));
+        }
+      }
+      if (open.empty()) {
+        return texts;
+      }
+      if (whileOpen) {
+        const std::function<void()> step = std::move(whileOpen);
+        whileOpen = nullptr;
+        step();
+        continue;
+      }
+      HWND newest = nullptr;
+      for (const HWND box : seen) {
+        newest = std::find(open.begin(), open.end(), box) != open.end() ? box : newest;
+      }
+      run.PressOk(ReadBox(newest));
     }
   }
 };
 
-TEST_P(UnwritableLaterTest, AResizeShowsTheFailureAndTheChartIsFittedAllTheSame) {
-  RadozRun run;
+// Every row of the shared table that Radoz.exe can run, driven from outside: the boxes in
+// their order, the window's and the chart's sizes, the fields, the file after each step (the
+// stored size's values planted beforehand, so that a write of the same size shows) and the
+// curve on the screen.
+TEST_P(ScenarioTest, LeaveWhatTheUserSees) {
+  const WineDesk wine = Desk();
+  const scenario::Scenario row = scenario::Scenarios(wine.desk)[GetParam()];
+  if (row.notOnWindows != nullptr) {
+    GTEST_SKIP() << row.notOnWindows;
+  }
+  RadozRun run(row.file ? std::optional<std::string>(Bytes(*row.file)) : std::nullopt);
+  const std::wstring path = WideFromUtf8(run.SettingsPath());
+  const std::string fullPath = FullSettingsPath(run);
   std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  MakeUnwritable(run);
-  Resize(main, {610, 410});
-  const auto box = run.WaitForBox();
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, WriteFailure(run));
-  EXPECT_FALSE(IsWindowEnabled(main));
-  ExpectChartFitted(controls[kChart], {610, 410});
-  run.PressOk(*box);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : kNewFile);
+  HWND main = nullptr;
+  scenario::Lines file = row.file.value_or(scenario::Lines{});
+  bool plain = true;  // the file can be changed behind the program's back
+  std::function<void()> whileOpen;
+  std::optional<Size> lastSize;
+  std::optional<std::size_t> points;
+  bool asMade = true;  // the running window has been given no size
+  for (const scenario::Stage& stage : row.stages) {
+    const scenario::Step& step = stage.step;
+    SCOPED_TRACE(scenario::Describe(row, stage));
+    std::vector<std::string> expectedBoxes;
+    for (const std::string& entry : stage.log) {
+      if (scenario::IsBoxEntry(entry)) {
+        expectedBoxes.push_back(scenario::WithPath(scenario::BoxText(entry), fullPath));
+      }
+    }
+    // Planted where the program runs and may write: the stage must write the size over it,
+    // or leave it.
+    const bool live = main != nullptr && step.kind != scenario::Kind::EditFile &&
+                      step.kind != scenario::Kind::Unwritable &&
+                      step.kind != scenario::Kind::ReadOnly;
+    scenario::Lines planted = live && plain ? WithSize(file, "1") : file;
+    if (planted != file) {
+      fixture::WriteBytes(run.SettingsPath(), Bytes(planted));
+    }
+    std::vector<std::string> boxes;
+    switch (step.kind) {
+      case scenario::Kind::Start:
+        asMade = std::none_of(stage.log.begin(), stage.log.end(),
+                              [](const std::string& entry) { return entry.starts_with("apply "); });
+        boxes = StartThroughBoxes(run);
+        main = Shown(run, controls);
+        ASSERT_NE(main, nullptr);
+        break;
+      case scenario::Kind::Show:
+        EXPECT_TRUE(IsWindowVisible(main));
+        break;
+      case scenario::Kind::Type: {
+        const std::size_t fields[] = {kPerioda, kRes, kMin, kMax};
+        Type(run.ThreadId(), controls[fields[static_cast<std::size_t>(step.field)]], step.text);
+        break;
+      }
+      case scenario::Kind::Press:
+        PostPress(controls[kButton]);
+        break;
+      case scenario::Kind::Drag:
+        asMade = false;
+        Resize(main, {step.size.width, step.size.height});
+        break;
+      case scenario::Kind::Minimise:
+      case scenario::Kind::Maximise:
+      case scenario::Kind::Restore: {
+        const int command = step.kind == scenario::Kind::Minimise   ? SW_MINIMIZE
+                            : step.kind == scenario::Kind::Maximise ? SW_MAXIMIZE
+                                                                    : SW_RESTORE;
+        asMade = false;
+        ShowWindowAsync(main, command);
+        EXPECT_TRUE(WaitUntil([&] {
+          return (IsIconic(main) != FALSE) == (command == SW_MINIMIZE) &&
+                 (IsZoomed(main) != FALSE) == (command == SW_MAXIMIZE);
+        }));
+        break;
+      }
+      case scenario::Kind::Close:
+        EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
+        main = nullptr;
+        break;
+      case scenario::Kind::Unwritable:
+        DeleteFileW(path.c_str());
+        ASSERT_NE(CreateDirectoryW(path.c_str(), nullptr), FALSE);
+        plain = false;
+        break;
+      case scenario::Kind::ReadOnly:
+        ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
+        plain = false;
+        break;
+      case scenario::Kind::FailWritesOf:
+        FAIL() << "a row that fails one key's writes must say why Windows cannot run it";
+      case scenario::Kind::ImposedDrag:
+      case scenario::Kind::ImposedDragWhileTheNextBoxIsOpen:
+      case scenario::Kind::Posted:
+        FAIL() << "a row with a size the system imposes must say why Windows cannot run it";
+      case scenario::Kind::DragWhileTheNextBoxIsOpen:
+        asMade = false;
+        whileOpen = [this, &run, plain, main, size = step.size, fence = controls[kButton]] {
+          Resize(main, {size.width, size.height});
+          EXPECT_TRUE(Settle(fence));
+          // Stored inside the box's loop, the box still open.
+          EXPECT_TRUE(run.BoxIsOpen());
+          if (plain) {
+            const scenario::Lines stored = scenario::SplitLines(run.Settings());
+            for (const std::string& line :
+                 {"Width=" + std::to_string(size.width), "Height=" + std::to_string(size.height)}) {
+              EXPECT_NE(std::find(stored.begin(), stored.end(), line), stored.end()) << line;
+            }
+          }
+        };
+        break;
+      case scenario::Kind::EditFile:
+        fixture::WriteBytes(run.SettingsPath(), Bytes(step.lines));
+        break;
+    }
+    if (!live) {
+      planted = scenario::FileAfter(file, {step, {}});
+    }
+    if (main != nullptr && step.kind != scenario::Kind::Start) {
+      boxes = TakeBoxes(run, main, controls[kButton], whileOpen);
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
+      if (step.kind == scenario::Kind::Press && !boxes.empty()) {
+        // The click had given the button the focus; it has it again.
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(run.ThreadId()) == controls[kButton]; }));
+      }
+    }
+    EXPECT_EQ(boxes, expectedBoxes);
+
+    const scenario::Lines written = scenario::ApplyWrites(planted, stage.log);
+    EXPECT_EQ(scenario::SplitLines(main != nullptr ? SettledSettings(run, controls[kButton])
+                                                   : run.Settings()),
+              written);
+    file = scenario::FileAfter(file, stage);
+    if (written != file) {
+      fixture::WriteBytes(run.SettingsPath(), Bytes(file));
+    }
+    points = scenario::LastPoints(stage.log).has_value() ? scenario::LastPoints(stage.log) : points;
+    if (main == nullptr) {
+      continue;
+    }
+    if (const auto fit = scenario::LastFit(stage.log)) {
+      const RECT place = PlaceOf(controls[kChart]);
+      EXPECT_EQ(place.right - place.left, S().Device(fit->width));
+      EXPECT_EQ(place.bottom - place.top, S().Device(fit->height));
+      // Its right and bottom edges as far from the window's outer ones as on a 96-dpi screen
+      // (43 and 65 pixels there, counted in client coordinates), to the device pixel that
+      // rounding may take.
+      if (fit->width > 0 && fit->height > 0 && IsIconic(main) == FALSE && IsZoomed(main) == FALSE) {
+        const SIZE window = OuterSizeOf(main);
+        const Rect& chart = Control("Chart1").geometry;
+        EXPECT_NEAR(window.cx - place.right, S().Device(kChartWidthMargin - chart.left), 1);
+        EXPECT_NEAR(window.cy - place.bottom, S().Device(kChartHeightMargin - chart.top), 1);
+      }
+    }
+    if (S().onScreen && points.has_value() && scenario::LastPoints(stage.log).has_value()) {
+      ExpectCurveShown(main, controls[kChart], controls[kButton], *points);
+    }
+    // Only the chart changes: the button stays where the layout put it.
+    EXPECT_EQ(PlaceOf(controls[kButton]).left, S().Layout(102));
+    if (IsIconic(main) == FALSE) {
+      const SIZE outer = OuterSizeOf(main);
+      lastSize = Size{static_cast<int>(outer.cx), static_cast<int>(outer.cy)};
+    } else {
+      lastSize.reset();
+    }
+  }
+  EXPECT_EQ(file, row.after) << "the row's file at the end is not what its writes leave";
+  if (lastSize.has_value()) {
+    const SIZE expected = DeviceOf(wine, row.window, asMade);
+    EXPECT_EQ(lastSize->width, expected.cx);
+    EXPECT_EQ(lastSize->height, expected.cy);
+  }
+  if (main != nullptr && !S().onScreen && IsIconic(main) == FALSE && IsZoomed(main) == FALSE) {
+    // The window and its frame stand within the free area (on a display the window manager
+    // places the frame, a pixel past the screen's edge at the top under openbox).
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+  }
+  if (main != nullptr) {
+    const std::vector<std::string> fields = scenario::FieldsAfter(row);
+    EXPECT_EQ(TextOf(controls[kPerioda]), fields[0]);
+    EXPECT_EQ(TextOf(controls[kRes]), fields[1]);
+    EXPECT_EQ(TextOf(controls[kMin]), fields[2]);
+    EXPECT_EQ(TextOf(controls[kMax]), fields[3]);
+    EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
+  }
+  EXPECT_EQ(scenario::SplitLines(run.Settings()), row.after);
 }
 
-TEST_P(UnwritableLaterTest, APressDrawsThenShowsTheFailure) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  MakeUnwritable(run);
-  Type(run.ThreadId(), controls[kPerioda], "3");
-  PostPress(controls[kButton]);
-  const auto box = run.WaitForBox();
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, WriteFailure(run));
-  EXPECT_EQ(box->owner, main);
-  run.PressOk(*box);
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), GetParam() ? "" : kNewFile);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, UnwritableLaterTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("AFolder") : std::string("ReadOnly");
+// The rows' number and names are the same on any desk.
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioTest,
+                         testing::Range<std::size_t>(0, scenario::Scenarios({}).size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return scenario::Scenarios({})[info.param].name;
                          });
-
-TEST_F(EventsTest, SizeChangesReachTheProgramWhileABoxIsOpen) {
-  RadozRun run;
-  std::vector<HWND> controls;
-  ASSERT_TRUE(StartedAsNew(run, controls));
-  const HWND main = run.FindMainWindow();
-  Type(run.ThreadId(), controls[kRes], "x");
-  PostPress(controls[kButton]);
-  const auto box = run.WaitForBox();
-  ASSERT_TRUE(box.has_value());
-  // The system imposes a size meanwhile: FormResize runs inside the box's loop.
-  Resize(main, {560, 430});
-  EXPECT_EQ(SettledSettings(run, controls[kButton]), Ini({"Width=560", "Height=430"}));
-  EXPECT_TRUE(run.BoxIsOpen());
-  run.PressOk(*box);
-}
 
 // The box's caption is the program file's name: cut before its first full stop, the first
 // character kept, the rest in lower case. The window's own caption stays.

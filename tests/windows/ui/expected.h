@@ -22,10 +22,12 @@ inline constexpr std::size_t kMin = 8;
 inline constexpr std::size_t kMax = 9;
 
 // The screen's resolution and the window font's height there, as the test run expects them
-// (set by the program's arguments; 96 and 13 unless they say otherwise).
+// (set by the program's arguments; 96 and 13 unless they say otherwise), and whether it shows.
 struct Screen {
   int dpi = 96;
   int textHeight = 13;
+  // The run has a display (Wine's X11 driver), on which the tests read the chart's pixels.
+  bool onScreen = false;
 
   [[nodiscard]] static Screen& Expected() {
     static Screen screen;

@@ -31,6 +31,10 @@ RadozRun::RadozRun(const std::optional<std::string>& settings, const std::wstrin
 }
 
 RadozRun::~RadozRun() {
+  End();
+}
+
+void RadozRun::End() {
   if (m_process.hProcess != nullptr) {
     if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
       ::TerminateProcess(m_process.hProcess, 1);
@@ -38,6 +42,7 @@ RadozRun::~RadozRun() {
     }
     ::CloseHandle(m_process.hThread);
     ::CloseHandle(m_process.hProcess);
+    m_process = {};
   }
 }
 
@@ -61,6 +66,7 @@ std::string RadozRun::Settings() const {
 }
 
 void RadozRun::Start() {
+  End();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring line = L'"' + m_exe + L'"';

@@ -42,9 +42,10 @@ class RadozRun final {
   // The settings file's bytes; empty when there is none (or a folder stands in its place).
   [[nodiscard]] std::string Settings() const;
 
-  // Starts the program; fails the test if it cannot be started.
+  // Starts the program (again, once it has ended); fails the test if it cannot be started.
   void Start();
   [[nodiscard]] DWORD ThreadId() const noexcept { return m_process.dwThreadId; }
+  [[nodiscard]] DWORD ProcessId() const noexcept { return m_process.dwProcessId; }
 
   // The main window once it is shown; null (and a test failure) if it never is.
   [[nodiscard]] HWND WaitForMainWindow();
@@ -63,6 +64,9 @@ class RadozRun final {
   [[nodiscard]] std::optional<DWORD> Close();
 
  private:
+  // Ends the process if it still runs, and lets go of it.
+  void End();
+
   test::TempDir m_folder;
   std::wstring m_exe;
   PROCESS_INFORMATION m_process{};

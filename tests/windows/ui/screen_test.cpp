@@ -1,63 +1,28 @@
 // Radoz.exe on a real display (Wine's X11 driver, under a window manager): what the screen
-// shows. The error box's picture beside its text is the system's stop icon, pixel for pixel,
-// and a picture of the window is kept for the documentation (in RADOZ_SCREENSHOTS).
+// shows. The chart's axes and red curve, read back from the program's window; the error box's
+// picture beside its text is the system's stop icon, pixel for pixel; and a picture of the
+// window is kept for the documentation (in RADOZ_SCREENSHOTS).
 #include <windows.h>
 // After windows.h, which GDI+ builds on.
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/wide_text.h"
 #include "desktop.h"
+#include "expected.h"
 #include "radoz_run.h"
+#include "screen_pixels.h"
 
 namespace radoz::ui_test {
 namespace {
-
-// A 32-bit top-down bitmap of `width` x `height`.
-BITMAPINFO TopDown(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-// A rectangle of the screen as 32-bit pixels, top row first.
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  HBITMAP bitmap = nullptr;  // the same, for saving; owned
-};
-
-Shot Capture(const RECT& area) {
-  Shot shot;
-  shot.width = area.right - area.left;
-  shot.height = area.bottom - area.top;
-  const HDC screen = GetDC(nullptr);
-  const HDC memory = CreateCompatibleDC(screen);
-  const BITMAPINFO info = TopDown(shot.width, shot.height);
-  void* bits = nullptr;
-  shot.bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(memory, shot.bitmap);
-  BitBlt(memory, 0, 0, shot.width, shot.height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const auto* first = static_cast<const std::uint32_t*>(bits);
-  shot.pixels.assign(first, first + static_cast<std::size_t>(shot.width) * shot.height);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return shot;
-}
 
 // The system icon `name` as the box would draw it, on the face colour, at `width` x `height`.
 std::vector<std::uint32_t> DrawnIcon(const wchar_t* name, int width, int height) {
@@ -118,15 +83,83 @@ void LetItPaint(HWND fence) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
-  RadozRun run;
+// Starts the program and lets its window show and paint; the window's controls, none (and a
+// test failure) where it does not show.
+std::vector<HWND> StartedAndPainted(RadozRun& run) {
   run.Start();
   const HWND main = run.WaitForMainWindow();
-  ASSERT_NE(main, nullptr);
-  const std::vector<HWND> controls = Children(main);
-  ASSERT_EQ(controls.size(), 10U);
-  const HWND button = controls[7];
+  if (main == nullptr) {
+    return {};
+  }
+  std::vector<HWND> controls = Children(main);
+  if (controls.size() == kControlCount) {
+    LetItPaint(controls[kButton]);
+  }
+  return controls;
+}
+
+// The chart's own pixels, read back from Radoz.exe's window: the axes and the red curve across
+// the area; no red once a failed draw has emptied the series; a flat line for equal values.
+TEST(ScreenTest, TheChartShowsItsAxesAndTheRedCurve) {
+  RadozRun run;
+  const std::vector<HWND> controls = StartedAndPainted(run);
+  ASSERT_EQ(controls.size(), kControlCount);
+  const HWND chart = controls[kChart];
+  const HWND button = controls[kButton];
+  RECT place{};
+  GetWindowRect(chart, &place);
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
+
+  const ChartOnScreen drawn = SeeChart(chart);
+  // The axes: the left one in the chart's left third (the labels stand left of it), the bottom
+  // one in its lowest third, each across most of the chart.
+  ASSERT_GE(drawn.left, 1);
+  EXPECT_LT(drawn.left, width / 3);
+  EXPECT_GT(drawn.bottom, height * 2 / 3);
+  EXPECT_GT(drawn.bottom - drawn.top, height / 2);
+  EXPECT_GT(drawn.right - drawn.left, width / 2);
+  // The default run of 201 points crosses the whole area, each column red somewhere, and it
+  // swings over most of the area's height; nothing red outside it.
+  const int areaWidth = drawn.right - drawn.left;
+  const int areaHeight = drawn.bottom - drawn.top;
+  EXPECT_GE(drawn.redColumns * 100, areaWidth * 95);
+  EXPECT_GE((drawn.redBottom - drawn.redTop) * 10, areaHeight * 8);
+  EXPECT_EQ(drawn.redOutside, 0);
+
+  // A draw that fails leaves the series empty: the axes stay, the red goes.
+  SendMessageW(controls[kRes], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+  PostPress(button);
+  const auto box = run.WaitForBox();
+  ASSERT_TRUE(box.has_value());
+  run.PressOk(*box);
   LetItPaint(button);
+  const ChartOnScreen empty = SeeChart(chart);
+  EXPECT_GT(empty.bottom - empty.top, height / 2);
+  EXPECT_GT(empty.right - empty.left, width / 2);
+  EXPECT_EQ(empty.redInside + empty.redOutside, 0);
+
+  // Minimum and maximum both 0: a flat line across the vertical middle of the area.
+  SendMessageW(controls[kRes], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"100"));
+  SendMessageW(controls[kMin], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  SendMessageW(controls[kMax], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+  PostPress(button);
+  LetItPaint(button);
+  const ChartOnScreen flat = SeeChart(chart);
+  EXPECT_GE(flat.redColumns * 100, (flat.right - flat.left) * 95);
+  const int middle = (flat.top + flat.bottom) / 2;
+  EXPECT_GE(flat.redTop, middle - 2);
+  EXPECT_LE(flat.redBottom, middle + 2);
+  EXPECT_EQ(flat.redOutside, 0);
+  EXPECT_EQ(run.Close(), std::optional<DWORD>(0));
+}
+
+TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
+  RadozRun run;
+  const std::vector<HWND> controls = StartedAndPainted(run);
+  ASSERT_EQ(controls.size(), kControlCount);
+  const HWND main = run.FindMainWindow();
+  const HWND button = controls[kButton];
 
   RECT window{};
   GetWindowRect(main, &window);
@@ -142,7 +175,7 @@ TEST(ScreenTest, TheWindowAsItShowsAndTheBoxWithTheStopIcon) {
   }
   DeleteObject(shot.bitmap);
 
-  SendMessageW(controls[6], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
+  SendMessageW(controls[kRes], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x"));
   PostPress(button);
   const auto box = run.WaitForBox();
   ASSERT_TRUE(box.has_value());

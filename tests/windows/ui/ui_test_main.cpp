@@ -1,5 +1,5 @@
 // The UI tests' main: --screen-dpi=N and --text-height=N name the screen the Wine prefix is
-// set up for, which is checked before any test runs.
+// set up for, which is checked before any test runs; --on-screen says that it has a display.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   auto& screen = radoz::ui_test::Screen::Expected();
   for (int i = 1; i < argc; ++i) {
-    if (!TakeNumber(argv[i], "--screen-dpi=", screen.dpi) &&
-        !TakeNumber(argv[i], "--text-height=", screen.textHeight)) {
+    if (std::strcmp(argv[i], "--on-screen") == 0) {
+      screen.onScreen = true;
+    } else if (!TakeNumber(argv[i], "--screen-dpi=", screen.dpi) &&
+               !TakeNumber(argv[i], "--text-height=", screen.textHeight)) {
       std::fprintf(stderr, "unknown argument %s\n", argv[i]);
       return 2;
     }
