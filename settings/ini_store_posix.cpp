@@ -288,8 +288,7 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
         return Joined::FolderRefuses;
       return Joined::Failed;
     }
-    PosixTurnLocks locks(m_fd);
-    if (!detail::AwaitDraw(locks, m_bound))
+    if (!Lock(m_fd.Get(), F_WRLCK, m_bound, RangeOf(detail::kDrawLock)))
       return Joined::Failed;
     struct stat held {};
     if (::fstat(m_fd.Get(), &held) != 0)
@@ -308,7 +307,8 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
         !SetMode(m_fd.Get(), mode)) {
       return Joined::Failed;
     }
-    m_ticket = detail::DrawTicket(locks, m_bound);
+    PosixTurnLocks locks(m_fd);
+    m_ticket = detail::DrawTicket(locks);
     return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
   }
 }

@@ -383,7 +383,7 @@ Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
     Win32TurnLocks locks(m_path, m_file.Get());
     // The last write to leave may delete the file meanwhile (and a wait can then open it no
     // more): the file of that name as it is now.
-    const bool drawing = detail::AwaitDraw(locks, m_bound);
+    const bool drawing = locks.Lock(detail::kDrawLock, m_bound, {});
     if (!StillNamed(path, m_file.Get()))
       continue;
     if (!drawing)
@@ -399,7 +399,7 @@ Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
         return Joined::Failed;
       continue;
     }
-    m_ticket = detail::DrawTicket(locks, m_bound);
+    m_ticket = detail::DrawTicket(locks);
     return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
   }
 }

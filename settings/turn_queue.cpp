@@ -84,23 +84,10 @@ bool WaitOnThread(std::function<bool()> lock, std::function<void()> unlock,
   }
 }
 
-bool AwaitDraw(TurnLocks& locks, std::chrono::milliseconds bound) {
-  // Others drawing move the highest ticket held (or, once the queue has emptied, start it
-  // again): a wait among many fails only when none has drawn for `bound`.
-  const auto drawn = [&locks] {
-    const std::optional<std::uint64_t> highest = HeldTicket(locks, true, kTicketCount);
-    return highest ? *highest + 1 : 0;
-  };
-  return locks.Lock(kDrawLock, bound, drawn);
-}
-
-std::optional<std::uint64_t> DrawTicket(TurnLocks& locks, std::chrono::milliseconds bound) {
+std::optional<std::uint64_t> DrawTicket(TurnLocks& locks) {
   const std::optional<std::uint64_t> highest = HeldTicket(locks, true, kTicketCount);
   const std::uint64_t ticket = highest ? *highest + 1 : 0;
-  // Only a moment's question of another write (where the system asks by taking the range)
-  // can stand in the way of a ticket drawn with the first byte held.
-  const LockRange own{kTicketBase + ticket, 1};
-  const bool held = ticket < kTicketCount && (locks.TryLock(own) || locks.Lock(own, bound, {}));
+  const bool held = ticket < kTicketCount && locks.TryLock({kTicketBase + ticket, 1});
   locks.Unlock(kDrawLock);
   if (!held)
     return std::nullopt;

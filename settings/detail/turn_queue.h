@@ -58,13 +58,9 @@ class TurnLocks {
 [[nodiscard]] bool WaitOnThread(std::function<bool()> lock, std::function<void()> unlock,
                                 std::chrono::milliseconds bound, const Progress& progress);
 
-// Takes the first byte, to draw a ticket; fails only after `bound` in which no other write
-// drew one.
-[[nodiscard]] bool AwaitDraw(TurnLocks& locks, std::chrono::milliseconds bound);
 // Draws this write's ticket with the first byte held (which it lets go): nothing when none is
 // left or it cannot be held.
-[[nodiscard]] std::optional<std::uint64_t> DrawTicket(TurnLocks& locks,
-                                                      std::chrono::milliseconds bound);
+[[nodiscard]] std::optional<std::uint64_t> DrawTicket(TurnLocks& locks);
 // Waits until every write before `ticket` is done; fails only after `bound` in which no turn
 // was served.
 [[nodiscard]] bool AwaitTurn(TurnLocks& locks, std::uint64_t ticket,
