@@ -377,12 +377,13 @@ TEST_F(Win32FileLayer, TurnHeldTooLongFailsTheWrite) {
 
 // Writes that wait have their turns in the order they came, and none fails for waiting
 // longer than the bound while the ones before it are served: each write here holds its turn
-// for 300 ms, the bound is 500 ms, and the last of five waits about 1.2 s.
+// for 700 ms, the bound is 2 s (Wine takes a while to start the first threads), and the last
+// of five waits about 3 s.
 TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
   WriteBytes(m_path, kOldFile);
   const std::string turn = m_dir.File(ini::TurnName(m_path));
   constexpr int kWriters = 5;
-  constexpr auto kHold = std::chrono::milliseconds(300);
+  constexpr auto kHold = std::chrono::milliseconds(700);
   std::mutex logged;
   std::string order;
   std::promise<void> release;
@@ -390,7 +391,7 @@ TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
   std::vector<std::future<bool>> writers;
   for (int w = 0; w < kWriters; ++w) {
     ini::WriteSteps steps = ini::SystemWriteSteps();
-    steps.lockWait = std::chrono::milliseconds(500);
+    steps.lockWait = std::chrono::milliseconds(2000);
     steps.commit = [&, w, released, rename = steps.commit](const std::string& temporary,
                                                            const std::string& target) {
       if (w == 0)
