@@ -308,7 +308,7 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
       return Joined::Failed;
     }
     PosixTurnLocks locks(m_fd);
-    m_ticket = detail::DrawTicket(locks);
+    m_ticket = detail::DrawTicket(locks, m_bound);
     return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
   }
 }

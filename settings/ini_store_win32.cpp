@@ -399,7 +399,7 @@ Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
         return Joined::Failed;
       continue;
     }
-    m_ticket = detail::DrawTicket(locks);
+    m_ticket = detail::DrawTicket(locks, m_bound);
     return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
   }
 }

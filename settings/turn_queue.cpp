@@ -84,10 +84,13 @@ bool WaitOnThread(std::function<bool()> lock, std::function<void()> unlock,
   }
 }
 
-std::optional<std::uint64_t> DrawTicket(TurnLocks& locks) {
+std::optional<std::uint64_t> DrawTicket(TurnLocks& locks, std::chrono::milliseconds bound) {
   const std::optional<std::uint64_t> highest = HeldTicket(locks, true, kTicketCount);
   const std::uint64_t ticket = highest ? *highest + 1 : 0;
-  const bool held = ticket < kTicketCount && locks.TryLock({kTicketBase + ticket, 1});
+  // Only a moment's question of another (where the system asks by taking the range) can
+  // stand in the way of a ticket drawn with the first byte held.
+  const LockRange own{kTicketBase + ticket, 1};
+  const bool held = ticket < kTicketCount && (locks.TryLock(own) || locks.Lock(own, bound, {}));
   locks.Unlock(kDrawLock);
   if (!held)
     return std::nullopt;

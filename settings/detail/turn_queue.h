@@ -60,7 +60,8 @@ class TurnLocks {
 
 // Draws this write's ticket with the first byte held (which it lets go): nothing when none is
 // left or it cannot be held.
-[[nodiscard]] std::optional<std::uint64_t> DrawTicket(TurnLocks& locks);
+[[nodiscard]] std::optional<std::uint64_t> DrawTicket(TurnLocks& locks,
+                                                      std::chrono::milliseconds bound);
 // Waits until every write before `ticket` is done; fails only after `bound` in which no turn
 // was served.
 [[nodiscard]] bool AwaitTurn(TurnLocks& locks, std::uint64_t ticket,
