@@ -88,7 +88,7 @@ struct WriteSteps {
 // the next write finds what a killed one left without listing the folder.
 [[nodiscard]] std::string TemporaryPrefix(std::string_view target);
 [[nodiscard]] std::string TemporaryName(std::string_view target);
-// The name of the file whose locks order the writes to `target` (POSIX), made the same way.
+// The name of the file whose locks order the writes to `target`, made the same way.
 [[nodiscard]] std::string TurnName(std::string_view target);
 
 // Changes the file at `path` by the splice that `plan` makes of its old bytes (none when the
@@ -135,8 +135,11 @@ struct WriteSteps {
 // - The target must be a regular file that this process may write and read.
 // Memory: fixed buffers (about 2 MiB at most) and the splice's insert, whatever the file's size.
 // On Windows the same, with the system's own means and these differences:
-// - The turn is the temporary file, made anew (a file of that name that no write holds is
-//   deleted first) and held open with no sharing but deletion; waits for it poll. The old
+// - The queue's tickets are LockFileEx locks on the turn file, each wait blocking on a thread
+//   and a handle of its own (the last write to leave deletes the file). The temporary file
+//   is made anew once the turn is had (a file of that name that no write holds is deleted
+//   first) and held open with no sharing but deletion; a write of a program that takes no
+//   ticket is waited for by polling. The old
 //   file is held open sharing reads and deletion only (a write in place holds it sharing
 //   reads only); a process that holds the file open sharing no writing holds up a write in
 //   place.

@@ -8,17 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "settings/detail/file_layer.h"
 #include "settings/detail/file_place.h"
+#include "settings/detail/turn_queue.h"
 #include "settings/detail/unfinished_write.h"
 #include "settings/ini_store.h"
 
@@ -126,64 +123,30 @@ constexpr int kGetLock = F_GETLK;
   return ::fcntl(fd, kSetLock, &lock) == 0;
 }
 
-// What a wait for a lock on a thread of its own shares with the write that waits.
-struct LockWait {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  bool had = false;
-};
-
 // The same, waited for in the kernel, which hands a lock over the moment that its holder lets
-// go (and wakes the waiters in the order they came), so no wait polls. The kernel's wait has
-// no bound of its own: it runs on a thread of its own over a duplicate of `fd` (the same open
-// file, which so gets the lock), and the write stops waiting after `bound` unless
-// `progress`, asked then, has moved on since (others are having their turns), in which case
-// it waits for another `bound`. A thread that is left waiting lets go of what it gets and of
-// its duplicate.
+// go, so no wait polls. The kernel's wait has no bound of its own: it runs on a thread of its
+// own over a duplicate of `fd` (the same open file, which so gets the lock); see
+// detail::WaitOnThread for the bound.
 [[nodiscard]] bool Lock(int fd, short type, std::chrono::milliseconds bound, Range range = {},
-                        const std::function<std::uint64_t()>& progress = {}) {
+                        const detail::Progress& progress = {}) {
   if (TryLock(fd, type, range))
     return true;
   if (errno != EAGAIN && errno != EACCES && errno != EINTR)
     return false;
-  const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (duplicate < 0)
+  const auto duplicate = std::make_shared<Descriptor>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!duplicate->IsOpen())
     return false;
-  const auto wait = std::make_shared<LockWait>();
-  try {
-    std::thread([wait, duplicate, type, range] {
-      struct flock lock = LockOf(type, range);
-      int result = 0;
-      do {
-        result = ::fcntl(duplicate, kSetLockWaiting, &lock);
-      } while (result != 0 && errno == EINTR);
-      {
-        const std::lock_guard<std::mutex> hold(wait->mutex);
-        wait->done = true;
-        wait->had = result == 0;
-      }
-      wait->ended.notify_one();
-      ::close(duplicate);
-    }).detach();
-  } catch (const std::system_error&) {
-    ::close(duplicate);
-    return false;
-  }
-  std::uint64_t seen = progress ? progress() : 0;
-  std::unique_lock<std::mutex> hold(wait->mutex);
-  for (;;) {
-    if (wait->ended.wait_for(hold, bound, [&wait] { return wait->done; }))
-      return wait->had;
-    if (!progress)
-      return false;
-    hold.unlock();
-    const std::uint64_t now = progress();
-    hold.lock();
-    if (now == seen)
-      return false;
-    seen = now;
-  }
+  return detail::WaitOnThread(
+      [duplicate, type, range] {
+        struct flock lock = LockOf(type, range);
+        int result = 0;
+        do {
+          result = ::fcntl(duplicate->Get(), kSetLockWaiting, &lock);
+        } while (result != 0 && errno == EINTR);
+        return result == 0;
+      },
+      [duplicate, range] { static_cast<void>(TryLock(duplicate->Get(), F_UNLCK, range)); }, bound,
+      progress);
 }
 
 // The file being written, as it stood when it was opened.
@@ -250,45 +213,36 @@ struct Target {
   return ::fchmod(fd, mode) == 0 || KeepsNoOwnership(errno) || errno == EPERM;
 }
 
-// The queue of the writes to one file, in which each has its turn in the order it came: the
-// byte-range locks of an empty file beside the target (TurnName). Its first byte is held just
-// long enough to draw a ticket, one above every ticket held; a ticket's own byte (kSlots +
-// ticket) is held by its write from then on, until its turn is over; a write's turn comes
-// when it can lock the bytes of every ticket below its own, that is when every write that
-// came before it is done or killed. The file holds no bytes (FAT through FUSE does not show
-// one process what another wrote through a file that both hold open), and the last write to
-// leave removes it.
-constexpr off_t kSlots = off_t{1} << 40;
-constexpr off_t kSlotCount = off_t{1} << 40;
-constexpr Range kTicketLock{0, 1};
-
-// Whether another open file holds a lock on any byte of `range` of `fd`.
-[[nodiscard]] bool HeldByOther(int fd, Range range) {
-  struct flock lock = LockOf(F_WRLCK, range);
-  return ::fcntl(fd, kGetLock, &lock) == 0 && lock.l_type != F_UNLCK;
+[[nodiscard]] Range RangeOf(detail::LockRange range) {
+  return {static_cast<off_t>(range.start), static_cast<off_t>(range.length)};
 }
 
-// The highest (or lowest) ticket that another holds, found by halving; -1 when none.
-[[nodiscard]] off_t HeldTicket(int fd, bool highest) {
-  off_t low = 0;
-  off_t high = kSlotCount;  // one is held in [low, high)
-  if (!HeldByOther(fd, {kSlots, kSlotCount}))
-    return -1;
-  while (high - low > 1) {
-    const off_t middle = low + (high - low) / 2;
-    const bool above = HeldByOther(fd, {kSlots + middle, high - middle});
-    const bool upper = highest ? above : !HeldByOther(fd, {kSlots + low, middle - low});
-    if (upper)
-      low = middle;
-    else
-      high = middle;
+// The queue's locks (detail/turn_queue.h): open-file-description locks on the turn file.
+class PosixTurnLocks final : public detail::TurnLocks {
+ public:
+  explicit PosixTurnLocks(const Descriptor& fd) : m_fd(fd) {}
+  bool TryLock(detail::LockRange range) override {
+    return ini::TryLock(m_fd.Get(), F_WRLCK, RangeOf(range));
   }
-  return low;
-}
+  bool Lock(detail::LockRange range, std::chrono::milliseconds bound,
+            const detail::Progress& progress) override {
+    return ini::Lock(m_fd.Get(), F_WRLCK, bound, RangeOf(range), progress);
+  }
+  void Unlock(detail::LockRange range) override {
+    static_cast<void>(ini::TryLock(m_fd.Get(), F_UNLCK, RangeOf(range)));
+  }
+  bool HeldByOther(detail::LockRange range) override {
+    struct flock lock = LockOf(F_WRLCK, RangeOf(range));
+    return ::fcntl(m_fd.Get(), kGetLock, &lock) == 0 && lock.l_type != F_UNLCK;
+  }
+
+ private:
+  const Descriptor& m_fd;
+};
 
 class Queue final {
  public:
-  // Takes a ticket and waits for its turn (see Lock for the bound).
+  // Takes a ticket and waits for its turn (see detail::AwaitTurn for the bound).
   enum class Joined { Yes, FolderRefuses, Failed };
   [[nodiscard]] Joined Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps);
   // Ends the turn, and removes the file when no other write holds a ticket.
@@ -300,6 +254,7 @@ class Queue final {
   std::string m_name;
   std::chrono::milliseconds m_bound{};
   Descriptor m_fd;
+  std::optional<std::uint64_t> m_ticket;
 };
 
 Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const WriteSteps& steps) {
@@ -333,7 +288,7 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
         return Joined::FolderRefuses;
       return Joined::Failed;
     }
-    if (!Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock))
+    if (!Lock(m_fd.Get(), F_WRLCK, m_bound, RangeOf(detail::kDrawLock)))
       return Joined::Failed;
     struct stat held {};
     if (::fstat(m_fd.Get(), &held) != 0)
@@ -352,34 +307,17 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
         !SetMode(m_fd.Get(), mode)) {
       return Joined::Failed;
     }
-    const off_t ticket = HeldTicket(m_fd.Get(), true) + 1;
-    if (ticket >= kSlotCount || !TryLock(m_fd.Get(), F_WRLCK, {kSlots + ticket, 1}))
-      return Joined::Failed;
-    static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, kTicketLock));
-    if (ticket == 0)
-      return Joined::Yes;
-    // The ticket just below this one first, so that each write that ends wakes the one after
-    // it alone; then all of them, which holds at once unless one was killed while it waited.
-    // The turns move on while the lowest ticket held rises.
-    const int fd = m_fd.Get();
-    const auto served = [fd] { return static_cast<std::uint64_t>(HeldTicket(fd, false)); };
-    const Range before{kSlots, ticket};
-    if (!Lock(fd, F_WRLCK, m_bound, {kSlots + ticket - 1, 1}, served) ||
-        (!TryLock(fd, F_WRLCK, before) && !Lock(fd, F_WRLCK, m_bound, before, served))) {
-      return Joined::Failed;
-    }
-    // Let go again, so that the lowest ticket held is this one while it has its turn.
-    static_cast<void>(TryLock(fd, F_UNLCK, before));
-    return Joined::Yes;
+    PosixTurnLocks locks(m_fd);
+    m_ticket = detail::DrawTicket(locks, m_bound);
+    return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
   }
 }
 
 void Queue::Leave() {
   if (!m_fd.IsOpen())
     return;
-  static_cast<void>(TryLock(m_fd.Get(), F_UNLCK, {kSlots, 0}));
-  if (Lock(m_fd.Get(), F_WRLCK, m_bound, kTicketLock) &&
-      !HeldByOther(m_fd.Get(), {kSlots, kSlotCount}) &&
+  PosixTurnLocks locks(m_fd);
+  if (detail::EndTurn(locks, m_ticket, m_bound) &&
       StillNamed(m_place->folder.Get(), m_name, m_fd.Get())) {
     ::unlinkat(m_place->folder.Get(), m_name.c_str(), 0);
   }

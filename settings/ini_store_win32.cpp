@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "base/wide_text.h"
 #include "settings/detail/file_layer.h"
+#include "settings/detail/turn_queue.h"
 #include "settings/detail/unfinished_write.h"
 #include "settings/ini_store.h"
 #include "settings/settings_path.h"
@@ -183,16 +186,20 @@ struct Seen {
   return true;
 }
 
+// Whether two handles hold the same file.
+[[nodiscard]] bool SameFile(HANDLE one, HANDLE other) {
+  Seen a;
+  Seen b;
+  return SeenOf(one, a) && SeenOf(other, b) && a.volume == b.volume && a.index == b.index;
+}
+
 // Whether `path` still names the file that `handle` holds.
 [[nodiscard]] bool StillNamed(const std::string& path, HANDLE handle) {
   const HANDLE named = ::CreateFileW(WideFromUtf8(path).c_str(), 0, kShareAll, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE)
     return false;
-  Seen a;
-  Seen b;
-  const bool same =
-      SeenOf(named, a) && SeenOf(handle, b) && a.volume == b.volume && a.index == b.index;
+  const bool same = SameFile(named, handle);
   ::CloseHandle(named);
   return same;
 }
@@ -239,6 +246,174 @@ struct Target {
   return true;
 }
 
+// A handle of its own, closed with it.
+class Handle final {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) noexcept : m_handle(handle) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) noexcept {
+    if (m_handle != INVALID_HANDLE_VALUE)
+      ::CloseHandle(m_handle);
+    m_handle = handle;
+  }
+  [[nodiscard]] HANDLE Get() const noexcept { return m_handle; }
+  [[nodiscard]] bool IsOpen() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE m_handle;
+};
+
+// The turn file (detail/turn_queue.h), opened by every write sharing everything: its locks
+// need reading or writing, and the last write to leave deletes it.
+constexpr DWORD kTurnAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+
+[[nodiscard]] HANDLE OpenTurnFile(const std::string& path, DWORD disposition) {
+  return ::CreateFileW(WideFromUtf8(path).c_str(), kTurnAccess, kShareAll, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// An exclusive lock of `range` through `handle`.
+[[nodiscard]] bool LockRange(HANDLE handle, detail::LockRange range, bool wait) {
+  OVERLAPPED at = At(static_cast<FileOffset>(range.start));
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  return ::LockFileEx(handle, flags, 0, static_cast<DWORD>(range.length),
+                      static_cast<DWORD>(range.length >> kBitsPerWord), &at) != 0;
+}
+
+void UnlockRange(HANDLE handle, detail::LockRange range) {
+  OVERLAPPED at = At(static_cast<FileOffset>(range.start));
+  static_cast<void>(::UnlockFileEx(handle, 0, static_cast<DWORD>(range.length),
+                                   static_cast<DWORD>(range.length >> kBitsPerWord), &at));
+}
+
+// The queue's locks: LockFileEx on the turn file's handle. Windows has no question for who
+// holds a lock, so HeldByOther takes the range for a moment and lets go. A wait runs on a
+// thread of its own through a handle of its own (a synchronous file takes one call at a time,
+// so a wait through the write's own handle would hold up its other calls; Wine does not finish
+// a lock's wait through an overlapped one): it waits until the range is free, lets go at once,
+// and the write then takes the range through its own handle, or waits again if another came
+// between.
+class Win32TurnLocks final : public detail::TurnLocks {
+ public:
+  Win32TurnLocks(const std::string& path, HANDLE handle) : m_path(path), m_handle(handle) {}
+  bool TryLock(detail::LockRange range) override { return LockRange(m_handle, range, false); }
+  bool Lock(detail::LockRange range, std::chrono::milliseconds bound,
+            const detail::Progress& progress) override {
+    for (;;) {
+      if (TryLock(range))
+        return true;
+      if (::GetLastError() != ERROR_LOCK_VIOLATION)
+        return false;
+      auto waiter = std::make_shared<Handle>(OpenTurnFile(m_path, OPEN_EXISTING));
+      if (!waiter->IsOpen() || !SameFile(waiter->Get(), m_handle))
+        return false;
+      if (!detail::WaitOnThread(
+              [waiter, range] {
+                if (!LockRange(waiter->Get(), range, true))
+                  return false;
+                UnlockRange(waiter->Get(), range);
+                return true;
+              },
+              [] {}, bound, progress)) {
+        return false;
+      }
+    }
+  }
+  void Unlock(detail::LockRange range) override { UnlockRange(m_handle, range); }
+  bool HeldByOther(detail::LockRange range) override {
+    if (!TryLock(range))
+      return true;
+    Unlock(range);
+    return false;
+  }
+
+ private:
+  const std::string& m_path;
+  HANDLE m_handle;
+};
+
+// A write's place in the queue of the writes to its file.
+class Queue final {
+ public:
+  enum class Joined { Yes, FolderRefuses, Failed };
+  // Takes a ticket and waits for its turn (see detail::AwaitTurn for the bound).
+  [[nodiscard]] Joined Join(const std::string& path, const WriteSteps& steps);
+  // Ends the turn, and deletes the file when no other write holds a ticket.
+  void Leave();
+  ~Queue() { Leave(); }
+
+ private:
+  std::string m_path;
+  std::chrono::milliseconds m_bound{};
+  Handle m_file;
+  std::optional<std::uint64_t> m_ticket;
+};
+
+// Marks the file that `handle` holds, under the name it was opened by, to go when its last
+// handle closes.
+[[nodiscard]] bool DeleteOnClose(HANDLE handle) {
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof(gone)) != 0;
+}
+
+Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
+  m_path = path;
+  m_bound = steps.lockWait;
+  const Clock::time_point deadline = Clock::now() + steps.lockWait;
+  for (bool first = true;; first = false) {
+    if (!first && Clock::now() >= deadline)
+      return Joined::Failed;
+    m_file.Reset(OpenTurnFile(path, OPEN_ALWAYS));
+    if (!m_file.IsOpen()) {
+      const DWORD error = ::GetLastError();
+      const bool exists =
+          ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+      if (!exists && detail::FolderRefusesNewFiles(ErrnoOf(error)))
+        return Joined::FolderRefuses;
+      // Deleted by the last write to leave, and still held open by others that came
+      // meanwhile: gone once they see it and let go.
+      if (error != ERROR_ACCESS_DENIED)
+        return Joined::Failed;
+      std::this_thread::sleep_for(kLockPoll);
+      continue;
+    }
+    Win32TurnLocks locks(m_path, m_file.Get());
+    // The last write to leave may delete the file meanwhile (and a wait can then open it no
+    // more): the file of that name as it is now.
+    const bool drawing = locks.Lock(detail::kDrawLock, m_bound, {});
+    if (!StillNamed(path, m_file.Get()))
+      continue;
+    if (!drawing)
+      return Joined::Failed;
+    // A name with another link, or no plain file, is none of ours: only the name goes.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(m_file.Get()) != FILE_TYPE_DISK ||
+        ::GetFileInformationByHandle(m_file.Get(), &info) == 0)
+      return Joined::Failed;
+    if (info.nNumberOfLinks != 1 ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      if (!DeleteOnClose(m_file.Get()))
+        return Joined::Failed;
+      continue;
+    }
+    m_ticket = detail::DrawTicket(locks, m_bound);
+    return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
+  }
+}
+
+void Queue::Leave() {
+  if (!m_file.IsOpen())
+    return;
+  Win32TurnLocks locks(m_path, m_file.Get());
+  if (detail::EndTurn(locks, m_ticket, m_bound) && StillNamed(m_path, m_file.Get()))
+    static_cast<void>(DeleteOnClose(m_file.Get()));
+  m_file.Reset();
+  m_ticket.reset();
+}
+
 // This write's temporary file, which is its turn among the writes to the same file: made anew
 // by this write (never a file of that name opened and cut), and held sharing nothing but
 // deletion (which the rename needs), so that no other write, nor any reader, can open it
@@ -273,8 +448,9 @@ enum class Turn { Had, FolderRefuses, Failed };
   return known ? Join(info.nFileIndexHigh, info.nFileIndexLow) : 0;
 }
 
-// Waits, polling, until the turn is had. It fails only when the same write has held the turn
-// for `lockWait`: while the turns pass from one write to the next, it waits on.
+// Makes the temporary file once the queue has given this write its turn; it waits, polling,
+// only while a write that took no ticket (a killed one's file aside) holds it. It fails only
+// when the same write has held it for `lockWait`.
 [[nodiscard]] Turn TakeTurn(const std::string& temporary, const WriteSteps& steps, Descriptor& fd) {
   Clock::time_point deadline = Clock::now() + steps.lockWait;
   std::uint64_t holder = 0;
@@ -461,7 +637,18 @@ enum class Security { Kept, CannotKeep, Failed };
 
 [[nodiscard]] Outcome WriteOnce(const std::string& path, const EditPlanner& plan,
                                 const WriteSteps& steps) {
-  const std::string temporary = DirectoryPart(path, detail::kFileSeparators) + TemporaryName(path);
+  const std::string folder = DirectoryPart(path, detail::kFileSeparators);
+  const std::string temporary = folder + TemporaryName(path);
+  // Left last, once the temporary file is renamed or removed.
+  Queue queue;
+  switch (queue.Join(folder + TurnName(path), steps)) {
+    case Queue::Joined::Yes:
+      break;
+    case Queue::Joined::FolderRefuses:
+      return WriteInPlace(path, plan, steps, Clock::now() + steps.lockWait);
+    case Queue::Joined::Failed:
+      return Outcome::Failed;
+  }
   Descriptor turn;
   const Turn taken = TakeTurn(temporary, steps, turn);
   // The other waits are bounded from the moment the turn is had.

@@ -17,9 +17,11 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/wide_text.h"
 #include "file_layer_fixtures.h"
@@ -371,6 +373,69 @@ TEST_F(Win32FileLayer, TurnHeldTooLongFailsTheWrite) {
   EXPECT_EQ(ReadBytes(m_path), std::string(kOldFile) + "Height=400\r\n");
   ASSERT_TRUE(Update(steps)) << "the lock outlived its holder";
   EXPECT_EQ(m_dir.Names(), OnlyTheFile());
+}
+
+// Writes that wait have their turns in the order they came, and none fails for waiting
+// longer than the bound while the ones before it are served: each write here holds its turn
+// for 700 ms, the bound is 2 s (Wine takes a while to start the first threads), and the last
+// of five waits about 3 s.
+TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
+  WriteBytes(m_path, kOldFile);
+  const std::string turn = m_dir.File(ini::TurnName(m_path));
+  constexpr int kWriters = 5;
+  constexpr auto kHold = std::chrono::milliseconds(700);
+  std::mutex logged;
+  std::string order;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::future<bool>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    ini::WriteSteps steps = ini::SystemWriteSteps();
+    steps.lockWait = std::chrono::milliseconds(2000);
+    steps.commit = [&, w, released, rename = steps.commit](const std::string& temporary,
+                                                           const std::string& target) {
+      if (w == 0)
+        released.wait();
+      {
+        const std::lock_guard<std::mutex> hold(logged);
+        order += std::to_string(w);
+      }
+      std::this_thread::sleep_for(kHold);
+      return rename(temporary, target);
+    };
+    writers.push_back(std::async(std::launch::async, [this, w, steps] {
+      return ini::UpdateWholeFile(m_path, Storing("W" + std::to_string(w), "v"), steps);
+    }));
+    // The next one comes once this one holds its ticket, the byte of the queue's file at
+    // (1 << 40) + its place in the queue: a lock there is refused.
+    bool queued = false;
+    for (int spin = 0; spin < 20000 && !queued; ++spin) {
+      const HANDLE file = ::CreateFileW(WideFromUtf8(turn).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        OVERLAPPED at{};
+        at.OffsetHigh = 1u << 8;
+        at.Offset = static_cast<DWORD>(w);
+        if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+          ::UnlockFileEx(file, 0, 1, 0, &at);
+        else
+          queued = ::GetLastError() == ERROR_LOCK_VIOLATION;
+        ::CloseHandle(file);
+      }
+      if (!queued)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(queued) << "writer " << w << " took no ticket";
+  }
+  release.set_value();
+  for (auto& writer : writers)
+    EXPECT_TRUE(writer.get()) << "a waiting write failed";
+  EXPECT_EQ(order, "01234");
+  const radoz::TIniFile ini(m_path);
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_EQ(ini.ReadString("Param", "W" + std::to_string(w), "lost"), "v");
+  EXPECT_EQ(m_dir.Names(), OnlyTheFile()) << "the last write left the queue's file";
 }
 
 // While a write has its turn, the old file is shared for reading only: an editor cannot save

@@ -2,8 +2,10 @@
 // text outside the ANSI code page goes through unchanged.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fixture_bytes.h"
 #include "tool_run.h"
@@ -46,6 +48,37 @@ TEST_F(RadozIniWindows, FailureMessageShowsThePathUnchanged) {
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(run.err, "Unable to write to " + path + "\r\n");
   EXPECT_EQ(run.out, "");
+}
+
+// Eight programs writing one file at once, each its own keys: every write succeeds while the
+// others are served, and no key is lost.
+TEST_F(RadozIniWindows, EightWritersAtOnceNoneFailsNoKeyLost) {
+  constexpr int kWriters = 8;
+  constexpr int kKeys = 3;
+  const std::string path = m_dir.File("Setting.ini");
+  std::vector<std::future<std::string>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::async(std::launch::async, [&path, w] {
+      const TempDir output;  // each run's own stdout and stderr
+      std::string failures;
+      for (int key = 0; key < kKeys; ++key) {
+        const std::string name = "W" + std::to_string(w) + "_" + std::to_string(key);
+        const ToolRun run =
+            RunTool(RADOZ_INI_RELATIVE, {"write", path, "Param", name, "1"}, output);
+        if (run.exitCode != 0)
+          failures += name + ": " + run.err;
+      }
+      return failures;
+    }));
+  }
+  for (auto& writer : writers)
+    EXPECT_EQ(writer.get(), "");
+  for (int w = 0; w < kWriters; ++w) {
+    for (int key = 0; key < kKeys; ++key) {
+      const std::string name = "W" + std::to_string(w) + "_" + std::to_string(key);
+      EXPECT_EQ(Tool({"read", path, "Param", name, "lost"}).out, "1\r\n") << name;
+    }
+  }
 }
 
 }  // namespace
