@@ -62,6 +62,14 @@ wine_start() {
   WINEPREFIX="$prefix" wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 }
 
+# wine_headless PREFIX: PREFIX set up at 96 dpi with Wine's null display driver and its
+# wineserver warm, for a script that runs Windows programs without a screen.
+wine_headless() {
+  export DISPLAY=
+  wine_prefix "$1" 96 null
+  wine_start "$1"
+}
+
 wine_stop() {
   local prefix
   for prefix in "$@"; do

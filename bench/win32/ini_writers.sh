@@ -15,9 +15,7 @@ prefix=$build/wine
   echo "build the Windows build first (scripts/test-windows)" >&2
   exit 1
 }
-export DISPLAY=
-wine_prefix "$prefix" 96 null
-wine_start "$prefix"
+wine_headless "$prefix"
 work=$(mktemp -d)
 trap 'wine_stop "$prefix"; rm -rf "$work"' EXIT
 export WINEPREFIX=$prefix

@@ -11,8 +11,6 @@ prefix=$build/wine
   echo "build the Windows build first (scripts/test-windows)" >&2
   exit 1
 }
-export DISPLAY=
-wine_prefix "$prefix" 96 null
-wine_start "$prefix"
+wine_headless "$prefix"
 trap 'wine_stop "$prefix"' EXIT
 WINEPREFIX="$prefix" wine "$build/bin/radoz-start-bench.exe" "${1:-9}" </dev/null
