@@ -15,10 +15,10 @@
 
 #include "bench/ripple.h"
 #include "chart/chart_copy.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/picture_file.h"
 #include "chart/qt/chart_view.h"
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bench/ripple.h"
-#include "chart/curve.h"
-#include "chart/curve_raster.h"
-#include "chart/display_list.h"
-#include "chart/line_series.h"
-#include "chart/plot_mapping.h"
+#include "chart/data/line_series.h"
+#include "chart/display/display_list.h"
 #include "chart/qt/painter_replay.h"
-#include "chart/span_raster.h"
+#include "chart/raster/curve_raster.h"
+#include "chart/raster/span_raster.h"
+#include "chart/scene/curve.h"
+#include "chart/scene/plot_mapping.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "graph/reference_waveform.h"
 #include "graph/waveform.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/ripple.h"
-#include "chart/line_series.h"
-#include "chart/minmax_index.h"
+#include "chart/data/line_series.h"
+#include "chart/data/minmax_index.h"
 #include "chart/qt/chart_view.h"
 
 namespace {

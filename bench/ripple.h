@@ -8,8 +8,8 @@
 #include <numbers>
 #include <span>
 
-#include "chart/color.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
+#include "chart/values/color.h"
 
 namespace radoz::bench {
 

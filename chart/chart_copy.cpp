@@ -4,9 +4,9 @@
 #include <span>
 
 #include "chart/chart_state.h"
-#include "chart/line_series.h"
-#include "chart/number_format.h"
+#include "chart/data/line_series.h"
 #include "chart/point_text.h"
+#include "chart/values/number_format.h"
 
 namespace chart {
 

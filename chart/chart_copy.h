@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/axis_range.h"
-#include "chart/color.h"
-#include "chart/display_list.h"
+#include "chart/display/display_list.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/color.h"
 
 namespace chart {
 

@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "chart/axis_scale.h"
+#include "chart/data/line_series.h"
+#include "chart/data/minmax_index.h"
 #include "chart/description.h"
 #include "chart/interaction.h"
-#include "chart/line_series.h"
-#include "chart/minmax_index.h"
-#include "chart/scene.h"
-#include "chart/text_measure.h"
+#include "chart/scene/axis_scale.h"
+#include "chart/scene/scene.h"
+#include "chart/values/text_measure.h"
 
 namespace chart {
 

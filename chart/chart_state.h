@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/axis_range.h"
-#include "chart/color.h"
-#include "chart/display_list.h"
-#include "chart/geometry.h"
-#include "chart/mouse_button.h"
-#include "chart/number_format.h"
+#include "chart/display/display_list.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
+#include "chart/values/mouse_button.h"
+#include "chart/values/number_format.h"
 
 namespace chart {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "chart/line_series.h"
-#include "chart/minmax_index.h"
+#include "chart/data/line_series.h"
+#include "chart/data/minmax_index.h"
 
 namespace chart {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "chart/axis_range.h"
-#include "chart/number_format.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/number_format.h"
 
 namespace chart {
 

@@ -1,8 +1,8 @@
 #include "chart/interaction.h"
 
-#include "chart/axis_scale.h"
-#include "chart/curve.h"
-#include "chart/scene.h"
+#include "chart/scene/axis_scale.h"
+#include "chart/scene/curve.h"
+#include "chart/scene/scene.h"
 
 namespace chart {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "chart/axis_range.h"
-#include "chart/geometry.h"
-#include "chart/mouse_button.h"
-#include "chart/plot_mapping.h"
+#include "chart/scene/plot_mapping.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/geometry.h"
+#include "chart/values/mouse_button.h"
 
 namespace chart {
 

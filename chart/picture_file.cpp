@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 
 namespace chart {
 

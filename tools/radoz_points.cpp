@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/point_text.h"
 #include "graph/failures.h"
 #include "graph/int_text.h"

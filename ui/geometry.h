@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/geometry.h"
+#include "chart/values/geometry.h"
 
 namespace radoz {
 

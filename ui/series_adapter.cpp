@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 
 namespace radoz {
 

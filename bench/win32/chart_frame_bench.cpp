@@ -25,8 +25,8 @@
 #include "bench/ripple.h"
 #include "bench/win32/chart_host.h"
 #include "chart/chart_state.h"
-#include "chart/geometry.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
+#include "chart/values/geometry.h"
 #include "chart/win32/gdi_replay.h"
 
 namespace {

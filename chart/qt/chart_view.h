@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "chart/axis_range.h"
-#include "chart/color.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/color.h"
 
 class QPainter;
 

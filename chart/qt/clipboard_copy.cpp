@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "chart/curve_raster.h"
 #include "chart/qt/painter_replay.h"
+#include "chart/raster/curve_raster.h"
 
 namespace chart::qt {
 

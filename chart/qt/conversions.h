@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "chart/color.h"
-#include "chart/geometry.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
 
 // The core's plain values as Qt's and back; both count rectangle edges inclusively.
 namespace chart::qt {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/number_format.h"
+#include "chart/values/number_format.h"
 
 class QLocale;
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <type_traits>
 
-#include "chart/curve_raster.h"
 #include "chart/qt/conversions.h"
-#include "chart/span_raster.h"
+#include "chart/raster/curve_raster.h"
+#include "chart/raster/span_raster.h"
 
 namespace chart::qt {
 

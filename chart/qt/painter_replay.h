@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "chart/display_list.h"
+#include "chart/display/display_list.h"
 
 class QFont;
 class QPainter;

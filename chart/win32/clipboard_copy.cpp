@@ -10,7 +10,7 @@
 
 #include "base/utf.h"
 #include "chart/picture_file.h"
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 
 namespace chart::win32 {
 

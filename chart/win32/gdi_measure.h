@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "chart/text_measure.h"
+#include "chart/values/text_measure.h"
 
 namespace chart::win32 {
 

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "base/wide_text.h"
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 
 namespace chart::win32 {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "chart/curve_raster.h"
-#include "chart/display_list.h"
-#include "chart/geometry.h"
-#include "chart/span_raster.h"
+#include "chart/display/display_list.h"
+#include "chart/raster/curve_raster.h"
+#include "chart/raster/span_raster.h"
+#include "chart/values/geometry.h"
 
 namespace chart::win32 {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "chart/number_format.h"
+#include "chart/values/number_format.h"
 
 namespace chart::win32 {
 

@@ -7,9 +7,9 @@
 #include <QString>
 #include <vector>
 
-#include "chart/color.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/qt/chart_view.h"
+#include "chart/values/color.h"
 
 namespace chart {
 namespace {

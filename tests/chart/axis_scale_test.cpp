@@ -1,5 +1,5 @@
 // The axis arithmetic: mapping, tick steps, which bottom labels show.
-#include "chart/axis_scale.h"
+#include "chart/scene/axis_scale.h"
 
 #include <gtest/gtest.h>
 

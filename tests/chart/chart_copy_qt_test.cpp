@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/picture_file.h"
 #include "chart/qt/chart_view.h"
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 #include "colors.h"
 #include "default_run.h"
 

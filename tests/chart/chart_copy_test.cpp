@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "chart/chart_state.h"
-#include "chart/color.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/picture_file.h"
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
+#include "chart/values/color.h"
 #include "fixed_measure.h"
 
 namespace chart {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/data/line_series.h"
 #include "chart/interaction.h"
-#include "chart/line_series.h"
-#include "chart/scene.h"
+#include "chart/scene/scene.h"
 #include "colors.h"
 #include "default_run.h"
 #include "fixed_measure.h"

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "chart/chart_state.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/qt/conversions.h"
 #include "chart/qt/font_measure.h"
 #include "chart/qt/painter_replay.h"
-#include "chart/scene.h"
+#include "chart/scene/scene.h"
 #include "colors.h"
 #include "default_run.h"
 #include "gestures.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/color.h"
+#include "chart/values/color.h"
 
 namespace chart::testing {
 

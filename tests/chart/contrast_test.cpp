@@ -1,5 +1,5 @@
 // The contrast of two colours as WCAG measures it, and the focus frame's colour drawn from it.
-#include "chart/contrast.h"
+#include "chart/display/contrast.h"
 
 #include <gtest/gtest.h>
 

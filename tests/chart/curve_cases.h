@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "chart/geometry.h"
-#include "chart/line_series.h"
-#include "chart/plot_mapping.h"
+#include "chart/data/line_series.h"
+#include "chart/scene/plot_mapping.h"
+#include "chart/values/geometry.h"
 #include "colors.h"
 #include "default_run.h"
 

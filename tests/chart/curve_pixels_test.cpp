@@ -13,11 +13,11 @@
 #include <tuple>
 #include <vector>
 
-#include "chart/curve.h"
-#include "chart/display_list.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
+#include "chart/display/display_list.h"
 #include "chart/qt/conversions.h"
 #include "chart/qt/painter_replay.h"
+#include "chart/scene/curve.h"
 #include "colors.h"
 #include "curve_cases.h"
 #include "default_run.h"

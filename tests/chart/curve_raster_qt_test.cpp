@@ -15,13 +15,13 @@
 #include <tuple>
 #include <vector>
 
-#include "chart/curve.h"
-#include "chart/curve_raster.h"
-#include "chart/display_list.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
+#include "chart/display/display_list.h"
 #include "chart/qt/conversions.h"
 #include "chart/qt/painter_replay.h"
-#include "chart/span_raster.h"
+#include "chart/raster/curve_raster.h"
+#include "chart/raster/span_raster.h"
+#include "chart/scene/curve.h"
 #include "colors.h"
 #include "curve_cases.h"
 #include "default_run.h"

@@ -1,7 +1,7 @@
 // The curve's own rasteriser, by properties that hold wherever it runs: how much ink a line
 // leaves and where, its ends, its joins, its clip, its colours, and the layer and wide lines
 // built on it. Its pictures against Qt's are in curve_raster_qt_test.cpp.
-#include "chart/curve_raster.h"
+#include "chart/raster/curve_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 #include "colors.h"
 #include "printers.h"
 

@@ -1,6 +1,6 @@
 // The reduced curve, the strokes that draw it and the segment under the pointer; how both
 // drawings look side by side is curve_pixels_test.cpp's.
-#include "chart/curve.h"
+#include "chart/scene/curve.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "colors.h"
 #include "printers.h"
 

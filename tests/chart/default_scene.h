@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "chart/line_series.h"
-#include "chart/scene.h"
+#include "chart/data/line_series.h"
+#include "chart/scene/scene.h"
 #include "colors.h"
 #include "default_run.h"
 #include "fixed_measure.h"

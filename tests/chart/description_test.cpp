@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chart/chart_state.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "colors.h"
 #include "default_run.h"
 #include "fixed_measure.h"

@@ -1,5 +1,5 @@
 // The frame as drawing commands: what is drawn, in which order, where and in which colour.
-#include "chart/display_list.h"
+#include "chart/display/display_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/contrast.h"
-#include "chart/line_series.h"
-#include "chart/scene.h"
+#include "chart/data/line_series.h"
+#include "chart/display/contrast.h"
+#include "chart/scene/scene.h"
 #include "colors.h"
 #include "default_run.h"
 #include "default_scene.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/axis_range.h"
-#include "chart/geometry.h"
-#include "chart/mouse_button.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/geometry.h"
+#include "chart/values/mouse_button.h"
 
 namespace chart::testing {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "chart/axis_scale.h"
 #include "chart/chart_state.h"
-#include "chart/curve.h"
-#include "chart/line_series.h"
-#include "chart/scene.h"
+#include "chart/data/line_series.h"
+#include "chart/scene/axis_scale.h"
+#include "chart/scene/curve.h"
+#include "chart/scene/scene.h"
 #include "colors.h"
 #include "fixed_measure.h"
 #include "gestures.h"

@@ -1,5 +1,5 @@
 // The series: what it keeps per point, what it tells the chart, what it costs.
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "chart/minmax_index.h"
+#include "chart/data/minmax_index.h"
 #include "colors.h"
 
 namespace chart {

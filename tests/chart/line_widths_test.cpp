@@ -12,7 +12,7 @@
 
 #include "chart/chart_state.h"
 #include "chart/qt/painter_replay.h"
-#include "chart/scene.h"
+#include "chart/scene/scene.h"
 #include "fixed_measure.h"
 #include "reference_scene.h"
 

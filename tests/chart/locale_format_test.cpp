@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "chart/color.h"
-#include "chart/number_format.h"
 #include "chart/qt/conversions.h"
+#include "chart/values/color.h"
+#include "chart/values/number_format.h"
 
 namespace chart {
 namespace {

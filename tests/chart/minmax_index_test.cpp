@@ -1,5 +1,5 @@
 // The block min/max index against a plain scan.
-#include "chart/minmax_index.h"
+#include "chart/data/minmax_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The axis labels' number format over the facts a front end takes from its locale.
-#include "chart/number_format.h"
+#include "chart/values/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/geometry.h"
+#include "chart/values/geometry.h"
 
 namespace chart::testing {
 

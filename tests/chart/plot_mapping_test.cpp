@@ -1,5 +1,5 @@
 // Where values land in the plotting area, in logical and in device pixels.
-#include "chart/plot_mapping.h"
+#include "chart/scene/plot_mapping.h"
 
 #include <gtest/gtest.h>
 

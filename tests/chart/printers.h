@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "chart/color.h"
-#include "chart/geometry.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
 
 // How the tests show the core's plain values in a failure.
 namespace chart {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <vector>
 
-#include "chart/geometry.h"
+#include "chart/values/geometry.h"
 #include "pictures.h"
 
 namespace chart::testing {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "chart/chart_state.h"
-#include "chart/display_list.h"
-#include "chart/geometry.h"
-#include "chart/line_series.h"
-#include "chart/scene.h"
+#include "chart/data/line_series.h"
+#include "chart/display/display_list.h"
+#include "chart/scene/scene.h"
+#include "chart/values/geometry.h"
 #include "colors.h"
 #include "fixed_measure.h"
 #include "pictures.h"

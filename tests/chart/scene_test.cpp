@@ -1,5 +1,5 @@
 // The laid-out frame: where the area, the ticks and the texts go, at any size and zoom.
-#include "chart/scene.h"
+#include "chart/scene/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/axis_scale.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
+#include "chart/scene/axis_scale.h"
 #include "colors.h"
 #include "default_scene.h"
 #include "fixed_measure.h"

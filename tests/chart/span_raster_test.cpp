@@ -1,12 +1,12 @@
 // The curve's spans written into premultiplied 32-bit pixels the front end owns.
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "chart/color.h"
+#include "chart/values/color.h"
 #include "colors.h"
 
 namespace chart {

@@ -1,6 +1,6 @@
 // The widths a front end's measure keeps: each text measured once until the kept ones are
 // forgotten.
-#include "chart/text_measure.h"
+#include "chart/values/text_measure.h"
 
 #include <gtest/gtest.h>
 

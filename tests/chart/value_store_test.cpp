@@ -1,6 +1,6 @@
 // The series' storage: what it keeps through a resize, what it takes from the system and
 // what it gives back.
-#include "chart/value_store.h"
+#include "chart/data/value_store.h"
 
 #include <gtest/gtest.h>
 

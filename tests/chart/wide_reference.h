@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "chart/geometry.h"
+#include "chart/values/geometry.h"
 
 namespace chart::testing {
 

@@ -17,7 +17,7 @@
 
 #include "base/wide_text.h"
 #include "chart/chart_state.h"
-#include "chart/scene.h"
+#include "chart/scene/scene.h"
 #include "chart/win32/gdi_replay.h"
 #include "fixed_measure.h"
 #include "reference_scene.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 
 namespace radoz::test {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "tests/scenarios/window_scenarios.h"
 #include "tests/ui/fixtures.h"

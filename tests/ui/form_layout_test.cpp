@@ -15,7 +15,7 @@
 #include <QTest>
 #include <array>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "tests/ui/fixtures.h"
 #include "ui/form1.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "graph/failures.h"
 #include "graph/waveform.h"
 

@@ -13,7 +13,7 @@
 #include <QWindowStateChangeEvent>
 #include <limits>
 
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 #include "chart/qt/chart_view.h"
 #include "ui/layout.h"
 #include "ui/qt/accessibility.h"

@@ -1,10 +1,10 @@
-#include "chart/span_raster.h"
+#include "chart/raster/span_raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "chart/color.h"
+#include "chart/values/color.h"
 
 namespace chart {
 

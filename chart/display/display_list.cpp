@@ -1,4 +1,4 @@
-#include "chart/display_list.h"
+#include "chart/display/display_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "chart/contrast.h"
-#include "chart/scene.h"
+#include "chart/display/contrast.h"
+#include "chart/scene/scene.h"
 
 namespace chart {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "chart/curve.h"
-#include "chart/geometry.h"
+#include "chart/scene/curve.h"
+#include "chart/values/geometry.h"
 
 namespace chart {
 

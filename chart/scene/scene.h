@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/axis_range.h"
-#include "chart/curve.h"
-#include "chart/geometry.h"
-#include "chart/number_format.h"
-#include "chart/plot_mapping.h"
-#include "chart/text_measure.h"
+#include "chart/scene/curve.h"
+#include "chart/scene/plot_mapping.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/geometry.h"
+#include "chart/values/number_format.h"
+#include "chart/values/text_measure.h"
 
 namespace chart {
 

@@ -1,4 +1,4 @@
-#include "chart/scene.h"
+#include "chart/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/utf.h"
-#include "chart/axis_scale.h"
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
+#include "chart/scene/axis_scale.h"
 
 namespace chart {
 

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "chart/color.h"
-#include "chart/curve.h"
-#include "chart/geometry.h"
+#include "chart/scene/curve.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
 
 namespace chart {
 

@@ -1,4 +1,4 @@
-#include "chart/wide_stroke.h"
+#include "chart/raster/wide_stroke.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "chart/plot_mapping.h"
+#include "chart/scene/plot_mapping.h"
 
 namespace chart {
 

@@ -1,4 +1,4 @@
-#include "chart/contrast.h"
+#include "chart/display/contrast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "chart/value_store.h"
+#include "chart/data/value_store.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "chart/axis_range.h"
-#include "chart/axis_scale.h"
-#include "chart/geometry.h"
+#include "chart/scene/axis_scale.h"
+#include "chart/values/axis_range.h"
+#include "chart/values/geometry.h"
 
 namespace chart {
 

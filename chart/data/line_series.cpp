@@ -1,4 +1,4 @@
-#include "chart/line_series.h"
+#include "chart/data/line_series.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "chart/minmax_index.h"
-#include "chart/value_store.h"
+#include "chart/data/minmax_index.h"
+#include "chart/data/value_store.h"
 
 namespace chart {
 

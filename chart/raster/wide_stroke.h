@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "chart/color.h"
-#include "chart/curve.h"
-#include "chart/geometry.h"
+#include "chart/scene/curve.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
 
 namespace chart {
 

@@ -1,4 +1,4 @@
-#include "chart/plot_mapping.h"
+#include "chart/scene/plot_mapping.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "chart/curve.h"
+#include "chart/scene/curve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "chart/line_series.h"
-#include "chart/minmax_index.h"
+#include "chart/data/line_series.h"
+#include "chart/data/minmax_index.h"
 
 namespace chart {
 

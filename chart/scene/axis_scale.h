@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "chart/axis_range.h"
+#include "chart/values/axis_range.h"
 
 namespace chart {
 

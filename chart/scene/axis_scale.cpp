@@ -1,4 +1,4 @@
-#include "chart/axis_scale.h"
+#include "chart/scene/axis_scale.h"
 
 #include <algorithm>
 #include <array>

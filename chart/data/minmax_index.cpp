@@ -1,4 +1,4 @@
-#include "chart/minmax_index.h"
+#include "chart/data/minmax_index.h"
 
 #include <algorithm>
 #include <array>

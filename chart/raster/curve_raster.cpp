@@ -1,4 +1,4 @@
-#include "chart/curve_raster.h"
+#include "chart/raster/curve_raster.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "chart/plot_mapping.h"
-#include "chart/span_raster.h"
-#include "chart/wide_stroke.h"
+#include "chart/raster/span_raster.h"
+#include "chart/raster/wide_stroke.h"
+#include "chart/scene/plot_mapping.h"
 
 namespace chart {
 

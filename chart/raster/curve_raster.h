@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "chart/color.h"
-#include "chart/curve.h"
-#include "chart/display_list.h"
-#include "chart/geometry.h"
+#include "chart/display/display_list.h"
+#include "chart/scene/curve.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
 
 namespace chart {
 

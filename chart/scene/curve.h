@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "chart/color.h"
-#include "chart/geometry.h"
-#include "chart/plot_mapping.h"
+#include "chart/scene/plot_mapping.h"
+#include "chart/values/color.h"
+#include "chart/values/geometry.h"
 
 namespace chart {
 

@@ -1,4 +1,4 @@
-#include "chart/number_format.h"
+#include "chart/values/number_format.h"
 
 #include <algorithm>
 #include <charconv>
