@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "chart/win32/dpi.h"
 #include "ui/layout.h"
+#include "ui/win32/dpi.h"
 
 namespace radoz::win32 {
 

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "chart/win32/dpi.h"
 #include "tests/ui/logged_settings.h"
 #include "tests/ui/recording_error_box.h"
 #include "ui/form1.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/window_font.h"
 #include "ui/window_size.h"
 
