@@ -32,6 +32,39 @@ const ControlEntry& Control(std::string_view name) {
   return *row;
 }
 
+std::size_t ControlIndex(std::string_view name) {
+  return static_cast<std::size_t>(&Control(name) - kControls.data());
+}
+
+namespace {
+
+// The index of the one row of `kind` that is or names `field`; the table holds one of each
+// (EachFieldHasOneControlAndOneLabel).
+std::size_t IndexOf(ControlKind kind, Field field) noexcept {
+  const auto* row =
+      std::find_if(kControls.begin(), kControls.end(), [kind, field](const ControlEntry& entry) {
+        return entry.kind == kind && entry.field == field;
+      });
+  return static_cast<std::size_t>(row - kControls.begin());
+}
+
+}  // namespace
+
+std::size_t FieldIndex(Field field) noexcept {
+  return IndexOf(ControlKind::Field, field);
+}
+
+std::size_t LabelIndex(Field field) noexcept {
+  return IndexOf(ControlKind::Label, field);
+}
+
+Rect ControlPlace(const ControlEntry& row, const Rect& scaled, Size caption) noexcept {
+  if (row.kind != ControlKind::Label) {
+    return scaled;
+  }
+  return {scaled.left, scaled.top, caption.width, caption.height};
+}
+
 int ScaleLength(int length, int textHeight) noexcept {
   return MulDiv(length, textHeight, kDesignTextHeight);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace radoz {
 namespace {
@@ -53,13 +55,19 @@ TEST(LayoutTable, EveryControlKeepsItsDesignedRelations) {
     EXPECT_EQ(rect.left + rect.width, kColumnEnd) << field;
   }
   // Each label names the field beside it, every field has one.
-  const std::string_view fields[] = {"edtPerioda", "edtRes", "edtMin", "edtMax"};
-  ASSERT_EQ(kFieldLabels.size(), std::size(fields));
-  for (std::size_t i = 0; i < kFieldLabels.size(); ++i) {
-    const auto [label, field] = kFieldLabels[i];
-    EXPECT_TRUE(label.starts_with("Label")) << label;
-    EXPECT_EQ(field, fields[i]);
-    EXPECT_EQ(Control(label).geometry.top, Control(field).geometry.top + kLabelDrop) << label;
+  const std::pair<Field, std::pair<std::string_view, std::string_view>> fields[] = {
+      {Field::edtPerioda, {"edtPerioda", "Label2"}},
+      {Field::edtRes, {"edtRes", "Label3"}},
+      {Field::edtMin, {"edtMin", "Label4"}},
+      {Field::edtMax, {"edtMax", "Label5"}}};
+  for (const auto& [field, names] : fields) {
+    const ControlEntry& edit = kControls.at(FieldIndex(field));
+    const ControlEntry& label = kControls.at(LabelIndex(field));
+    EXPECT_EQ(edit.name, names.first);
+    EXPECT_EQ(edit.kind, ControlKind::Field);
+    EXPECT_EQ(label.name, names.second);
+    EXPECT_EQ(label.kind, ControlKind::Label);
+    EXPECT_EQ(label.geometry.top, edit.geometry.top + kLabelDrop) << label.name;
   }
   // The chart ends 27 pixels inside the client area, and the margins that FormResize takes
   // off the outer size are those and the chart's left and top edges.
@@ -68,9 +76,86 @@ TEST(LayoutTable, EveryControlKeepsItsDesignedRelations) {
   EXPECT_EQ(chart.left + chart.width + kChartInset, kDesignClientSize.width);
   EXPECT_EQ(chart.top + chart.height + kChartInset, kDesignClientSize.height);
   EXPECT_THROW(static_cast<void>(Control("Label1")), std::out_of_range);
+  EXPECT_EQ(ControlIndex("Chart1"), 4U);
+  EXPECT_THROW(static_cast<void>(ControlIndex("Series1")), std::out_of_range);
+}
+
+// A label is as wide as its caption and as high as a line of the window font, where it was
+// scaled to; every other control keeps its scaled place, whatever its text measures.
+TEST(ControlPlace, OnlyALabelTakesItsCaptionsMeasure) {
+  const Rect scaled{30, 44, 80, 17};
+  const Size caption{57, 15};
+  struct Row {
+    std::string_view name;
+    Rect place;
+  };
+  const Row rows[] = {{"Label2", {30, 44, 57, 15}},
+                      {"Label5", {30, 44, 57, 15}},
+                      {"edtMin", scaled},
+                      {"Button1", scaled},
+                      {"Chart1", scaled}};
+  for (const auto& [name, place] : rows) {
+    EXPECT_EQ(ControlPlace(Control(name), scaled, caption), place) << name;
+  }
+}
+
+// The focus moves in creation order on Windows and by the tab order on Qt: the two must agree.
+TEST(TabOrder, IsTheCreationOrderOfTheControlsThatTakeTheFocus) {
+  using Order = std::vector<std::string_view>;
+  const Order designed(kTabOrder.begin(), kTabOrder.end());
+  struct Row {
+    const char* name;
+    Order order;
+    bool agrees;
+  };
+  const Row rows[] = {
+      {"Designed", designed, true},
+      {"ButtonBeforeTheResolution",
+       {"Chart1", "edtPerioda", "Button1", "edtRes", "edtMin", "edtMax"},
+       false},
+      {"WithALabel",
+       {"Chart1", "Label2", "edtPerioda", "edtRes", "Button1", "edtMin", "edtMax"},
+       false},
+      {"LastMissing", {"Chart1", "edtPerioda", "edtRes", "Button1", "edtMin"}, false},
+      {"OneTooMany",
+       {"Chart1", "edtPerioda", "edtRes", "Button1", "edtMin", "edtMax", "Chart1"},
+       false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TabOrderIsCreationOrder(kControls, row.order), row.agrees) << row.name;
+  }
+  EXPECT_TRUE(TakesFocus(ControlKind::Chart));
+  EXPECT_TRUE(TakesFocus(ControlKind::Field));
+  EXPECT_TRUE(TakesFocus(ControlKind::Button));
+  EXPECT_FALSE(TakesFocus(ControlKind::Label));
+}
+
+// Each field is made once and named by one label; a table that names one twice, leaves one
+// out or gives a field to the chart is refused.
+TEST(LayoutTable, EachFieldHasOneControlAndOneLabel) {
+  using Table = std::array<ControlEntry, kControls.size()>;
+  EXPECT_TRUE(EachFieldHasOneControlAndOneLabel(kControls));
+  struct Row {
+    const char* name;
+    std::size_t index;
+    std::optional<Field> field;
+  };
+  const Row broken[] = {
+      {"TwoLabelsForOneField", ControlIndex("Label3"), Field::edtPerioda},
+      {"AFieldOfNoField", ControlIndex("edtMin"), std::nullopt},
+      {"TwoControlsForOneField", ControlIndex("edtMax"), Field::edtMin},
+      {"AChartWithAField", ControlIndex("Chart1"), Field::edtRes},
+      {"ALabelOfNoField", ControlIndex("Label5"), std::nullopt},
+  };
+  for (const Row& row : broken) {
+    Table table = kControls;
+    table.at(row.index).field = row.field;
+    EXPECT_FALSE(EachFieldHasOneControlAndOneLabel(table)) << row.name;
+  }
 }
 
 TEST(WindowFontPixels, EightPointsInWholePixels) {
+  EXPECT_EQ(kWindowFontFamily, "Tahoma");
   EXPECT_EQ(WindowFontPixels(96), 11);   // 10.67
   EXPECT_EQ(WindowFontPixels(120), 13);  // 13.33
   EXPECT_EQ(WindowFontPixels(144), 16);
