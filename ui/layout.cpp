@@ -65,17 +65,18 @@ Rect ControlPlace(const ControlEntry& row, const Rect& scaled, Size caption) noe
   return {scaled.left, scaled.top, caption.width, caption.height};
 }
 
-int ScaleLength(int length, int textHeight) noexcept {
-  return MulDiv(length, textHeight, kDesignTextHeight);
+int ScaleLength(int length, int textHeight, int dpi) noexcept {
+  const int designTextHeight = MulDiv(textHeight, kDesignDpi, dpi);
+  return MulDiv(MulDiv(length, designTextHeight, kDesignTextHeight), dpi, kDesignDpi);
 }
 
-Rect ScaleRect(const Rect& rect, int textHeight) noexcept {
-  return {ScaleLength(rect.left, textHeight), ScaleLength(rect.top, textHeight),
-          ScaleLength(rect.width, textHeight), ScaleLength(rect.height, textHeight)};
+Rect ScaleRect(const Rect& rect, int textHeight, int dpi) noexcept {
+  return {ScaleLength(rect.left, textHeight, dpi), ScaleLength(rect.top, textHeight, dpi),
+          ScaleLength(rect.width, textHeight, dpi), ScaleLength(rect.height, textHeight, dpi)};
 }
 
-Size ScaleSize(const Size& size, int textHeight) noexcept {
-  return {ScaleLength(size.width, textHeight), ScaleLength(size.height, textHeight)};
+Size ScaleSize(const Size& size, int textHeight, int dpi) noexcept {
+  return {ScaleLength(size.width, textHeight, dpi), ScaleLength(size.height, textHeight, dpi)};
 }
 
 int WindowFontPixels(int logicalDpi) noexcept {

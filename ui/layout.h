@@ -142,11 +142,15 @@ static_assert(EachFieldHasOneControlAndOneLabel(kControls));
 // font's text height), in the pixels of `scaled`; only a label's place takes it.
 [[nodiscard]] Rect ControlPlace(const ControlEntry& row, const Rect& scaled, Size caption) noexcept;
 
-// A design length scaled for a window font that measures `textHeight` pixels high, rounded
-// half away from zero like the platform's MulDiv.
-[[nodiscard]] int ScaleLength(int length, int textHeight) noexcept;
-[[nodiscard]] Rect ScaleRect(const Rect& rect, int textHeight) noexcept;
-[[nodiscard]] Size ScaleSize(const Size& size, int textHeight) noexcept;
+// A design length for a screen of `dpi` dots per inch on which the window font measures
+// `textHeight` pixels high: scaled by the font's height as a 96-dpi screen shows it, then by
+// the resolution, each step rounded half away from zero like the platform's MulDiv. Sizes
+// kept in 96-dpi pixels (the window's, the chart's) take the same second step, so the chart
+// ends as far from the window's edges on every screen. A toolkit that measures in 96-dpi
+// pixels itself (Qt's logical pixels) gives 96, and the scale is the font's alone.
+[[nodiscard]] int ScaleLength(int length, int textHeight, int dpi = kDesignDpi) noexcept;
+[[nodiscard]] Rect ScaleRect(const Rect& rect, int textHeight, int dpi = kDesignDpi) noexcept;
+[[nodiscard]] Size ScaleSize(const Size& size, int textHeight, int dpi = kDesignDpi) noexcept;
 
 // The window font's height in whole pixels on a screen of `logicalDpi` dots per inch: 8
 // points, 11 pixels at 96 dpi, rounded half away from zero.

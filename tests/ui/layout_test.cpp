@@ -17,6 +17,7 @@ struct ScaleRow {
   int length;
   int textHeight;
   int scaled;
+  int dpi = kDesignDpi;
 };
 
 void PrintTo(const ScaleRow& row, std::ostream* out) {
@@ -27,7 +28,10 @@ class ScaleLengthTest : public ::testing::TestWithParam<ScaleRow> {};
 
 TEST_P(ScaleLengthTest, RoundsLikeMulDiv) {
   const ScaleRow& row = GetParam();
-  EXPECT_EQ(ScaleLength(row.length, row.textHeight), row.scaled);
+  EXPECT_EQ(ScaleLength(row.length, row.textHeight, row.dpi), row.scaled);
+  if (row.dpi == kDesignDpi) {
+    EXPECT_EQ(ScaleLength(row.length, row.textHeight), row.scaled);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleRow{"ShorterFont", 484, 11, 410},
                       // 3 * 6 / 13 = 1.38, 1 * 6 / 13 = 0.46: down to the nearest
                       ScaleRow{"RoundsDown", 3, 6, 1}, ScaleRow{"RoundsToZero", 1, 6, 0},
-                      ScaleRow{"Zero", 0, 16, 0}, ScaleRow{"NegativeAwayFromZero", -24, 16, -30}),
+                      ScaleRow{"Zero", 0, 16, 0}, ScaleRow{"NegativeAwayFromZero", -24, 16, -30},
+                      // At 144 dpi a font of 19 pixels is 12.67, so 13, as 96 dpi shows it: the
+                      // layout as designed, then times 1.5 (73 * 1.5 = 109.5)
+                      ScaleRow{"OneAndAHalfLeft", 104, 19, 156, 144},
+                      ScaleRow{"OneAndAHalfWidthHalfAway", 73, 19, 110, 144},
+                      // 16 pixels at 120 dpi are 12.8, so 13: 208 * 1.25 (not 208 * 16 / 13)
+                      ScaleRow{"TheFontAsA96DpiScreenShowsIt", 208, 16, 260, 120},
+                      // 18 pixels at 144 dpi are 12: 484 * 12 / 13 = 446.77, 447 * 1.5 = 670.5
+                      // (one step, 484 * 18 / 13 = 670.15, would give 670)
+                      ScaleRow{"RoundsAtEachStep", 484, 18, 671, 144}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayoutTable, EveryControlKeepsItsDesignedRelations) {
