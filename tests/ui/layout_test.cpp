@@ -143,26 +143,31 @@ TEST(TabOrder, IsTheCreationOrderOfTheControlsThatTakeTheFocus) {
   EXPECT_FALSE(TakesFocus(ControlKind::Label));
 }
 
-// Each field is made once and named by one label; a table that names one twice, leaves one
-// out or gives a field to the chart is refused.
+// Each field is made once and named by one label, and only fields and labels have one; a
+// table that names one twice, leaves one out, gives a field to the chart or has a label that
+// names nothing is refused.
 TEST(LayoutTable, EachFieldHasOneControlAndOneLabel) {
   using Table = std::array<ControlEntry, kControls.size()>;
   EXPECT_TRUE(EachFieldHasOneControlAndOneLabel(kControls));
   struct Row {
     const char* name;
-    std::size_t index;
+    std::string_view control;
     std::optional<Field> field;
+    std::optional<ControlKind> kind;
   };
   const Row broken[] = {
-      {"TwoLabelsForOneField", ControlIndex("Label3"), Field::edtPerioda},
-      {"AFieldOfNoField", ControlIndex("edtMin"), std::nullopt},
-      {"TwoControlsForOneField", ControlIndex("edtMax"), Field::edtMin},
-      {"AChartWithAField", ControlIndex("Chart1"), Field::edtRes},
-      {"ALabelOfNoField", ControlIndex("Label5"), std::nullopt},
+      {"TwoLabelsForOneField", "Label3", Field::edtPerioda, {}},
+      {"AFieldOfNoField", "edtMin", std::nullopt, {}},
+      {"TwoControlsForOneField", "edtMax", Field::edtMin, {}},
+      {"AChartWithAField", "Chart1", Field::edtRes, {}},
+      {"ALabelOfNoField", "Label5", std::nullopt, {}},
+      {"ALabelThatNamesNothing", "Button1", std::nullopt, ControlKind::Label},
   };
   for (const Row& row : broken) {
     Table table = kControls;
-    table.at(row.index).field = row.field;
+    ControlEntry& changed = table.at(ControlIndex(row.control));
+    changed.field = row.field;
+    changed.kind = row.kind.value_or(changed.kind);
     EXPECT_FALSE(EachFieldHasOneControlAndOneLabel(table)) << row.name;
   }
 }
