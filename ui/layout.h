@@ -78,6 +78,12 @@ inline constexpr std::array<std::string_view, 6> kTabOrder{"Chart1",  "edtPeriod
   return kind != ControlKind::Label;
 }
 
+// Every control shows its text in the window font but the chart, which draws in a font of
+// its own.
+[[nodiscard]] constexpr bool UsesWindowFont(ControlKind kind) noexcept {
+  return kind != ControlKind::Chart;
+}
+
 // Whether `order` names the controls of `controls` that take the focus, each once, in the
 // order they are made. Windows tabs through a window's tab stops in their stacking order,
 // which is the order they are made in; Qt is told `order` itself: the two agree only so.

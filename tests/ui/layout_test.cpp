@@ -137,10 +137,23 @@ TEST(TabOrder, IsTheCreationOrderOfTheControlsThatTakeTheFocus) {
   for (const Row& row : rows) {
     EXPECT_EQ(TabOrderIsCreationOrder(kControls, row.order), row.agrees) << row.name;
   }
-  EXPECT_TRUE(TakesFocus(ControlKind::Chart));
-  EXPECT_TRUE(TakesFocus(ControlKind::Field));
-  EXPECT_TRUE(TakesFocus(ControlKind::Button));
-  EXPECT_FALSE(TakesFocus(ControlKind::Label));
+}
+
+// What each kind of control takes from the window: the focus, the window font.
+TEST(ControlKind, TakesTheFocusAndTheWindowFontAsDesigned) {
+  struct Row {
+    ControlKind kind;
+    bool focus;
+    bool windowFont;
+  };
+  const Row rows[] = {{ControlKind::Label, false, true},
+                      {ControlKind::Chart, true, false},
+                      {ControlKind::Field, true, true},
+                      {ControlKind::Button, true, true}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(TakesFocus(row.kind), row.focus) << static_cast<int>(row.kind);
+    EXPECT_EQ(UsesWindowFont(row.kind), row.windowFont) << static_cast<int>(row.kind);
+  }
 }
 
 // Each field is made once and named by one label, and only fields and labels have one; a

@@ -173,8 +173,7 @@ void Form1Window::ScaleFor(UINT dpi) {
       place.width = DevicePixels(m_chartSize->width, dpi);
       place.height = DevicePixels(m_chartSize->height, dpi);
     }
-    // The chart draws its texts in a font of its own.
-    if (entry.kind != ControlKind::Chart) {
+    if (UsesWindowFont(entry.kind)) {
       ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font->Handle()), FALSE);
     }
     ::SetWindowPos(control, nullptr, place.left, place.top, place.width, place.height,
