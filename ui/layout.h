@@ -104,7 +104,7 @@ inline constexpr std::array<std::string_view, 6> kTabOrder{"Chart1",  "edtPeriod
 static_assert(TabOrderIsCreationOrder(kControls, kTabOrder));
 
 // Whether `controls` holds each Field as exactly one field and names it by exactly one label,
-// and gives the chart and the button no field.
+// and every field and label, and nothing else, has a Field.
 [[nodiscard]] constexpr bool EachFieldHasOneControlAndOneLabel(
     std::span<const ControlEntry> controls) {
   for (const Field field : kFields) {
