@@ -280,7 +280,7 @@ Size Form1Window::FreeArea() const {
 }
 
 void Form1Window::FitChart(Size size) {
-  m_chartSize = Size{std::max(0, size.width), std::max(0, size.height)};
+  m_chartSize = size;
   ::SetWindowPos(Control("Chart1"), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
                  DevicePixels(m_chartSize->height, m_dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
