@@ -76,6 +76,10 @@ struct WriteSteps {
       writeAt;
   // In place: cuts the file to `size` (default: ftruncate; SetEndOfFile on Windows).
   std::function<int(int fd, FileOffset size)> truncate;
+  // Told the ticket this write holds in the queue of writes to the file, as soon as it holds
+  // it (default: none): on Windows only a lock taken can tell whether a byte is held, and a
+  // lock taken to ask stands in the way of the ticket it asks about.
+  std::function<void(std::uint64_t ticket)> ticketDrawn;
   std::chrono::milliseconds lockWait = kLockWait;
 };
 

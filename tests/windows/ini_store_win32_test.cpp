@@ -381,7 +381,6 @@ TEST_F(Win32FileLayer, TurnHeldTooLongFailsTheWrite) {
 // of five waits about 3 s.
 TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
   WriteBytes(m_path, kOldFile);
-  const std::string turn = m_dir.File(ini::TurnName(m_path));
   constexpr int kWriters = 5;
   constexpr auto kHold = std::chrono::milliseconds(700);
   std::mutex logged;
@@ -403,30 +402,23 @@ TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
       std::this_thread::sleep_for(kHold);
       return rename(temporary, target);
     };
+    // The next one comes once this one holds its ticket. Not asked of the queue's file: on
+    // Windows a byte is asked about by locking it, which the writer drawing its ticket then
+    // finds held, and it draws the next.
+    const auto drawn = std::make_shared<std::promise<std::uint64_t>>();
+    std::future<std::uint64_t> ticket = drawn->get_future();
+    // The first ticket tells; a write made again after a change under it draws once more.
+    steps.ticketDrawn = [drawn,
+                         told = std::make_shared<std::atomic<bool>>(false)](std::uint64_t t) {
+      if (!told->exchange(true))
+        drawn->set_value(t);
+    };
     writers.push_back(std::async(std::launch::async, [this, w, steps] {
       return ini::UpdateWholeFile(m_path, Storing("W" + std::to_string(w), "v"), steps);
     }));
-    // The next one comes once this one holds its ticket, the byte of the queue's file at
-    // (1 << 40) + its place in the queue: a lock there is refused.
-    bool queued = false;
-    for (int spin = 0; spin < 20000 && !queued; ++spin) {
-      const HANDLE file = ::CreateFileW(WideFromUtf8(turn).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
-      if (file != INVALID_HANDLE_VALUE) {
-        OVERLAPPED at{};
-        at.OffsetHigh = 1u << 8;
-        at.Offset = static_cast<DWORD>(w);
-        if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-          ::UnlockFileEx(file, 0, 1, 0, &at);
-        else
-          queued = ::GetLastError() == ERROR_LOCK_VIOLATION;
-        ::CloseHandle(file);
-      }
-      if (!queued)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    ASSERT_TRUE(queued) << "writer " << w << " took no ticket";
+    ASSERT_EQ(ticket.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "writer " << w << " took no ticket";
+    EXPECT_EQ(ticket.get(), static_cast<std::uint64_t>(w));
   }
   release.set_value();
   for (auto& writer : writers)
