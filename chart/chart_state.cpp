@@ -213,7 +213,7 @@ const Scene& ChartState::SceneAt(double ratio) {
   return *d.scene;
 }
 
-DisplayList ChartState::Frame(double ratio, Argb face, Argb accent) {
+DisplayList ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook look) {
   Data& d = *m_data;
   const Scene& scene = SceneAt(ratio);
   Overlay overlay;
@@ -225,6 +225,7 @@ DisplayList ChartState::Frame(double ratio, Argb face, Argb accent) {
   overlay.rubberBand = d.interaction.RubberBand();
   overlay.focused = d.focused;
   overlay.accent = accent;
+  overlay.focusLook = look;
   overlay.curveKey = d.scenes;
   return BuildDisplayList(scene, overlay);
 }
@@ -239,17 +240,13 @@ DisplayList ChartState::Picture(double ratio, Argb face) {
 
 std::vector<Rect> ChartState::MouseAreas() {
   Data& d = *m_data;
-  std::vector<Rect> areas;
-  if (const auto end = d.interaction.Hovered()) {
-    if (const std::optional<Rect> area = HighlightArea(CurrentScene(), *end)) {
-      areas.push_back(*area);
-    }
+  const Scene& scene = CurrentScene();
+  Overlay overlay;
+  if (const auto end = d.interaction.Hovered(); end && *end < scene.curve.size()) {
+    overlay.highlight = *end;
   }
-  if (const std::optional<Rect> band = d.interaction.RubberBand()) {
-    const std::vector<Rect> sides = RubberBandArea(*band);
-    areas.insert(areas.end(), sides.begin(), sides.end());
-  }
-  return areas;
+  overlay.rubberBand = d.interaction.RubberBand();
+  return OverlayBounds(scene, overlay);
 }
 
 template <typename Event>

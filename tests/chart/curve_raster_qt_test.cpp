@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -62,7 +63,7 @@ constexpr QSize kImageSize{440, 320};
 [[nodiscard]] QImage ByQt(const DisplayList& list) {
   QImage image = White(list.ratio);
   QPainter painter(&image);
-  qt::PainterReplay().Replay(painter, list, QFont());
+  qt::PainterReplay().Replay(painter, testing::OnWhite(list, image), QFont());
   painter.end();
   return image;
 }
@@ -77,8 +78,8 @@ constexpr QSize kImageSize{440, 320};
       replay.Draw(frame, *polyline);
     } else if (const auto* layer = std::get_if<CurveLayer>(&command)) {
       replay.Draw(frame, *layer);
-    } else if (const auto* line = std::get_if<Line>(&command)) {
-      replay.Draw(frame, *line, list.ratio);
+    } else if (const auto* line = std::get_if<SmoothLine>(&command)) {
+      replay.Draw(frame, *line);
     }
   }
   return image;
@@ -196,7 +197,7 @@ TEST_P(PolylineShapes, ReachTheSamePixelsAsQt) {
       QPainter painter(&qt);
       DisplayList list;
       list.commands.emplace_back(Polyline{points, testing::kRed, clip});
-      qt::PainterReplay().Replay(painter, list, QFont());
+      qt::PainterReplay().Replay(painter, testing::OnWhite(list, qt), QFont());
     }
     SpanRaster frame = RasterOf(raster);
     DrawPolyline(frame, points, testing::kRed, clip);
@@ -295,11 +296,21 @@ TEST(HighlightLine, CoversWhatQtsWidePenCovers) {
     for (int n = 0; n < 40; ++n) {
       const PointF from{20 + unit(random) * 380, 20 + unit(random) * 260};
       const PointF to{from.x + (unit(random) - 0.5) * 60, from.y + (unit(random) - 0.5) * 200};
+      // Qt's own smooth pen in logical pixels, clipped to the area, as the chart drew the
+      // segment before the core's rasteriser did on both platforms.
+      QImage byQt = White(ratio);
+      {
+        QPainter painter(&byQt);
+        painter.setClipRect(qt::ToQRect(kArea));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(qt::ToQColor(testing::kRed), kHighlightWidth));
+        painter.drawLine(qt::ToQPointF(from), qt::ToQPointF(to));
+      }
       DisplayList list;
       list.ratio = ratio;
-      list.commands.emplace_back(
-          Line{from, to, testing::kRed, kHighlightWidth, Dash::kSolid, true, kArea});
-      const Difference difference = Compare(ByQt(list), ByRaster(list));
+      list.commands.emplace_back(SmoothLine{ratio * from, ratio * to, kHighlightWidth * ratio,
+                                            testing::kRed, DeviceRect(kArea, ratio)});
+      const Difference difference = Compare(byQt, ByQt(list));
       ink += difference.ink;
       apart += difference.apart;
       largest = std::max(largest, difference.largest);
