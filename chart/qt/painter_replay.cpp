@@ -68,8 +68,7 @@ constexpr qreal kUpwards = -90;  // degrees, to turn text to read from bottom to
 // and layers are blended as they would be on it (the frame is opaque from its face on, and
 // opaque pixels are the same premultiplied or not, as the core's fills write them); a widget's
 // backing store is opaque.
-[[nodiscard]] QImage::Format FormatFor(const QPainter& painter) {
-  const auto* image = dynamic_cast<const QImage*>(painter.device());
+[[nodiscard]] QImage::Format FormatFor(const QImage* image) {
   if (image == nullptr) {
     return QImage::Format_RGB32;
   }
@@ -92,7 +91,7 @@ class PainterReplay::Pixels final : public FramePixels {
     m_replay.Draw(list, m_font, from, to);
   }
   void CopyOut(const Rect& device) override {
-    QImage& frame = m_replay.m_frame;
+    QImage& frame = *m_replay.m_onto;
     QImage& kept = m_replay.m_kept;
     if (kept.size() != frame.size() || kept.format() != frame.format()) {
       kept = QImage(frame.size(), frame.format());
@@ -100,7 +99,7 @@ class PainterReplay::Pixels final : public FramePixels {
     CopyPixels(RasterOf(frame), RasterOf(kept), device);
   }
   void CopyBack(const Rect& device) override {
-    CopyPixels(RasterOf(m_replay.m_kept), RasterOf(m_replay.m_frame), device);
+    CopyPixels(RasterOf(m_replay.m_kept), RasterOf(*m_replay.m_onto), device);
   }
 
  private:
@@ -153,35 +152,52 @@ void PainterReplay::DrawCurveLayer(QPainter& painter, const CurveLayer& layer, d
 void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFont& font,
                            const QRegion& part) {
   const QSize device = ToQSize(list.device);
-  const QImage::Format format = FormatFor(painter);
-  if (m_frame.size() != device || m_frame.format() != format) {
-    m_frame = QImage(device, format);
-    m_cache.ForgetFrame();
-  }
-  m_frame.setDevicePixelRatio(list.ratio);
-  Pixels pixels(*this, font);
+  auto* image = dynamic_cast<QImage*>(painter.device());
+  const QImage::Format format = FormatFor(image);
   // What else the frame's pixels are drawn with: the font and the format texts are smoothed
   // for.
   const std::uint64_t backEnd =
       (std::hash<QString>()(font.key()) << 8U) ^ static_cast<std::uint64_t>(format);
-  m_cache.Replay(pixels, list, backEnd);
-  if (std::none_of(list.commands.begin(), list.commands.end(),
-                   [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); })) {
+  Pixels pixels(*this, font);
+  if (part.isEmpty() && image != nullptr && image->format() == format &&
+      image->size() == device && image->devicePixelRatio() == list.ratio &&
+      image->isDetached() && !painter.hasClipping() && painter.transform().isIdentity()) {
+    // The image is not the replay's: it may have changed since the last frame, and will.
+    m_cache.ForgetFrame();
+    m_onto = image;
+    m_ontoPainter = &painter;
+    m_cache.Replay(pixels, list, backEnd);
+    m_cache.ForgetFrame();
+  } else {
+    if (m_frame.size() != device || m_frame.format() != format) {
+      m_frame = QImage(device, format);
+      m_cache.ForgetFrame();
+    }
+    m_frame.setDevicePixelRatio(list.ratio);
+    m_onto = &m_frame;
+    m_ontoPainter = nullptr;
+    m_cache.Replay(pixels, list, backEnd);
+    if (part.isEmpty()) {
+      painter.drawImage(QPointF(0, 0), m_frame);
+    } else {
+      // One rectangle of the part at a time, each its own clip: under a clip of several
+      // rectangles Qt's painter draws every image through a slow path, twenty times slower.
+      for (const QRect& rect : part) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.drawImage(QPointF(0, 0), m_frame);
+        painter.restore();
+      }
+    }
+  }
+  m_onto = nullptr;
+  m_ontoPainter = nullptr;
+  if (std::none_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+        return std::holds_alternative<CurveLayer>(c);
+      })) {
     // No frame of this kind needs the last layer again.
     m_layer = QImage();
     m_layerKey.reset();
-  }
-  if (part.isEmpty()) {
-    painter.drawImage(QPointF(0, 0), m_frame);
-    return;
-  }
-  // One rectangle of the part at a time, each its own clip: under a clip of several
-  // rectangles Qt's painter draws every image through a slow path, twenty times slower.
-  for (const QRect& rect : part) {
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawImage(QPointF(0, 0), m_frame);
-    painter.restore();
   }
 }
 
@@ -189,11 +205,18 @@ void PainterReplay::Draw(const DisplayList& list, const QFont& font, std::size_t
                          std::size_t to) {
   // Qt's painter only for what it draws (texts, polylines, the layer): a hover's frame needs
   // none.
-  std::optional<QPainter> painter;
+  std::optional<QPainter> own;
+  QPainter* painter = nullptr;
   const auto onFrame = [&]() -> QPainter& {
-    if (!painter) {
-      painter.emplace(&m_frame);
+    if (painter == nullptr) {
+      if (m_ontoPainter != nullptr) {
+        painter = m_ontoPainter;
+        painter->save();
+      } else {
+        painter = &own.emplace(m_onto);
+      }
       painter->setFont(font);
+      painter->setRenderHint(QPainter::Antialiasing, false);
     }
     return *painter;
   };
@@ -227,11 +250,19 @@ void PainterReplay::Draw(const DisplayList& list, const QFont& font, std::size_t
         [&](const auto& c) {
           using Command = std::decay_t<decltype(c)>;
           if constexpr (std::is_same_v<Command, FillRect>) {
-            SpanRaster raster = RasterOf(m_frame);
+            SpanRaster raster = RasterOf(*m_onto);
             FillDevicePixels(raster, c);
           } else if constexpr (std::is_same_v<Command, SmoothLine>) {
-            SpanRaster raster = RasterOf(m_frame);
-            DrawWideLine(raster, c.from, c.to, c.width, c.color, c.deviceClip);
+            // Qt's own smooth pen, squared off, in device pixels: what the core's rasteriser
+            // draws on Windows, at a tenth of its cost here.
+            QPainter& p = onFrame();
+            p.save();
+            p.scale(1 / ratio, 1 / ratio);
+            p.setClipRect(ToQRect(c.deviceClip), Qt::IntersectClip);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(ToQColor(c.color), c.width, Qt::SolidLine, Qt::SquareCap));
+            p.drawLine(ToQPointF(c.from), ToQPointF(c.to));
+            p.restore();
           } else if constexpr (std::is_same_v<Command, Text>) {
             QPainter& p = onFrame();
             p.setPen(ToQColor(c.color));
@@ -252,6 +283,9 @@ void PainterReplay::Draw(const DisplayList& list, const QFont& font, std::size_t
         command);
   }
   if (inDevicePixels) {
+    painter->restore();
+  }
+  if (painter != nullptr && painter == m_ontoPainter) {
     painter->restore();
   }
 }

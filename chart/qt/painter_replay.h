@@ -18,7 +18,8 @@ class QPainter;
 namespace chart::qt {
 
 // Replays display lists into a frame image of its own at the list's device pixels, then puts
-// that onto a QPainter (a widget, an image) at the list's ratio. Fills and the smooth segment
+// that onto a QPainter (a widget, an image) at the list's ratio; a whole frame onto an image of
+// the frame's own pixels, with nothing set on the painter, is drawn straight into it. Fills and the smooth segment
 // are the core's (the raster's), texts and the curve's polylines Qt's painter's; which base
 // to keep, restore or draw anew the core's frame cache decides over the frame image and a
 // kept copy of it. Keeps the last curve layer for the frames that share its key.
@@ -40,6 +41,10 @@ class PainterReplay final {
 
   QImage m_frame;
   QImage m_kept;
+  // Where the frame being replayed is drawn: m_frame, or the painter's own image, with the
+  // caller's painter on it.
+  QImage* m_onto = nullptr;
+  QPainter* m_ontoPainter = nullptr;
   FrameCache m_cache;
   QImage m_layer;
   std::optional<std::uint64_t> m_layerKey;

@@ -339,10 +339,24 @@ void FillDevicePixels(SpanRaster& raster, const FillRect& fill) noexcept {
     const int top = std::max(device.top - origin.y, 0);
     const int right = std::min(device.left + device.width - origin.x, size.width);
     const int bottom = std::min(device.top + device.height - origin.y, size.height);
+    if (right <= left) {
+      return;
+    }
+    if (opaque) {
+      // One row filled, the others copied from it: a face of a million pixels at the speed of
+      // a copy.
+      std::uint32_t* first = &raster.At(left, top);
+      std::fill(first, first + (right - left), pixel);
+      const auto bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+      for (int y = top + 1; y < bottom; ++y) {
+        std::memcpy(&raster.At(left, y), first, bytes);
+      }
+      return;
+    }
     for (int y = top; y < bottom; ++y) {
       std::uint32_t* row = &raster.At(0, y);
       for (int x = left; x < right; ++x) {
-        row[x] = opaque ? pixel : Over(pixel, row[x]);
+        row[x] = Over(pixel, row[x]);
       }
     }
   });

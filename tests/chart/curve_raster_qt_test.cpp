@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -296,21 +295,11 @@ TEST(HighlightLine, CoversWhatQtsWidePenCovers) {
     for (int n = 0; n < 40; ++n) {
       const PointF from{20 + unit(random) * 380, 20 + unit(random) * 260};
       const PointF to{from.x + (unit(random) - 0.5) * 60, from.y + (unit(random) - 0.5) * 200};
-      // Qt's own smooth pen in logical pixels, clipped to the area, as the chart drew the
-      // segment before the core's rasteriser did on both platforms.
-      QImage byQt = White(ratio);
-      {
-        QPainter painter(&byQt);
-        painter.setClipRect(qt::ToQRect(kArea));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(qt::ToQColor(testing::kRed), kHighlightWidth));
-        painter.drawLine(qt::ToQPointF(from), qt::ToQPointF(to));
-      }
       DisplayList list;
       list.ratio = ratio;
       list.commands.emplace_back(SmoothLine{ratio * from, ratio * to, kHighlightWidth * ratio,
                                             testing::kRed, DeviceRect(kArea, ratio)});
-      const Difference difference = Compare(byQt, ByQt(list));
+      const Difference difference = Compare(ByQt(list), ByRaster(list));
       ink += difference.ink;
       apart += difference.apart;
       largest = std::max(largest, difference.largest);
