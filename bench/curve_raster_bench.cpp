@@ -156,10 +156,9 @@ void BM_RasterHighlight(benchmark::State& state) {
   chart::SpanRaster frame = pixels.Raster();
   chart::CurveReplay replay;
   constexpr double kRatio = 2;
-  const chart::SmoothLine line{kRatio * chart::PointF{400.3, 60.2},
-                               kRatio * chart::PointF{402.9, 520.7},
-                               chart::kHighlightWidth * kRatio, kRed,
-                               chart::DeviceRect(kArea, kRatio)};
+  const chart::SmoothLine line{
+      kRatio * chart::PointF{400.3, 60.2}, kRatio * chart::PointF{402.9, 520.7},
+      chart::kHighlightWidth * kRatio, kRed, chart::DeviceRect(kArea, kRatio)};
   for (auto _ : state) {
     replay.Draw(frame, line);
     benchmark::DoNotOptimize(pixels.Image().constBits());

@@ -51,10 +51,15 @@ FrameStep FrameCache::Replay(FramePixels& pixels, const DisplayList& list,
     }
   } else {
     pixels.Draw(list, 0, length);
-    if (length > 0 && (overlay || m_last == base)) {
+    if (length > 0 && !overlay && m_last == base) {
       pixels.CopyOut(whole);
       m_kept = base;
     }
+  }
+  if (length > 0 && overlay && m_kept != base) {
+    // The base stands clean on the frame: kept before the overlay draws over it.
+    pixels.CopyOut(whole);
+    m_kept = base;
   }
   m_last = base;
   m_shown = length > 0 ? std::optional(base) : std::nullopt;

@@ -159,9 +159,9 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
   const std::uint64_t backEnd =
       (std::hash<QString>()(font.key()) << 8U) ^ static_cast<std::uint64_t>(format);
   Pixels pixels(*this, font);
-  if (part.isEmpty() && image != nullptr && image->format() == format &&
-      image->size() == device && image->devicePixelRatio() == list.ratio &&
-      image->isDetached() && !painter.hasClipping() && painter.transform().isIdentity()) {
+  if (part.isEmpty() && image != nullptr && image->format() == format && image->size() == device &&
+      image->devicePixelRatio() == list.ratio && image->isDetached() && !painter.hasClipping() &&
+      painter.transform().isIdentity()) {
     // The image is not the replay's: it may have changed since the last frame, and will.
     m_cache.ForgetFrame();
     m_onto = image;
@@ -192,9 +192,8 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
   }
   m_onto = nullptr;
   m_ontoPainter = nullptr;
-  if (std::none_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-        return std::holds_alternative<CurveLayer>(c);
-      })) {
+  if (std::none_of(list.commands.begin(), list.commands.end(),
+                   [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); })) {
     // No frame of this kind needs the last layer again.
     m_layer = QImage();
     m_layerKey.reset();

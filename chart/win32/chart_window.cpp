@@ -104,7 +104,8 @@ class ChartWindow final {
         m_state.SetRepaintAreaCallback([window = m_window](const Rect& area) {
           const RECT device{area.left, area.top, area.left + area.width, area.top + area.height};
           ::InvalidateRect(window, &device, FALSE);
-        });        return 0;
+        });
+        return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
         ShowFocus();

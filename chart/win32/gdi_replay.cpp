@@ -181,7 +181,9 @@ class GdiReplay::Pixels final : public FramePixels {
   [[nodiscard]] SpanRaster Kept() noexcept {
     const Size size = m_replay.m_keptSize;
     return {m_replay.m_kept.data(),
-            static_cast<std::ptrdiff_t>(size.width) * kBytesPerPixel, size, {0, 0}};
+            static_cast<std::ptrdiff_t>(size.width) * kBytesPerPixel,
+            size,
+            {0, 0}};
   }
 
   GdiReplay& m_replay;
@@ -194,7 +196,8 @@ void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
                        const ChartFonts& fonts) {
   // What else the bitmap's pixels are drawn with: the fonts, and the bitmap itself.
   const auto fontKey = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(fonts.Level()));
-  const auto pixelsKey = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&frame.At(0, 0)));
+  const auto pixelsKey =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&frame.At(0, 0)));
   const std::uint64_t backEnd = (fontKey * 31U) ^ (pixelsKey << 1U) ^ fonts.Dpi();
   // GDI may hold back what it was asked to draw; the pixels are read and written here.
   ::GdiFlush();
@@ -204,9 +207,8 @@ void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
   m_cache.Replay(pixels, list, backEnd);
   ::GdiFlush();
   ::SelectObject(dc, brush);
-  if (std::none_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-        return std::holds_alternative<CurveLayer>(c);
-      })) {
+  if (std::none_of(list.commands.begin(), list.commands.end(),
+                   [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); })) {
     m_curve.Forget();  // no frame of this kind needs the last layer again
   }
 }
