@@ -172,6 +172,16 @@ TEST_F(DisplayListTest, FramesTheAreaAndDrawsAxesTicksAndGridWhereTheSceneSays) 
       EXPECT_EQ(grid[k].rect, expected[k]) << k;
       EXPECT_EQ(grid[k].alongRow, alongRow[k]) << k;
       EXPECT_EQ(std::min(grid[k].rect.width, grid[k].rect.height), 1) << k;
+      std::vector<int> dots;
+      ForEachDash(grid[k], [&](const Rect& dot) {
+        EXPECT_EQ(dot.width * dot.height, 1) << k;
+        dots.push_back(grid[k].alongRow ? dot.left - grid[k].rect.left
+                                        : dot.top - grid[k].rect.top);
+      });
+      ASSERT_GT(dots.size(), 2u) << k;
+      EXPECT_EQ(dots[0], 0) << k;
+      EXPECT_EQ(dots[1], 3) << k;
+      EXPECT_EQ(dots[2], 6) << k;
     }
 
     // The two axes along the frame's left and bottom edges, then a tick outside for each label.
@@ -344,6 +354,15 @@ TEST_F(DisplayListTest, DrawsTheZoomRectangleDashedOverEverything) {
     ASSERT_NE(side, nullptr) << k;
     EXPECT_EQ(side->dashes, kDashes);
     EXPECT_EQ(side->color, kAxisColor);
+    // Four pixels drawn, two left out, from the side's first pixel.
+    std::vector<Rect> dashes;
+    ForEachDash(*side, [&dashes](const Rect& r) { dashes.push_back(r); });
+    ASSERT_GE(dashes.size(), 2u);
+    const auto along = [side](const Rect& r) { return side->alongRow ? r.left : r.top; };
+    const auto length = [side](const Rect& r) { return side->alongRow ? r.width : r.height; };
+    EXPECT_EQ(along(dashes[0]), along(side->rect));
+    EXPECT_EQ(length(dashes[0]), 4);
+    EXPECT_EQ(along(dashes[1]) - along(dashes[0]), 6);
     EXPECT_EQ(std::min(side->rect.width, side->rect.height), 1);
     sides.push_back(side->rect);
   }
