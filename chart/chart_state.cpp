@@ -238,7 +238,7 @@ DisplayList ChartState::Picture(double ratio, Argb face) {
   return BuildDisplayList(scene, overlay);
 }
 
-std::vector<Rect> ChartState::MouseAreas() {
+std::vector<Rect> ChartState::OverlayAreas() {
   Data& d = *m_data;
   const Scene& scene = CurrentScene();
   Overlay overlay;
@@ -254,7 +254,7 @@ bool ChartState::Apply(Event event) {
   Data& d = *m_data;
   std::vector<Rect> areas;
   if (d.repaintArea) {
-    areas = MouseAreas();
+    areas = OverlayAreas();
   }
   const InteractionOutcome outcome = event();
   if (outcome.undoZoom) {
@@ -270,7 +270,7 @@ bool ChartState::Apply(Event event) {
   } else if (outcome.repaint) {
     // Only what the mouse draws changed: where it stood and where it stands now.
     if (d.repaintArea) {
-      const std::vector<Rect> after = MouseAreas();
+      const std::vector<Rect> after = OverlayAreas();
       areas.insert(areas.end(), after.begin(), after.end());
     }
     if (areas.empty()) {

@@ -122,7 +122,7 @@ class ChartState final {
   void RequestRepaint() const;
   // The device pixels that the overlay (the highlight, the zoom rectangle) changes as it
   // stands now, over the current scene.
-  [[nodiscard]] std::vector<Rect> MouseAreas();
+  [[nodiscard]] std::vector<Rect> OverlayAreas();
   // Hands a mouse or wheel event to the interaction (`event()` gives its outcome) and carries
   // out what it asked for: where only what the mouse draws changed, with a callback for parts,
   // it repaints where that stood before the event and stands after it. Whether the event was
