@@ -39,6 +39,10 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
+  // The last frame Frame() built, of the scene it counts: a frame with a base of the same key
+  // over the same scene takes its base as it stands and builds only its overlay.
+  std::optional<DisplayList> lastFrame;
+  std::uint64_t lastFrameScene = 0;
   // The description DescriptionChanged() last saw, and the scene it was asked in: what it
   // tells changes only with what changes the scene.
   std::optional<std::string> described;
@@ -227,7 +231,14 @@ DisplayList ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook lo
   overlay.accent = accent;
   overlay.focusLook = look;
   overlay.curveKey = d.scenes;
-  return BuildDisplayList(scene, overlay);
+  if (d.lastFrame && d.lastFrameScene == d.scenes && d.lastFrame->baseKey == BaseKeyOf(overlay)) {
+    DisplayList list = *d.lastFrame;
+    ReplaceOverlay(list, scene, overlay);
+    return list;
+  }
+  d.lastFrame = BuildDisplayList(scene, overlay);
+  d.lastFrameScene = d.scenes;
+  return *d.lastFrame;
 }
 
 DisplayList ChartState::Picture(double ratio, Argb face) {

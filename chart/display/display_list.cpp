@@ -166,9 +166,11 @@ void AppendOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay
   }
 }
 
+}  // namespace
+
 // The base's key: its scene's, its face's and the focus's (with the accent and the look it is
 // drawn in).
-[[nodiscard]] std::uint64_t BaseKey(const Overlay& overlay) {
+std::uint64_t BaseKeyOf(const Overlay& overlay) noexcept {
   constexpr std::uint64_t kPrime = 1099511628211ULL;
   const std::uint64_t focus = overlay.focused
                                   ? (std::uint64_t{overlay.accent.value} << 2U) |
@@ -177,7 +179,10 @@ void AppendOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay
   return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^ focus;
 }
 
-}  // namespace
+void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay) {
+  list.commands.resize(std::min(list.baseLength, list.commands.size()));
+  AppendOverlay(list, scene, overlay);
+}
 
 Rect DeviceRect(const Rect& logical, double ratio) noexcept {
   const auto edge = [ratio](int at) {
@@ -313,7 +318,7 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
              overlay);
   }
   list.baseLength = list.commands.size();
-  list.baseKey = BaseKey(overlay);
+  list.baseKey = BaseKeyOf(overlay);
   AppendOverlay(list, scene, overlay);
   return list;
 }

@@ -221,6 +221,14 @@ void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& dev
 // that order: the zoom rectangle, which the pointer may drag beyond the plot area, over all.
 [[nodiscard]] DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay);
 
+// The key BuildDisplayList gives the base of a frame with `overlay`.
+[[nodiscard]] std::uint64_t BaseKeyOf(const Overlay& overlay) noexcept;
+
+// `list`'s overlay replaced by what `overlay` draws over `scene`, its base kept as it stands:
+// for a list that BuildDisplayList made of the same scene with a base of the same key, the
+// frame BuildDisplayList(scene, overlay) would make, at the cost of the overlay alone.
+void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay);
+
 // The device pixels that the overlay's commands (the highlighted segment, the zoom rectangle)
 // may change, one rectangle a command, as BuildDisplayList draws them: where a hover repaints.
 [[nodiscard]] std::vector<Rect> OverlayBounds(const Scene& scene, const Overlay& overlay);

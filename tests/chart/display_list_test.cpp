@@ -475,6 +475,33 @@ TEST_F(DisplayListTest, TellsTheBaseThatHoverFramesShare) {
   EXPECT_NE(BuildDisplayList(scene, otherAccent).baseKey, withFocus.baseKey);
 }
 
+// A hover's frame built from the last one's base is the frame built afresh, whatever either
+// overlay holds.
+TEST_F(DisplayListTest, ReplacesTheOverlayOverTheBaseAsAFreshBuildWould) {
+  m_input.ratio = 1.5;
+  const Scene scene = BuildScene(m_input);
+  std::vector<Overlay> overlays(4, m_overlay);
+  overlays[1].highlight = 80;
+  overlays[2].rubberBand = Rect::Spanning({120, 80}, {60, 200});
+  overlays[3].highlight = 30;
+  overlays[3].rubberBand = Rect::Spanning({20, 30}, {200, 100});
+  for (std::size_t from = 0; from < overlays.size(); ++from) {
+    for (std::size_t to = 0; to < overlays.size(); ++to) {
+      DisplayList list = ListOf(scene);
+      ReplaceOverlay(list, scene, overlays[from]);
+      ReplaceOverlay(list, scene, overlays[to]);
+      const DisplayList fresh = BuildDisplayList(scene, overlays[to]);
+      EXPECT_EQ(list.baseKey, BaseKeyOf(overlays[to]));
+      ASSERT_EQ(list.commands.size(), fresh.commands.size()) << from << " to " << to;
+      EXPECT_EQ(list.baseLength, fresh.baseLength);
+      for (std::size_t k = 0; k < list.commands.size(); ++k) {
+        EXPECT_EQ(list.commands[k].index(), fresh.commands[k].index()) << k;
+        EXPECT_EQ(BoundsOf(list.commands[k]), BoundsOf(fresh.commands[k])) << k;
+      }
+    }
+  }
+}
+
 // Dashes along a row or a column from the rectangle's first pixel, or `phase` pixels into the
 // pattern there, cut at its end; solid where there is no pattern.
 TEST(ForEachDash, CutsThePatternAlongTheRectangle) {
