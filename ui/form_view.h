@@ -38,7 +38,8 @@ class FormView {
   // window's measure: the largest outer size that, applied, lies within it.
   [[nodiscard]] virtual Size FreeArea() const = 0;
 
-  // Gives the chart this size (never below zero); its left and top edges stay.
+  // Gives the chart this size, never below zero (TForm1 holds it so); its left and top edges
+  // stay.
   virtual void FitChart(Size size) = 0;
   // The chart's series, for the generator to fill. Changes to it mark the chart for
   // repainting; it is painted after the running handler has returned.

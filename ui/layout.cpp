@@ -32,17 +32,51 @@ const ControlEntry& Control(std::string_view name) {
   return *row;
 }
 
-int ScaleLength(int length, int textHeight) noexcept {
-  return MulDiv(length, textHeight, kDesignTextHeight);
+std::size_t ControlIndex(std::string_view name) {
+  return static_cast<std::size_t>(&Control(name) - kControls.data());
 }
 
-Rect ScaleRect(const Rect& rect, int textHeight) noexcept {
-  return {ScaleLength(rect.left, textHeight), ScaleLength(rect.top, textHeight),
-          ScaleLength(rect.width, textHeight), ScaleLength(rect.height, textHeight)};
+namespace {
+
+// The index of the one row of `kind` that is or names `field`; the table holds one of each
+// (EachFieldHasOneControlAndOneLabel).
+std::size_t IndexOf(ControlKind kind, Field field) noexcept {
+  const auto* row =
+      std::find_if(kControls.begin(), kControls.end(), [kind, field](const ControlEntry& entry) {
+        return entry.kind == kind && entry.field == field;
+      });
+  return static_cast<std::size_t>(row - kControls.begin());
 }
 
-Size ScaleSize(const Size& size, int textHeight) noexcept {
-  return {ScaleLength(size.width, textHeight), ScaleLength(size.height, textHeight)};
+}  // namespace
+
+std::size_t FieldIndex(Field field) noexcept {
+  return IndexOf(ControlKind::Field, field);
+}
+
+std::size_t LabelIndex(Field field) noexcept {
+  return IndexOf(ControlKind::Label, field);
+}
+
+Rect ControlPlace(const ControlEntry& row, const Rect& scaled, Size caption) noexcept {
+  if (row.kind != ControlKind::Label) {
+    return scaled;
+  }
+  return {scaled.left, scaled.top, caption.width, caption.height};
+}
+
+int ScaleLength(int length, int textHeight, int dpi) noexcept {
+  const int designTextHeight = MulDiv(textHeight, kDesignDpi, dpi);
+  return MulDiv(MulDiv(length, designTextHeight, kDesignTextHeight), dpi, kDesignDpi);
+}
+
+Rect ScaleRect(const Rect& rect, int textHeight, int dpi) noexcept {
+  return {ScaleLength(rect.left, textHeight, dpi), ScaleLength(rect.top, textHeight, dpi),
+          ScaleLength(rect.width, textHeight, dpi), ScaleLength(rect.height, textHeight, dpi)};
+}
+
+Size ScaleSize(const Size& size, int textHeight, int dpi) noexcept {
+  return {ScaleLength(size.width, textHeight, dpi), ScaleLength(size.height, textHeight, dpi)};
 }
 
 int WindowFontPixels(int logicalDpi) noexcept {

@@ -843,18 +843,8 @@ std::optional<std::size_t> LastPoints(const Log& log) {
   return std::nullopt;
 }
 
-const char* NameOf(Field field) {
-  switch (field) {
-    case Field::edtPerioda:
-      return "edtPerioda";
-    case Field::edtRes:
-      return "edtRes";
-    case Field::edtMin:
-      return "edtMin";
-    case Field::edtMax:
-      return "edtMax";
-  }
-  return "?";
+std::string_view NameOf(Field field) {
+  return kControls[FieldIndex(field)].name;
 }
 
 std::string Describe(const Scenario& row, const Stage& stage) {
@@ -882,17 +872,16 @@ std::string Describe(const Scenario& row, const Stage& stage) {
 }
 
 std::vector<std::string> FieldsAfter(const Scenario& row) {
-  const Field fields[] = {Field::edtPerioda, Field::edtRes, Field::edtMin, Field::edtMax};
   std::vector<std::string> texts;
-  for (const Field field : fields) {
-    texts.emplace_back(Control(NameOf(field)).text);
+  for (const Field field : kFields) {
+    texts.emplace_back(kControls[FieldIndex(field)].text);
   }
   for (const Stage& stage : row.stages) {
     if (stage.step.kind == Kind::Type) {
       texts[static_cast<std::size_t>(stage.step.field)] = stage.step.text;
     }
     for (const std::string& entry : stage.log) {
-      for (const Field field : fields) {
+      for (const Field field : kFields) {
         const std::string prefix = std::string(NameOf(field)) + "=";
         if (entry.starts_with(prefix)) {
           texts[static_cast<std::size_t>(field)] = entry.substr(prefix.size());

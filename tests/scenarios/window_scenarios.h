@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/form_view.h"
@@ -117,7 +118,8 @@ struct Scenario {
 // The texts of the four fields once the row has run: the layout's at creation, then what
 // the program and the user gave them.
 [[nodiscard]] std::vector<std::string> FieldsAfter(const Scenario& row);
-[[nodiscard]] const char* NameOf(Field field);
+// The field's control name in the layout.
+[[nodiscard]] std::string_view NameOf(Field field);
 // The step's kind and its place in the row, for a failure's message.
 [[nodiscard]] std::string Describe(const Scenario& row, const Stage& stage);
 [[nodiscard]] std::string Text(Size size);

@@ -117,11 +117,24 @@ class MountedVolume {
   }
 
   [[nodiscard]] std::string File(const std::string& name) const { return m_root + "/" + name; }
+  // The names on the stick once FUSE has let go of what was closed: the kernel sends a
+  // closed file's release without waiting for it, and until libfuse has it a file replaced
+  // while open stays as a ".fuse_hidden" name, for at most a moment.
   [[nodiscard]] std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_root))
-      names.insert(entry.path().filename().string());
-    return names;
+    constexpr auto kSettle = std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + kSettle;
+    for (;;) {
+      std::set<std::string> names;
+      bool hidden = false;
+      for (const auto& entry : fs::directory_iterator(m_root)) {
+        const std::string name = entry.path().filename().string();
+        hidden = hidden || name.starts_with(".fuse_hidden");
+        names.insert(name);
+      }
+      if (!hidden || std::chrono::steady_clock::now() >= until)
+        return names;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
  private:

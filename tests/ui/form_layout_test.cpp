@@ -21,6 +21,7 @@
 #include "ui/form1.h"
 #include "ui/layout.h"
 #include "ui/qt/form1_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace radoz {
 namespace {
@@ -33,14 +34,18 @@ QRect ToQRect(const Rect& rect) {
 }
 
 // The widget class that stands for each kind of control.
-const char* KindOf(std::string_view name) {
-  if (name.starts_with("Label")) {
-    return "QLabel";
+const char* ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Label:
+      return "QLabel";
+    case ControlKind::Chart:
+      return "chart::ChartView";
+    case ControlKind::Field:
+      return "QLineEdit";
+    case ControlKind::Button:
+      return "QPushButton";
   }
-  if (name.starts_with("edt")) {
-    return "QLineEdit";
-  }
-  return name == "Chart1" ? "chart::ChartView" : "QPushButton";
+  return "";
 }
 
 // Every control of the window's table, in creation order, at its place scaled for the
@@ -68,7 +73,7 @@ void ExpectTheTable(const Form1Window& form) {
       ADD_FAILURE() << "no control " << row.name;
       continue;
     }
-    EXPECT_STREQ(widget->metaObject()->className(), KindOf(row.name));
+    EXPECT_STREQ(widget->metaObject()->className(), ClassOf(row.kind));
     const QString text = QString::fromUtf8(row.text.data(), row.text.size());
     QRect expected = ToQRect(ScaleRect(row.geometry, h));
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
@@ -98,7 +103,7 @@ TEST(FormLayout, ControlsTextsAndWindowAsDesigned) {
   const std::unique_ptr<TForm1> made = test::MakeForm(box, settings);
   const Form1Window& form = Window(*made);
   EXPECT_EQ(form.windowTitle(), "Radoz");
-  EXPECT_EQ(form.font().family(), "Tahoma");
+  EXPECT_EQ(form.font().family(), ToQString(kWindowFontFamily));
   EXPECT_EQ(form.font().pixelSize(), 11);  // 8 points on the offscreen screen's 96 dpi
   EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
   EXPECT_TRUE(form.autoFillBackground());
@@ -125,7 +130,7 @@ TEST(FormLayout, ControlsTextsAndWindowAsDesigned) {
 TEST(FormLayout, ScalesWithAFontThatMeasuresOtherwise) {
   RecordingErrorBox box;
   LoggedSettings settings;
-  QFont large("Tahoma");
+  QFont large = WindowFont(kDesignDpi);
   large.setPixelSize(22);
   const std::unique_ptr<TForm1> made = test::MakeForm(box, settings, large);
   const Form1Window& form = Window(*made);

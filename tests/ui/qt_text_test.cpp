@@ -6,17 +6,18 @@
 
 #include <QFont>
 
+#include "ui/layout.h"
 #include "ui/message_rules.h"
 #include "ui/qt/form1_window.h"
 
 namespace radoz {
 namespace {
 
-TEST(WindowFont, IsEightPointTahomaInWholePixels) {
+TEST(WindowFont, IsTheLayoutsFamilyAtEightPointsInWholePixels) {
   EXPECT_EQ(WindowFont(96).pixelSize(), 11);
   EXPECT_EQ(WindowFont(120).pixelSize(), 13);
   EXPECT_EQ(WindowFont(144).pixelSize(), 16);
-  EXPECT_EQ(WindowFont(96).family(), "Tahoma");
+  EXPECT_EQ(WindowFont(96).family(), ToQString(kWindowFontFamily));
 }
 
 TEST(ApplicationTitle, LowersLettersOutsideAsciiByQtsRules) {

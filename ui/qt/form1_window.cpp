@@ -76,68 +76,71 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont)
   setAutoFillBackground(true);
 
   // Where the window font measures otherwise than the designed 13 pixels (another screen
-  // resolution, or a stand-in for Tahoma), the whole layout scales with it.
+  // resolution, or a stand-in for the layout's family), the whole layout scales with it.
   const QFontMetrics metrics(windowFont);
   const int textHeight = metrics.height();
-  const auto place = [textHeight](QWidget* widget, std::string_view name) {
-    widget->setObjectName(ToQString(name));
-    widget->setGeometry(ToQRect(ScaleRect(Control(name).geometry, textHeight)));
-  };
-  const auto makeLabel = [&](std::string_view name) {
-    auto* label = new QLabel(ToQString(Control(name).text), this);
-    place(label, name);
-    label->setTextFormat(Qt::PlainText);
-    label->resize(metrics.horizontalAdvance(label->text()), textHeight);
-    return label;
-  };
-  const auto makeEdit = [&](std::string_view name) {
-    auto* edit = new QLineEdit(ToQString(Control(name).text), this);
-    place(edit, name);
-    edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return edit;
-  };
-
   // In the order of creation, which is also the stacking order.
-  Label2 = makeLabel("Label2");
-  Label3 = makeLabel("Label3");
-  Label4 = makeLabel("Label4");
-  Label5 = makeLabel("Label5");
-
-  Chart1 = new chart::ChartView(this);
-  place(Chart1, "Chart1");
-  Chart1->setFocusPolicy(Qt::StrongFocus);
-  Chart1->SetTitle(ToQString(kChartTitle));
-  Chart1->SetBottomAxisTitle(ToQString(kBottomAxisTitle));
-  Chart1->SetLeftAxisTitle(ToQString(kLeftAxisTitle));
-  Series1 = &Chart1->Series();
-  m_series.emplace(*Series1);
-
-  edtPerioda = makeEdit("edtPerioda");
-  edtRes = makeEdit("edtRes");
-
-  Button1 = new QPushButton(ToQString(Control("Button1").text), this);
-  place(Button1, "Button1");
-  // Neither default nor cancel: Enter in a field presses nothing, but Enter on the focused
-  // button presses it, as Space does.
-  Button1->setAutoDefault(true);
-  Button1->setDefault(false);
-  connect(Button1, &QPushButton::clicked, this, [this] { m_form.Button1Clicked(); });
-
-  edtMin = makeEdit("edtMin");
-  edtMax = makeEdit("edtMax");
+  for (std::size_t index = 0; index < kControls.size(); ++index) {
+    const ControlEntry& row = kControls[index];
+    const QString text = ToQString(row.text);
+    QWidget* control = nullptr;
+    switch (row.kind) {
+      case ControlKind::Label: {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        control = label;
+        break;
+      }
+      case ControlKind::Chart:
+        Chart1 = new chart::ChartView(this);
+        Chart1->SetTitle(ToQString(kChartTitle));
+        Chart1->SetBottomAxisTitle(ToQString(kBottomAxisTitle));
+        Chart1->SetLeftAxisTitle(ToQString(kLeftAxisTitle));
+        Series1 = &Chart1->Series();
+        m_series.emplace(*Series1);
+        control = Chart1;
+        break;
+      case ControlKind::Field: {
+        auto* edit = new QLineEdit(text, this);
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        control = edit;
+        break;
+      }
+      case ControlKind::Button:
+        Button1 = new QPushButton(text, this);
+        // Neither default nor cancel: Enter in a field presses nothing, but Enter on the
+        // focused button presses it, as Space does.
+        Button1->setAutoDefault(true);
+        Button1->setDefault(false);
+        connect(Button1, &QPushButton::clicked, this, [this] { m_form.Button1Clicked(); });
+        control = Button1;
+        break;
+    }
+    control->setObjectName(ToQString(row.name));
+    control->setFocusPolicy(TakesFocus(row.kind) ? Qt::StrongFocus : Qt::NoFocus);
+    const Size caption{metrics.horizontalAdvance(text), textHeight};
+    control->setGeometry(ToQRect(ControlPlace(row, ScaleRect(row.geometry, textHeight), caption)));
+    m_controls[index] = control;
+  }
+  edtPerioda = Edit(Field::edtPerioda);
+  edtRes = Edit(Field::edtRes);
+  edtMin = Edit(Field::edtMin);
+  edtMax = Edit(Field::edtMax);
+  Label2 = Label(Field::edtPerioda);
+  Label3 = Label(Field::edtRes);
+  Label4 = Label(Field::edtMin);
+  Label5 = Label(Field::edtMax);
 
   // Buddies without a mnemonic: the label names its field and gives it no shortcut.
-  for (const LabelFor& row : kFieldLabels) {
-    findChild<QLabel*>(ToQString(row.label), Qt::FindDirectChildrenOnly)
-        ->setBuddy(findChild<QLineEdit*>(ToQString(row.field), Qt::FindDirectChildrenOnly));
+  for (const Field field : kFields) {
+    Label(field)->setBuddy(Edit(field));
   }
   for (std::size_t i = 1; i < kTabOrder.size(); ++i) {
-    setTabOrder(findChild<QWidget*>(ToQString(kTabOrder[i - 1]), Qt::FindDirectChildrenOnly),
-                findChild<QWidget*>(ToQString(kTabOrder[i]), Qt::FindDirectChildrenOnly));
+    setTabOrder(m_controls[ControlIndex(kTabOrder[i - 1])], m_controls[ControlIndex(kTabOrder[i])]);
   }
   // The first tab stop takes the focus when the window is first activated.
-  Chart1->setFocus(Qt::OtherFocusReason);
+  m_controls[ControlIndex(kTabOrder.front())]->setFocus(Qt::OtherFocusReason);
 
   resize(ToQSize(ScaleSize(kDesignClientSize, textHeight)));
   m_frame = m_drawnFrame ? m_drawnFrame->frame : FrameOf(*this);
@@ -147,17 +150,11 @@ Form1Window::Form1Window(TForm1& form, const QFont& windowFont)
 }
 
 QLineEdit* Form1Window::Edit(Field field) const {
-  switch (field) {
-    case Field::edtPerioda:
-      return edtPerioda;
-    case Field::edtRes:
-      return edtRes;
-    case Field::edtMin:
-      return edtMin;
-    case Field::edtMax:
-      return edtMax;
-  }
-  return edtPerioda;
+  return static_cast<QLineEdit*>(m_controls[FieldIndex(field)]);
+}
+
+QLabel* Form1Window::Label(Field field) const {
+  return static_cast<QLabel*>(m_controls[LabelIndex(field)]);
 }
 
 std::string Form1Window::FieldText(Field field) const {

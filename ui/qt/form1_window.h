@@ -3,11 +3,13 @@
 #include <QFont>
 #include <QSize>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 
 #include "ui/form1.h"
 #include "ui/form_view.h"
+#include "ui/layout.h"
 #include "ui/qt/frame_extents.h"
 #include "ui/series_adapter.h"
 #include "ui/window_size.h"
@@ -24,9 +26,9 @@ class LineSeries;
 
 namespace radoz {
 
-// The window font for a screen of `logicalDpi` dots per inch: 8-point Tahoma, or the nearest
-// font the system has. Its height is in whole pixels so that it measures the same wherever it
-// is used.
+// The window font for a screen of `logicalDpi` dots per inch: the layout's family and points,
+// or the nearest font the system has. Its height is in whole pixels so that it measures the same
+// wherever it is used.
 [[nodiscard]] QFont WindowFont(int logicalDpi);
 
 // The main window on Qt: four labelled fields, the "Vykresli" button and the chart, laid out
@@ -83,7 +85,9 @@ class Form1Window final : public QWidget, public FormView {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // A field's control, and the label that names it.
   [[nodiscard]] QLineEdit* Edit(Field field) const;
+  [[nodiscard]] QLabel* Label(Field field) const;
   // The windowing system's limit for the client area: the free area less the frame, on
   // `screen` and whenever its free area changes.
   void FollowScreen(QScreen* screen);
@@ -102,6 +106,8 @@ class Form1Window final : public QWidget, public FormView {
   bool m_holdAtResize = false;
   QMetaObject::Connection m_screenWatch;
   std::optional<ChartSeriesSink> m_series;  // over Series1, once the chart is made
+  // The controls in the layout table's order, one for each row.
+  std::array<QWidget*, kControls.size()> m_controls{};
 };
 
 // Makes the main window's Qt view, in the window font of the primary screen, or in

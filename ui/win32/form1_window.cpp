@@ -28,49 +28,6 @@ constexpr int kFirstControlId = 100;
 // Posted by the window to itself when a size the system imposed left a box to show.
 constexpr UINT kShowHeldBoxes = WM_APP + 1;
 
-enum class Kind { Label, Chart, Field, Button };
-
-constexpr Kind KindOf(std::string_view name) {
-  if (name.starts_with("Label")) {
-    return Kind::Label;
-  }
-  if (name.starts_with("edt")) {
-    return Kind::Field;
-  }
-  return name == "Chart1" ? Kind::Chart : Kind::Button;
-}
-
-// Windows tabs through a window's tab stops in their stacking order, which is the order they
-// are made in: the layout's tab order must be its order of creation.
-constexpr bool TabOrderIsCreationOrder() {
-  std::size_t next = 0;
-  for (const ControlEntry& control : kControls) {
-    if (KindOf(control.name) == Kind::Label) {
-      continue;
-    }
-    if (next >= kTabOrder.size() || kTabOrder[next] != control.name) {
-      return false;
-    }
-    ++next;
-  }
-  return next == kTabOrder.size();
-}
-static_assert(TabOrderIsCreationOrder());
-
-constexpr std::array<std::string_view, 4> kFieldNames{"edtPerioda", "edtRes", "edtMin", "edtMax"};
-
-// A place of a 96-dpi screen in the pixels of a screen of `dpi`.
-Rect DeviceRect(const Rect& design, UINT dpi) {
-  return {DevicePixels(design.left, dpi), DevicePixels(design.top, dpi),
-          DevicePixels(design.width, dpi), DevicePixels(design.height, dpi)};
-}
-
-// The window font's height as a 96-dpi screen would show it: the layout scales by it there,
-// and then by the monitor's resolution, one scale for places and sizes alike.
-int DesignTextHeight(const WindowFont& font, UINT dpi) {
-  return DesignPixels(font.TextHeight(), dpi);
-}
-
 // The work area `work` of a monitor of `dpi` in design pixels, rounded down, so that the size
 // shown again in device pixels lies within the area.
 Size DesignFreeArea(const RECT& work, UINT dpi) {
@@ -130,7 +87,7 @@ Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
   }
   try {
     MakeControls(instance);
-    m_focus = Control("Chart1");
+    m_focus = Control(kTabOrder.front());
     ScaleFor(WindowDpi(m_window));
   } catch (...) {
     // No destructor runs for a window that was not made whole: the native window goes here,
@@ -139,8 +96,8 @@ Form1Window::Form1Window(TForm1& form, HINSTANCE instance) : m_form(form) {
     ::DestroyWindow(m_window);
     throw;
   }
-  const Size design = ScaleSize(kDesignClientSize, DesignTextHeight(*m_font, m_dpi));
-  const RECT client{0, 0, DevicePixels(design.width, m_dpi), DevicePixels(design.height, m_dpi)};
+  const Size design = ScaleSize(kDesignClientSize, m_font->TextHeight(), static_cast<int>(m_dpi));
+  const RECT client{0, 0, design.width, design.height};
   const RECT outer = OuterForClient(client, kStyle, kExStyle, m_dpi);
   ::SetWindowPos(m_window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -161,13 +118,14 @@ void Form1Window::MakeControls(HINSTANCE instance) {
     const ControlEntry& entry = kControls[index];
     const std::wstring text = WideFromUtf8(entry.text);
     const int id = ControlId(index);
-    switch (KindOf(entry.name)) {
-      case Kind::Label:
+    const DWORD tabStop = TakesFocus(entry.kind) ? WS_TABSTOP : 0;
+    switch (entry.kind) {
+      case ControlKind::Label:
         // The captions have no keyboard shortcut: an "&" would show as it is.
         m_controls[index] =
-            MakeChild(L"Static", text, SS_LEFT | SS_NOPREFIX, 0, m_window, id, instance);
+            MakeChild(L"Static", text, tabStop | SS_LEFT | SS_NOPREFIX, 0, m_window, id, instance);
         break;
-      case Kind::Chart: {
+      case ControlKind::Chart: {
         const HWND chart = chart::win32::CreateChartWindow(m_window, id, instance);
         chart::ChartState* state = chart::win32::ChartStateOf(chart);
         if (state == nullptr) {
@@ -183,21 +141,21 @@ void Form1Window::MakeControls(HINSTANCE instance) {
         chart::win32::SetChartFailureHandler(chart, [this] { m_form.Failed(); });
         break;
       }
-      case Kind::Field:
-        m_controls[index] = MakeChild(L"Edit", text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
+      case ControlKind::Field:
+        m_controls[index] = MakeChild(L"Edit", text, tabStop | ES_LEFT | ES_AUTOHSCROLL,
                                       WS_EX_CLIENTEDGE, m_window, id, instance);
         // No length limit of the field's own (the system's default would be 30000).
         ::SendMessageW(m_controls[index], EM_SETLIMITTEXT, 0, 0);
         break;
-      case Kind::Button:
+      case ControlKind::Button:
         // BS_NOTIFY: the window hears when the button takes and loses the focus.
-        m_controls[index] = MakeChild(L"Button", text, WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0,
+        m_controls[index] = MakeChild(L"Button", text, tabStop | BS_PUSHBUTTON | BS_NOTIFY, 0,
                                       m_window, id, instance);
         break;
     }
   }
-  for (const LabelFor& row : kFieldLabels) {
-    NameField(Control(row.field), WideFromUtf8(radoz::Control(row.label).text));
+  for (const Field field : kFields) {
+    NameField(m_controls[FieldIndex(field)], WideFromUtf8(kControls[LabelIndex(field)].text));
   }
 }
 
@@ -205,25 +163,17 @@ void Form1Window::ScaleFor(UINT dpi) {
   m_dpi = dpi;
   auto font = std::make_unique<WindowFont>(dpi);
   const int textHeight = font->TextHeight();
-  const int designTextHeight = DesignTextHeight(*font, dpi);
   for (std::size_t index = 0; index < kControls.size(); ++index) {
     const ControlEntry& entry = kControls[index];
     const HWND control = m_controls[index];
-    // The same scale as the chart's size, which follows the window's: the chart ends as far
-    // from the window's edges on every screen.
-    Rect place = DeviceRect(ScaleRect(entry.geometry, designTextHeight), dpi);
-    const Kind kind = KindOf(entry.name);
-    if (kind == Kind::Label) {
-      // A label is as wide as its caption and as high as a line of the font.
-      place.width = font->TextWidth(WideFromUtf8(entry.text));
-      place.height = textHeight;
-    }
-    if (kind == Kind::Chart && m_chartSize.has_value()) {
+    const Size caption{font->TextWidth(WideFromUtf8(entry.text)), textHeight};
+    Rect place =
+        ControlPlace(entry, ScaleRect(entry.geometry, textHeight, static_cast<int>(dpi)), caption);
+    if (entry.kind == ControlKind::Chart && m_chartSize.has_value()) {
       place.width = DevicePixels(m_chartSize->width, dpi);
       place.height = DevicePixels(m_chartSize->height, dpi);
     }
-    // The chart draws its texts in a font of its own.
-    if (kind != Kind::Chart) {
+    if (UsesWindowFont(entry.kind)) {
       ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font->Handle()), FALSE);
     }
     ::SetWindowPos(control, nullptr, place.left, place.top, place.width, place.height,
@@ -254,11 +204,11 @@ void Form1Window::SetIcons() {
 
 HWND Form1Window::Control(std::string_view name) const {
   // The window makes its controls in the layout's order, one handle for each row.
-  return m_controls[static_cast<std::size_t>(&radoz::Control(name) - kControls.data())];
+  return m_controls[ControlIndex(name)];
 }
 
 HWND Form1Window::Edit(Field field) const {
-  return Control(kFieldNames[static_cast<std::size_t>(field)]);
+  return m_controls[FieldIndex(field)];
 }
 
 std::string Form1Window::FieldText(Field field) const {
@@ -330,7 +280,7 @@ Size Form1Window::FreeArea() const {
 }
 
 void Form1Window::FitChart(Size size) {
-  m_chartSize = Size{std::max(0, size.width), std::max(0, size.height)};
+  m_chartSize = size;
   ::SetWindowPos(Control("Chart1"), nullptr, 0, 0, DevicePixels(m_chartSize->width, m_dpi),
                  DevicePixels(m_chartSize->height, m_dpi),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ui/form_view.h"
+#include "ui/layout.h"
 #include "ui/series_adapter.h"
 
 namespace radoz {
@@ -58,8 +59,6 @@ class Form1Window final : public FormView {
   void EndBusy() noexcept override;
 
  private:
-  static constexpr std::size_t kControlCount = 10;
-
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam,
                                     LPARAM lParam) noexcept;
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,7 +74,7 @@ class Form1Window final : public FormView {
 
   TForm1& m_form;
   HWND m_window = nullptr;
-  std::array<HWND, kControlCount> m_controls{};
+  std::array<HWND, kControls.size()> m_controls{};  // one for each row of the table
   // The generator's sink over the chart's series, once the chart is made.
   std::optional<ChartSeriesSink> m_series;
   UINT m_dpi = 0;

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "base/wide_text.h"
 #include "chart/win32/dpi.h"
 #include "ui/layout.h"
 
@@ -38,18 +39,20 @@ std::wstring FaceOf(HFONT font) {
 
 }  // namespace
 
-WindowFont::WindowFont(UINT dpi, const wchar_t* family) {
+WindowFont::WindowFont(UINT dpi) : WindowFont(dpi, WideFromUtf8(kWindowFontFamily)) {}
+
+WindowFont::WindowFont(UINT dpi, const std::wstring& family) {
   // The layout's points at the window's resolution, as a character height (the negative form).
   const int height = -WindowFontPixels(static_cast<int>(dpi));
   LOGFONTW wanted{};
   wanted.lfHeight = height;
   wanted.lfCharSet = DEFAULT_CHARSET;
   wanted.lfQuality = DEFAULT_QUALITY;
-  std::wcsncpy(wanted.lfFaceName, family, LF_FACESIZE - 1);
+  std::wcsncpy(wanted.lfFaceName, family.c_str(), LF_FACESIZE - 1);
   m_font = ::CreateFontIndirectW(&wanted);
   // The font mapper gives some font for any name: only a font of that name is the one asked
   // for. Otherwise the message font, at the same size.
-  if (m_font != nullptr && _wcsicmp(FaceOf(m_font).c_str(), family) != 0) {
+  if (m_font != nullptr && _wcsicmp(FaceOf(m_font).c_str(), family.c_str()) != 0) {
     LOGFONTW message{};
     if (MessageFont(dpi, message)) {
       message.lfHeight = height;

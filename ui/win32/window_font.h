@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's font: 8-point Tahoma at the window's resolution, as the layout was designed
-// for, or the system's message font at that size where the system has no Tahoma. Its
-// measure scales the layout.
+// The window's font: the layout's family and points at the window's resolution, as the layout
+// was designed for, or the system's message font at that size where the system lacks the
+// family. Its measure scales the layout.
 
 #include <windows.h>
 
@@ -12,9 +12,10 @@ namespace radoz::win32 {
 
 class WindowFont final {
  public:
-  // The font for a window at `dpi`; `family` stands in for Tahoma (tests ask for one that
-  // does not exist). A font of the system's serves where even the message font fails.
-  WindowFont(UINT dpi, const wchar_t* family = L"Tahoma");
+  // The font for a window at `dpi`, in the layout's family or in `family` (tests ask for one
+  // that does not exist). A font of the system's serves where even the message font fails.
+  explicit WindowFont(UINT dpi);
+  WindowFont(UINT dpi, const std::wstring& family);
   ~WindowFont();
   WindowFont(const WindowFont&) = delete;
   WindowFont& operator=(const WindowFont&) = delete;

@@ -1,6 +1,6 @@
 // The Win32 window in the test's own process: a change of the monitor's resolution scales it
-// again without changing its size as stored, the busy cursor, and the window font where
-// Tahoma is missing. (What a user sees and does is tested from outside, tests/windows/ui.)
+// again without changing its size as stored, the busy cursor, and the window font where its
+// family is missing. (What a user sees and does is tested from outside, tests/windows/ui.)
 #include "ui/win32/form1_window.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 
 #include <memory>
 
+#include "base/wide_text.h"
 #include "chart/win32/dpi.h"
 #include "tests/ui/logged_settings.h"
 #include "tests/ui/recording_error_box.h"
 #include "ui/form1.h"
+#include "ui/layout.h"
 #include "ui/win32/window_font.h"
 #include "ui/window_size.h"
 
@@ -138,10 +140,10 @@ TEST_F(Form1WindowTest, TheBusyCursorStandsFromBeginToEnd) {
   EXPECT_EQ(GetCursor(), arrow);
 }
 
-TEST(WindowFontTest, IsEightPointTahomaAtTheWindowsResolution) {
+TEST(WindowFontTest, IsTheLayoutsFamilyAtEightPointsAtTheWindowsResolution) {
   for (const auto& [dpi, height] : {std::pair{96U, 13}, std::pair{144U, 19}}) {
     const WindowFont font(dpi);
-    EXPECT_EQ(font.Face(), L"Tahoma");
+    EXPECT_EQ(font.Face(), WideFromUtf8(kWindowFontFamily));
     EXPECT_EQ(font.TextHeight(), height) << dpi;
   }
 }
