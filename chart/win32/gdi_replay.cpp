@@ -1,13 +1,10 @@
 #include "chart/win32/gdi_replay.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <new>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "base/wide_text.h"
