@@ -126,8 +126,14 @@ void ChartState::SetNumberFormat(const NumberFormat& format) {
 }
 
 void ChartState::SetView(Size size, double ratio) {
-  m_data->size = size;
-  m_data->ratio = ratio;
+  Data& d = *m_data;
+  if (d.size == size && d.ratio == ratio) {
+    return;
+  }
+  // The scene stays until it is next asked for, which lays it out anew at this size.
+  d.size = size;
+  d.ratio = ratio;
+  RequestRepaint();
 }
 
 AxisRange ChartState::BottomRange() const {
@@ -343,6 +349,10 @@ void ChartState::SetFocused(bool focused) {
 
 bool ChartState::IsFocused() const noexcept {
   return m_data->focused;
+}
+
+bool ChartState::NextFrameIsLong() const noexcept {
+  return m_data->series.UnindexedCount() >= kLongFramePoints;
 }
 
 }  // namespace chart

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace chart {
 
+// Points not yet indexed from which the next frame is long (NextFrameIsLong).
+inline constexpr std::size_t kLongFramePoints = 1'000'000;
+
 class LineSeries;
 class TextMeasure;
 struct Scene;
@@ -27,8 +31,10 @@ struct Scene;
 // It owns the series, the titles and the ranges; what a frame shows is laid out once into a
 // scene (scene.h), kept until the data, a title, the size, the ranges, the number format or the
 // device pixel ratio change, read by the mouse behaviours (interaction.h) and turned into a
-// display list (display_list.h) for each frame. A front end forwards its widget's size, pointer
-// and wheel to it, repaints when asked, and replays the display list; it decides nothing.
+// display list (display_list.h) for each frame. A front end forwards facts to it as they
+// change (its widget's size and pixel ratio, the focus, the pointer and the wheel), repaints
+// when asked, shows the wait cursor while a frame is long, and replays the display list; it
+// decides nothing.
 class ChartState final {
  public:
   // `measure` measures the texts in the font the front end draws them with; it must outlive
@@ -63,7 +69,9 @@ class ChartState final {
   void SetNumberFormat(const NumberFormat& format);
 
   // The chart's size on screen in logical pixels and the device pixel ratio of the screen it
-  // stands on; the front end tells them before each event it forwards and each frame.
+  // stands on: the front end tells them when they change (a resize, a move to a screen of
+  // another resolution), before it forwards any event at the new size. A change repaints the
+  // chart later; the next event or frame lays the scene out at the new size.
   void SetView(Size size, double ratio);
 
   // The ranges the axes show now: fitted to the points, or set by a zoom or scroll.
@@ -89,9 +97,15 @@ class ChartState final {
   // The pointer has left the chart.
   void Leave();
 
-  // Whether the chart has the keyboard focus, which its frames then show (a focus frame).
+  // Whether the chart has the keyboard focus, which its frames then show (a focus frame): the
+  // front end tells it as the focus comes and goes.
   void SetFocused(bool focused);
   [[nodiscard]] bool IsFocused() const noexcept;
+
+  // Whether the next frame is a long one, for which the front end shows the wait cursor
+  // while it paints: the first after a large draw, which has kLongFramePoints points or more
+  // to index before it can lay them out.
+  [[nodiscard]] bool NextFrameIsLong() const noexcept;
 
   // The chart told in words for assistive technology (description.h), as it is now.
   [[nodiscard]] std::string Description() const;

@@ -259,4 +259,12 @@ const MinMaxIndex& LineSeries::Index() const {
   return d.index;
 }
 
+std::size_t LineSeries::UnindexedCount() const noexcept {
+  const Data& d = *m_data;
+  if (d.roomIndexing && d.roomIndexed.load(std::memory_order_acquire) == d.roomSize) {
+    return 0;  // only the levels above the reported blocks are left to build
+  }
+  return d.ys.Size() - std::min(d.index.IndexedCount(), d.ys.Size());
+}
+
 }  // namespace chart

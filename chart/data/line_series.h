@@ -74,6 +74,9 @@ class LineSeries final {
   // The least and greatest Y over ranges of points, brought up to date with the points on
   // first use after a change.
   [[nodiscard]] const MinMaxIndex& Index() const;
+  // The points that the next use of Index() indexes first, which costs a pass over their
+  // values: none once every point is indexed or reported written (IndexWritten).
+  [[nodiscard]] std::size_t UnindexedCount() const noexcept;
 
  private:
   struct Data;

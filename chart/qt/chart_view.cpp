@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLocale>
@@ -9,6 +10,8 @@
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include "chart/chart_copy.h"
@@ -30,6 +33,26 @@ constexpr int kFontPoints = 8;
 constexpr QSize kPreferredSize{400, 425};
 constexpr double kWheelNotch = 120;  // angle delta of one notch, in eighths of a degree
 constexpr QRgb kFallbackFace = 0xfff0f0f0;
+
+// The wait cursor over the application while it lives, where it is shown at all.
+class WaitCursor final {
+ public:
+  explicit WaitCursor(bool shown) : m_shown(shown) {
+    if (m_shown) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+  }
+  ~WaitCursor() {
+    if (m_shown) {
+      QGuiApplication::restoreOverrideCursor();
+    }
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool m_shown;
+};
 
 [[nodiscard]] MouseButton ButtonOf(Qt::MouseButton button) {
   switch (button) {
@@ -69,10 +92,8 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique
 
 ChartView::~ChartView() = default;
 
-ChartState& ChartView::State() const {
-  ChartState& state = m_data->state;
-  state.SetView(qt::FromQSize(size()), devicePixelRatioF());
-  return state;
+void ChartView::TellView() {
+  m_data->state.SetView(qt::FromQSize(size()), devicePixelRatioF());
 }
 
 LineSeries& ChartView::Series() noexcept {
@@ -118,7 +139,7 @@ bool ChartView::IsZoomed() const noexcept {
 }
 
 QRect ChartView::PlotArea() const {
-  return qt::ToQRect(State().PlotArea());
+  return qt::ToQRect(m_data->state.PlotArea());
 }
 
 void ChartView::ZoomTo(const AxisRange& bottom, const AxisRange& left) {
@@ -141,11 +162,17 @@ QFont ChartView::Font() {
 }
 
 void ChartView::Paint(QPainter& painter, const QRegion& part) {
+  // A hidden widget hears of no resize until it is shown: a paint of it (into an image) tells
+  // the state its size first.
+  if (!isVisible()) {
+    TellView();
+  }
   const QPaintDevice* device = painter.device();
   const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+  const WaitCursor wait(m_data->state.NextFrameIsLong());
   // The focus frame starts from the style's highlight, as the fields' focus outline does.
   const DisplayList list =
-      State().Frame(ratio, Face(), qt::FromQColor(palette().color(QPalette::Highlight)));
+      m_data->state.Frame(ratio, Face(), qt::FromQColor(palette().color(QPalette::Highlight)));
   m_data->replay.Replay(painter, list, m_data->font, part);
 }
 
@@ -168,7 +195,7 @@ void ChartView::paintEvent(QPaintEvent* event) {
 }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {
-  if (State().Press(ButtonOf(event->button()), qt::FromQPointF(event->position()))) {
+  if (m_data->state.Press(ButtonOf(event->button()), qt::FromQPointF(event->position()))) {
     event->accept();
   } else {
     QWidget::mousePressEvent(event);
@@ -176,12 +203,12 @@ void ChartView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
-  State().Move(qt::FromQPointF(event->position()));
+  m_data->state.Move(qt::FromQPointF(event->position()));
   event->accept();
 }
 
 void ChartView::mouseReleaseEvent(QMouseEvent* event) {
-  if (State().Release(ButtonOf(event->button()), qt::FromQPointF(event->position()))) {
+  if (m_data->state.Release(ButtonOf(event->button()), qt::FromQPointF(event->position()))) {
     event->accept();
   } else {
     QWidget::mouseReleaseEvent(event);
@@ -190,7 +217,7 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ChartView::wheelEvent(QWheelEvent* event) {
   // The wheel belongs to the chart only while it has the focus.
-  if (!hasFocus() || !State().Wheel(event->angleDelta().y() / kWheelNotch)) {
+  if (!hasFocus() || !m_data->state.Wheel(event->angleDelta().y() / kWheelNotch)) {
     event->ignore();
     return;
   }
@@ -203,7 +230,7 @@ void ChartView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  qt::PutOnClipboard(CopyChart(State(), devicePixelRatioF(), Face()), m_data->font);
+  qt::PutOnClipboard(CopyChart(m_data->state, devicePixelRatioF(), Face()), m_data->font);
   event->accept();
 }
 
@@ -218,8 +245,35 @@ void ChartView::focusOutEvent(QFocusEvent* event) {
 }
 
 void ChartView::leaveEvent(QEvent* event) {
-  State().Leave();
+  m_data->state.Leave();
   QWidget::leaveEvent(event);
+}
+
+void ChartView::resizeEvent(QResizeEvent* event) {
+  TellView();
+  QWidget::resizeEvent(event);
+}
+
+void ChartView::showEvent(QShowEvent* event) {
+  // On a screen now, whose pixel ratio may not be the one the widget had while hidden.
+  TellView();
+  QWidget::showEvent(event);
+}
+
+bool ChartView::event(QEvent* event) {
+  switch (event->type()) {
+    // Qt 6.4 tells each widget of a window moved to another screen; Qt 6.6 on tells a change of
+    // the ratio itself, on the same screen too.
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+      TellView();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
 }
 
 void ChartView::changeEvent(QEvent* event) {

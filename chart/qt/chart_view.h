@@ -17,9 +17,10 @@ namespace chart {
 class ChartState;
 class LineSeries;
 
-// The chart (chart_state.h) as a Qt widget: it forwards its size, the mouse and the wheel to
-// the chart's state, measures texts with the chart's font, takes the number format from its
-// locale, and replays each frame's display list onto a QPainter. The wheel belongs to the chart
+// The chart (chart_state.h) as a Qt widget: it forwards its size and pixel ratio as they change,
+// the focus, the mouse and the wheel to the chart's state, measures texts with the chart's font,
+// takes the number format from its locale, shows the wait cursor while the state says a frame is
+// long, and replays each frame's display list onto a QPainter. The wheel belongs to the chart
 // while the widget has the focus, which a click gives it, and which the style's focus frame
 // shows. A hover repaints only the highlight's old and new places over the kept frame. The
 // platform's copy keys (Ctrl+C, Ctrl+Insert) put its picture and points on the clipboard.
@@ -49,7 +50,8 @@ class ChartView : public QWidget {
   [[nodiscard]] AxisRange BottomRange() const;
   [[nodiscard]] AxisRange LeftRange() const;
   [[nodiscard]] bool IsZoomed() const noexcept;
-  // The plotting area inside the widget, in widget pixels.
+  // The plotting area inside the widget, in widget pixels, at the size the chart was last told
+  // (a hidden widget hears of its size when it is shown or painted).
   [[nodiscard]] QRect PlotArea() const;
 
   // Sets both axes, as a zoom does; they keep these ranges until UndoZoom(). An axis given a
@@ -60,7 +62,8 @@ class ChartView : public QWidget {
 
   // Draws the whole chart at the widget's size onto `painter`, as a repaint does; the painter
   // may paint on any device, such as an image, at its own device pixel ratio. Where `part` is
-  // given, only that part is painted anew (a repaint of a region of the widget).
+  // given, only that part is painted anew (a repaint of a region of the widget). The wait cursor
+  // shows while a long frame paints.
   void Paint(QPainter& painter, const QRegion& part = QRegion());
 
   [[nodiscard]] QSize sizeHint() const override;
@@ -78,10 +81,13 @@ class ChartView : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  // The chart's state, told the widget's size and pixel ratio as they are now.
-  [[nodiscard]] ChartState& State() const;
+  // Tells the state the widget's size and pixel ratio, after either may have changed.
+  void TellView();
   // The background: the palette's button face.
   [[nodiscard]] Argb Face() const;
 

@@ -12,12 +12,9 @@
 #include "base/wide_text.h"
 #include "chart/chart_copy.h"
 #include "chart/chart_state.h"
-#include "chart/data/line_series.h"
-#include "chart/data/minmax_index.h"
 #include "chart/raster/span_raster.h"
 #include "chart/win32/accessible.h"
 #include "chart/win32/clipboard_copy.h"
-#include "chart/win32/dpi.h"
 #include "chart/win32/gdi_measure.h"
 #include "chart/win32/gdi_replay.h"
 #include "chart/win32/locale_format.h"
@@ -26,12 +23,8 @@ namespace chart::win32 {
 
 namespace {
 
-// A paint that finds this many points not yet indexed (the first after a large draw) shows the
-// wait cursor while it lasts.
-constexpr std::size_t kLongPaint = 1'000'000;
-// Sent to child windows after their parent moved to a monitor of another resolution (Windows
-// 10 1703 on); older headers do not name it.
-constexpr UINT kDpiChangedAfterParent = 0x02E3;
+// SetChartDpi's message, the resolution in wParam: the class's own, from WM_USER on.
+constexpr UINT kSetDpi = WM_USER;
 constexpr std::size_t kClassNameRoom = 32;
 
 [[nodiscard]] MouseButton ButtonOf(UINT message) noexcept {
@@ -66,6 +59,24 @@ class PaintScope final {
   HDC m_dc;
 };
 
+// The wait cursor while it lives, where it is shown at all; then the cursor from before.
+class WaitCursor final {
+ public:
+  explicit WaitCursor(bool shown) noexcept
+      : m_shown(shown), m_before(shown ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr) {}
+  ~WaitCursor() {
+    if (m_shown) {
+      ::SetCursor(m_before);
+    }
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool m_shown;
+  HCURSOR m_before;
+};
+
 // Whether the system hides focus marks in `window` until the keyboard is used.
 [[nodiscard]] bool FocusMarksHidden(HWND window) noexcept {
   return window != nullptr &&
@@ -80,6 +91,7 @@ class ChartWindow final {
 
   [[nodiscard]] ChartState& State() noexcept { return m_state; }
   void SetFailureHandler(std::function<void()> failed) { m_failed = std::move(failed); }
+  void SetPaintWatch(std::function<void()> watch) { m_paintWatch = std::move(watch); }
   // Inside a catch block.
   void Failed() noexcept {
     if (m_failed) {
@@ -95,7 +107,8 @@ class ChartWindow final {
       case WM_CREATE:
         // A new child starts with its parent's rule for focus marks.
         m_hideFocus = FocusMarksHidden(::GetParent(m_window));
-        FitDpi();
+        FitDpi(m_dpi);
+        TellView();
         m_state.SetNumberFormat(UserNumberFormat());
         m_state.SetRepaintCallback(
             [window = m_window] { ::InvalidateRect(window, nullptr, FALSE); });
@@ -105,6 +118,13 @@ class ChartWindow final {
           const RECT device{area.left, area.top, area.left + area.width, area.top + area.height};
           ::InvalidateRect(window, &device, FALSE);
         });
+        return 0;
+      case WM_SIZE:
+        TellView();
+        return 0;
+      case kSetDpi:
+        FitDpi(static_cast<UINT>(wParam));
+        TellView();
         return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
@@ -161,7 +181,7 @@ class ChartWindow final {
       case WM_MOUSELEAVE:
         m_tracking = false;
         if (m_held == 0) {
-          View().Leave();
+          m_state.Leave();
         }
         return 0;
       case WM_CAPTURECHANGED:
@@ -194,14 +214,10 @@ class ChartWindow final {
         // The wheel is the chart's only while it has the focus; otherwise it goes on to the
         // parent as the system passes it.
         if (::GetFocus() == m_window &&
-            View().Wheel(static_cast<double>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA)) {
+            m_state.Wheel(static_cast<double>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA)) {
           return 0;
         }
         break;
-      case kDpiChangedAfterParent:
-        FitDpi();
-        ::InvalidateRect(m_window, nullptr, FALSE);
-        return 0;
       case WM_SETTINGCHANGE:
         m_state.SetNumberFormat(UserNumberFormat());
         return 0;
@@ -227,25 +243,23 @@ class ChartWindow final {
     ::GetClientRect(m_window, &client);
     return {client.right - client.left, client.bottom - client.top};
   }
-  // The state told the window's size in logical pixels and its ratio as they are now, as it
-  // must be before each event and frame.
-  ChartState& View() {
-    FitDpi();
+  // Tells the state the client area's size in logical pixels and the ratio, after either may
+  // have changed. Rounded as the window rounds lengths between resolutions: halves away from
+  // zero.
+  void TellView() {
     const Size device = DeviceSize();
-    m_state.SetView({radoz::win32::DesignPixels(device.width, m_dpi),
-                     radoz::win32::DesignPixels(device.height, m_dpi)},
-                    Ratio());
-    return m_state;
+    const auto design = static_cast<double>(USER_DEFAULT_SCREEN_DPI);
+    const Point logical = Rounded(PointF{device.width * design, device.height * design} / m_dpi);
+    m_state.SetView({logical.x, logical.y}, Ratio());
   }
   [[nodiscard]] PointF Logical(LPARAM lParam) const noexcept {
     const double scale = 1 / Ratio();
     return {GET_X_LPARAM(lParam) * scale, GET_Y_LPARAM(lParam) * scale};
   }
 
-  // The fonts and the measure for the monitor the window stands on now.
-  void FitDpi() {
-    const UINT dpi = radoz::win32::WindowDpi(m_window);
-    if (m_fonts && m_fonts->Dpi() == dpi) {
+  // The fonts and the measure for a monitor of `dpi`.
+  void FitDpi(UINT dpi) {
+    if (dpi == 0 || (m_fonts && m_fonts->Dpi() == dpi)) {
       return;
     }
     // The measure lets go of the old font first: a font still selected into a dc is not
@@ -265,14 +279,14 @@ class ChartWindow final {
       ::SetCapture(m_window);
     }
     m_held |= Bit(button);
-    View().Press(button, m_last);
+    m_state.Press(button, m_last);
   }
   void Release(MouseButton button, LPARAM lParam) {
     m_last = Logical(lParam);
     const bool held = (m_held & Bit(button)) != 0;
     m_held &= ~Bit(button);
     if (held) {
-      View().Release(button, m_last);
+      m_state.Release(button, m_last);
     }
     if (m_held == 0 && ::GetCapture() == m_window) {
       ::ReleaseCapture();
@@ -284,14 +298,14 @@ class ChartWindow final {
       m_tracking = ::TrackMouseEvent(&track) != FALSE;
     }
     m_last = Logical(lParam);
-    View().Move(m_last);
+    m_state.Move(m_last);
   }
   void EndDrags() {
     for (const MouseButton button :
          {MouseButton::kLeft, MouseButton::kRight, MouseButton::kMiddle}) {
       if ((m_held & Bit(button)) != 0) {
         m_held &= ~Bit(button);
-        View().Release(button, m_last);
+        m_state.Release(button, m_last);
       }
     }
   }
@@ -332,21 +346,18 @@ class ChartWindow final {
 
   // The whole frame, drawn into the window's bitmap and copied to `target` in one piece.
   void Render(HDC target) {
-    ChartState& state = View();
     const Size device = DeviceSize();
     if (device.width <= 0 || device.height <= 0) {
       return;
     }
-    const LineSeries& series = state.Series();
-    const bool slow = series.Count() - series.Index().IndexedCount() >= kLongPaint;
-    const HCURSOR before = slow ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr;
+    const WaitCursor wait(m_state.NextFrameIsLong());
     // The system's own focus mark, as every control shows it.
-    Draw(m_frame, m_replay, state.Frame(Ratio(), Face(), kDefaultAccent, FocusLook::kSystemDots),
+    Draw(m_frame, m_replay, m_state.Frame(Ratio(), Face(), kDefaultAccent, FocusLook::kSystemDots),
          device);
-    ::BitBlt(target, 0, 0, device.width, device.height, m_frame.Dc(), 0, 0, SRCCOPY);
-    if (slow) {
-      ::SetCursor(before);
+    if (m_paintWatch) {
+      m_paintWatch();
     }
+    ::BitBlt(target, 0, 0, device.width, device.height, m_frame.Dc(), 0, 0, SRCCOPY);
   }
 
   // `list` drawn into `frame`, of the window's `device` size, on the face.
@@ -384,12 +395,11 @@ class ChartWindow final {
   // The chart's picture, drawn as its frames are but apart from the screen's bitmap, and its
   // points, onto the clipboard.
   void Copy() {
-    ChartState& state = View();
     const Size device = DeviceSize();
     if (device.width <= 0 || device.height <= 0) {
       return;
     }
-    ChartCopy copy = CopyChart(state, Ratio(), Face());
+    ChartCopy copy = CopyChart(m_state, Ratio(), Face());
     FrameBitmap frame;
     GdiReplay replay;
     Draw(frame, replay, copy.picture, device);
@@ -410,6 +420,7 @@ class ChartWindow final {
   std::unique_ptr<ClipboardCopy> m_copy;  // the copy on the clipboard, where it is this chart's
   UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
   std::function<void()> m_failed;
+  std::function<void()> m_paintWatch;
   bool m_tracking = false;
   unsigned m_held = 0;       // the buttons held down, a bit each
   bool m_hideFocus = false;  // the system hides focus marks until the keyboard is used
@@ -488,6 +499,18 @@ HWND CreateChartWindow(HWND parent, int id, HINSTANCE instance) noexcept {
 ChartState* ChartStateOf(HWND chart) noexcept {
   ChartWindow* window = ChartOf(chart);
   return window != nullptr ? &window->State() : nullptr;
+}
+
+void SetChartDpi(HWND chart, UINT dpi) noexcept {
+  if (ChartOf(chart) != nullptr) {
+    ::SendMessageW(chart, kSetDpi, dpi, 0);
+  }
+}
+
+void SetChartPaintWatch(HWND chart, std::function<void()> watch) {
+  if (ChartWindow* window = ChartOf(chart)) {
+    window->SetPaintWatch(std::move(watch));
+  }
 }
 
 void SetChartFailureHandler(HWND chart, std::function<void()> failed) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,11 +149,14 @@ TEST_F(ChartStateTest, AsksForARepaintWhenTheChartWouldLookDifferent) {
        },
        true},
       {"unzoom", [](ChartState& s) { s.UndoZoom(); }, true},
-      {"a new view",
+      {"the same view", [](ChartState& s) { s.SetView(kSize, 1); }, false},
+      {"a new size",
        [](ChartState& s) {
-         s.SetView({200, 200}, 2);
+         s.SetView({200, 200}, 1);
        },
-       false},
+       true},
+      {"a new ratio", [](ChartState& s) { s.SetView(kSize, 1.5); }, true},
+      {"the focus", [](ChartState& s) { s.SetFocused(true); }, true},
   };
   for (const Case& c : cases) {
     m_repaints = 0;
@@ -392,6 +396,59 @@ TEST_F(ChartStateTest, ANewViewSizeLaysTheSceneOutAgain) {
   EXPECT_EQ(area.width - before.width, kSmaller.width - kSize.width);
   EXPECT_EQ(m_state.SceneAt(1.5).size, kSmaller);
   EXPECT_EQ(m_state.SceneAt(1).size, kSmaller);
+}
+
+// The wait cursor's rule: a frame is long while it has a million points or more to index
+// first, which the first frame after a large draw has unless its writers indexed them.
+TEST_F(ChartStateTest, TellsWhenTheNextFrameIsLong) {
+  struct Case {
+    const char* name;
+    void (*fill)(LineSeries&);
+    bool framed;  // a frame painted after the fill
+    bool isLong;
+  };
+  const auto append = [](LineSeries& series, std::size_t count) {
+    const std::span<double> ys = series.AppendIndexed(count, testing::kRed);
+    std::fill(ys.begin(), ys.end(), 1.0);
+    ys[count / 2] = 2.0;
+  };
+  static const auto kAppend = append;
+  const std::vector<Case> cases{
+      {"empty", [](LineSeries&) {}, false, false},
+      {"a point short", [](LineSeries& s) { kAppend(s, kLongFramePoints - 1); }, false, false},
+      {"the threshold", [](LineSeries& s) { kAppend(s, kLongFramePoints); }, false, true},
+      {"painted once", [](LineSeries& s) { kAppend(s, kLongFramePoints); }, true, false},
+      {"reported by its writers",
+       [](LineSeries& s) {
+         kAppend(s, kLongFramePoints);
+         s.IndexWritten(0, kLongFramePoints);
+       },
+       false, false},
+      {"a few more after a painted run",
+       [](LineSeries& s) {
+         kAppend(s, kLongFramePoints);
+         (void)s.Index();
+         kAppend(s, 10);
+       },
+       false, false},
+      {"added one by one",
+       [](LineSeries& s) {
+         for (std::size_t i = 0; i < kLongFramePoints; ++i) {
+           s.Add(static_cast<double>(i % 7), std::to_string(i), testing::kRed);
+         }
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    m_state.Series().Clear();
+    c.fill(m_state.Series());
+    if (c.framed) {
+      (void)Frame();
+    }
+    EXPECT_EQ(m_state.NextFrameIsLong(), c.isLong) << c.name;
+    (void)Frame();
+    EXPECT_FALSE(m_state.NextFrameIsLong()) << c.name << ": the frame indexed the points";
+  }
 }
 
 TEST_F(ChartStateTest, WritesTheLeftLabelsInTheNumberFormat) {

@@ -8,15 +8,20 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -307,6 +312,95 @@ TEST_F(ChartViewTest, ALocaleChangeRelabelsTheAxes) {
   EXPECT_EQ(Render(), english);
 }
 
+// A paint device that draws nothing and notes the application's cursor at each drawing call:
+// what the user sees while the chart paints onto it.
+class CursorProbe final : public QPaintDevice {
+ public:
+  explicit CursorProbe(QSize size) : m_size(size) {}
+  [[nodiscard]] QPaintEngine* paintEngine() const override { return &m_engine; }
+  // The override cursor at each drawing call, none where there was none.
+  [[nodiscard]] const std::vector<std::optional<Qt::CursorShape>>& Seen() const {
+    return m_engine.seen;
+  }
+
+ protected:
+  [[nodiscard]] int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return m_size.width();
+      case PdmHeight:
+        return m_size.height();
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return kDpi;
+      case PdmDepth:
+        return kDepth;
+      default:
+        return 1;
+    }
+  }
+
+ private:
+  static constexpr int kDpi = 96;
+  static constexpr int kDepth = 32;
+
+  struct Engine final : QPaintEngine {
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { Note(); }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+      Note();
+    }
+    void drawPath(const QPainterPath&) override { Note(); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { Note(); }
+    void drawRects(const QRectF*, int) override { Note(); }
+    void drawLines(const QLineF*, int) override { Note(); }
+    void drawTextItem(const QPointF&, const QTextItem&) override { Note(); }
+    [[nodiscard]] Type type() const override { return User; }
+    void Note() {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      seen.push_back(cursor != nullptr ? std::optional(cursor->shape()) : std::nullopt);
+    }
+    std::vector<std::optional<Qt::CursorShape>> seen;
+  };
+  QSize m_size;
+  mutable Engine m_engine;
+};
+
+// The first paint after a large draw indexes its points under the wait cursor, which goes
+// with the paint; a paint with little or nothing to index shows none.
+TEST_F(ChartViewTest, ShowsTheWaitCursorWhileALongFramePaints) {
+  const auto paint = [this] {
+    CursorProbe probe(kSize);
+    {
+      QPainter painter(&probe);
+      m_view.Paint(painter);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "restored after the paint";
+    return probe.Seen();
+  };
+  const auto all = [](const std::vector<std::optional<Qt::CursorShape>>& seen,
+                      std::optional<Qt::CursorShape> cursor) {
+    return !seen.empty() && std::all_of(seen.begin(), seen.end(),
+                                        [cursor](const auto& shape) { return shape == cursor; });
+  };
+  DrawDefaultRun();
+  EXPECT_TRUE(all(paint(), std::nullopt)) << "a small draw";
+
+  const std::span<double> ys = m_view.Series().AppendIndexed(kLongFramePoints, testing::kRed);
+  for (std::size_t i = 0; i < ys.size(); ++i) {
+    ys[i] = std::sin(static_cast<double>(i) / 1000);
+  }
+  EXPECT_TRUE(all(paint(), Qt::WaitCursor)) << "the first paint after a large draw";
+  EXPECT_TRUE(all(paint(), std::nullopt)) << "the next";
+}
+
 // The pictures of the README are this test's screenshots: a change to what the default chart
 // shows makes them anew, and its difference is there to be looked at and explained. They were
 // drawn in Liberation Sans, Arial's metric twin; where Arial itself is found, only the
@@ -466,6 +560,17 @@ TEST_P(ChartGestures, LeaveTheAxesWithinTheirRanges) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChartGestures, ::testing::ValuesIn(testing::Gestures()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The state hears of each resize as it happens, before any paint: the area follows at once.
+TEST_F(ChartMouseTest, FollowsEachResizeBeforeAnyPaint) {
+  const QRect before = m_view.PlotArea();
+  m_view.resize(kSize.width() - 100, kSize.height() - 50);
+  const QRect after = m_view.PlotArea();
+  EXPECT_EQ(after.width(), before.width() - 100);
+  EXPECT_LT(after.bottom(), kSize.height() - 50);
+  m_view.resize(kSize);
+  EXPECT_EQ(m_view.PlotArea(), before);
+}
 
 TEST_F(ChartMouseTest, LeftDragZoomsToTheRectangleShowingARubberBand) {
   const QRect area = m_view.PlotArea();

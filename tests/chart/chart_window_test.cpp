@@ -7,8 +7,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/wide_text.h"
@@ -80,6 +83,8 @@ class ChartWindowTest : public ::testing::Test {
                                        RECT{Device(208, m_dpi), Device(32, m_dpi),
                                             Device(208 + 400, m_dpi), Device(32 + 425, m_dpi)});
     ASSERT_NE(m_chart, nullptr);
+    // As the main window tells it, at once and after each change of its own resolution.
+    win32::SetChartDpi(m_chart, m_dpi);
     m_state = win32::ChartStateOf(m_chart);
     ASSERT_NE(m_state, nullptr);
     // Another tab stop, to take the focus from the chart.
@@ -539,11 +544,62 @@ TEST_F(ChartWindowTest, RepaintsAfterEachChangeAndFitsItsSize) {
   EXPECT_TRUE(::GetUpdateRect(m_chart, nullptr, FALSE));
   (void)Painted();
   const Rect narrow = m_state->PlotArea();
+  ::ValidateRect(m_chart, nullptr);
   ::SetWindowPos(m_chart, nullptr, 0, 0, Device(600, m_dpi), Device(425, m_dpi),
                  SWP_NOMOVE | SWP_NOZORDER);
+  // The state heard of the size with the resize, before any paint.
+  EXPECT_EQ(m_state->CurrentScene().size, (Size{600, 425}));
+  EXPECT_TRUE(::GetUpdateRect(m_chart, nullptr, FALSE));
   const testing::Picture wide = Painted();
   EXPECT_EQ(wide.size.width, Device(600, m_dpi));
   EXPECT_EQ(m_state->PlotArea().width, narrow.width + 200);
+}
+
+// The resolution is the parent's to tell: the chart lays its frames out at the one told last,
+// in the same device pixels, and repaints where it is new.
+TEST_F(ChartWindowTest, LaysOutAtTheResolutionItsParentTells) {
+  DrawReference();
+  const testing::Picture before = Painted();
+  const UINT twice = 2 * m_dpi;
+  for (const auto& [dpi, logical] :
+       {std::pair{twice, Size{200, 213}}, std::pair{m_dpi, Size{400, 425}}}) {
+    ::ValidateRect(m_chart, nullptr);
+    win32::SetChartDpi(m_chart, dpi);
+    EXPECT_TRUE(::GetUpdateRect(m_chart, nullptr, FALSE)) << dpi;
+    EXPECT_EQ(m_state->CurrentScene().size, logical) << dpi;
+    const testing::Picture painted = Painted();
+    EXPECT_EQ(painted.size, before.size) << dpi;
+    EXPECT_EQ(m_state->CurrentScene().mapping.Ratio(),
+              static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI);
+  }
+  EXPECT_EQ(Painted().pixels, before.pixels) << "back at its own resolution";
+  ::ValidateRect(m_chart, nullptr);
+  win32::SetChartDpi(m_chart, m_dpi);
+  EXPECT_FALSE(::GetUpdateRect(m_chart, nullptr, FALSE)) << "the same resolution again";
+}
+
+// The first paint after a large draw indexes its points under the wait cursor, and the cursor
+// from before comes back after it; a paint with nothing to index leaves the cursor alone.
+TEST_F(ChartWindowTest, ShowsTheWaitCursorWhileALongFramePaints) {
+  const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+  const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+  std::vector<HCURSOR> seen;
+  win32::SetChartPaintWatch(m_chart, [&seen] { seen.push_back(::GetCursor()); });
+  const auto paint = [&] {
+    seen.clear();
+    ::SetCursor(arrow);
+    (void)Painted();
+    EXPECT_EQ(::GetCursor(), arrow) << "the cursor from before, after the paint";
+    return seen;
+  };
+  DrawReference();
+  EXPECT_EQ(paint(), std::vector<HCURSOR>{arrow}) << "a small draw";
+  const std::span<double> ys = m_state->Series().AppendIndexed(kLongFramePoints, testing::kRed);
+  for (std::size_t i = 0; i < ys.size(); ++i) {
+    ys[i] = std::sin(static_cast<double>(i) / 1000);
+  }
+  EXPECT_EQ(paint(), std::vector<HCURSOR>{wait}) << "the first paint after a large draw";
+  EXPECT_EQ(paint(), std::vector<HCURSOR>{arrow}) << "the next";
 }
 
 struct GroupingCase {

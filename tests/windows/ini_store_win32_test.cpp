@@ -407,12 +407,16 @@ TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
       return ini::UpdateWholeFile(m_path, Storing("W" + std::to_string(w), "v"), steps);
     }));
     // The next one comes once this one holds its ticket, the byte of the queue's file at
-    // (1 << 40) + its place in the queue: a lock there is refused.
+    // (1 << 40) + its place in the queue: a lock there is refused. The file is opened once
+    // and asked again and again: wineserver keeps every closed descriptor of a file that
+    // has locks until they go, and thousands of opens ran it out of them.
     bool queued = false;
+    HANDLE file = INVALID_HANDLE_VALUE;
     for (int spin = 0; spin < 20000 && !queued; ++spin) {
-      const HANDLE file = ::CreateFileW(WideFromUtf8(turn).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file == INVALID_HANDLE_VALUE)
+        file = ::CreateFileW(WideFromUtf8(turn).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
         OVERLAPPED at{};
         at.OffsetHigh = 1u << 8;
@@ -421,11 +425,12 @@ TEST_F(Win32FileLayer, WaitingWritesHaveTheirTurnsInTheOrderTheyCame) {
           ::UnlockFileEx(file, 0, 1, 0, &at);
         else
           queued = ::GetLastError() == ERROR_LOCK_VIOLATION;
-        ::CloseHandle(file);
       }
       if (!queued)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    if (file != INVALID_HANDLE_VALUE)
+      ::CloseHandle(file);
     ASSERT_TRUE(queued) << "writer " << w << " took no ticket";
   }
   release.set_value();

@@ -7,9 +7,9 @@
 #include "base/wide_text.h"
 #include "chart/chart_state.h"
 #include "chart/win32/chart_window.h"
-#include "chart/win32/dpi.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/field_names.h"
 #include "ui/win32/window_font.h"
 
@@ -161,6 +161,8 @@ void Form1Window::MakeControls(HINSTANCE instance) {
 
 void Form1Window::ScaleFor(UINT dpi) {
   m_dpi = dpi;
+  // Before the chart is placed below, so that it takes its new size at the new resolution.
+  chart::win32::SetChartDpi(Control("Chart1"), dpi);
   auto font = std::make_unique<WindowFont>(dpi);
   const int textHeight = font->TextHeight();
   for (std::size_t index = 0; index < kControls.size(); ++index) {

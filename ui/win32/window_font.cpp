@@ -3,8 +3,8 @@
 #include <cwchar>
 
 #include "base/wide_text.h"
-#include "chart/win32/dpi.h"
 #include "ui/layout.h"
+#include "ui/win32/dpi.h"
 
 namespace radoz::win32 {
 

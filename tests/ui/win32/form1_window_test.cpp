@@ -9,11 +9,14 @@
 #include <memory>
 
 #include "base/wide_text.h"
-#include "chart/win32/dpi.h"
+#include "chart/chart_state.h"
+#include "chart/scene/scene.h"
+#include "chart/win32/chart_window.h"
 #include "tests/ui/logged_settings.h"
 #include "tests/ui/recording_error_box.h"
 #include "ui/form1.h"
 #include "ui/layout.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/window_font.h"
 #include "ui/window_size.h"
 
@@ -98,6 +101,35 @@ TEST_F(Form1WindowTest, ADpiChangeScalesTheWindowAgainAndKeepsItsStoredSize) {
   ExpectPlace(PlaceOfChild(window, kPerioda), 104, 32, 73, 21);
   ExpectPlace(PlaceOfChild(window, kChart), 208, 32, 249, 303);
   EXPECT_TRUE(m_box.shown.empty());
+}
+
+// The window tells the chart its resolution, at once and with each change of its own: the
+// chart paints its frames there, at its size as a 96-dpi screen shows it.
+TEST_F(Form1WindowTest, TellsTheChartItsResolution) {
+  HWND chart = nullptr;
+  for (HWND child = GetWindow(m_window->Handle(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    chart = chart::win32::ChartStateOf(child) != nullptr ? child : chart;
+  }
+  ASSERT_NE(chart, nullptr);
+  chart::ChartState& state = *chart::win32::ChartStateOf(chart);
+  for (const int dpi : {144, 96}) {
+    MoveToMonitor(dpi);
+    // A frame, painted into a bitmap as the window would paint it.
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap =
+        CreateCompatibleBitmap(screen, MulDiv(400, dpi, 96), MulDiv(425, dpi, 96));
+    const HGDIOBJ before = SelectObject(dc, bitmap);
+    SendMessageW(chart, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, before);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    const chart::Scene& scene = state.CurrentScene();
+    EXPECT_EQ(scene.size, (chart::Size{249, 303})) << dpi;
+    EXPECT_EQ(scene.mapping.Ratio(), dpi / 96.0) << dpi;
+  }
 }
 
 // A size the system imposes runs FormResize inside WM_SIZE, which fits the chart at once, but

@@ -1,4 +1,4 @@
-#include "chart/win32/dpi.h"
+#include "ui/win32/dpi.h"
 
 namespace radoz::win32 {
 
