@@ -155,10 +155,12 @@ void BM_RasterHighlight(benchmark::State& state) {
   Pixels pixels(2);
   chart::SpanRaster frame = pixels.Raster();
   chart::CurveReplay replay;
-  const chart::Line line{{400.3, 60.2},       {402.9, 520.7}, kRed, chart::kHighlightWidth,
-                         chart::Dash::kSolid, true,           kArea};
+  constexpr double kRatio = 2;
+  const chart::SmoothLine line{
+      kRatio * chart::PointF{400.3, 60.2}, kRatio * chart::PointF{402.9, 520.7},
+      chart::kHighlightWidth * kRatio, kRed, chart::DeviceRect(kArea, kRatio)};
   for (auto _ : state) {
-    replay.Draw(frame, line, 2);
+    replay.Draw(frame, line);
     benchmark::DoNotOptimize(pixels.Image().constBits());
   }
 }

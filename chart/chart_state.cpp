@@ -39,6 +39,10 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
+  // The last frame Frame() built, of the scene it counts: a frame with a base of the same key
+  // over the same scene takes its base as it stands and builds only its overlay.
+  std::optional<DisplayList> lastFrame;
+  std::uint64_t lastFrameScene = 0;
   // The description DescriptionChanged() last saw, and the scene it was asked in: what it
   // tells changes only with what changes the scene.
   std::optional<std::string> described;
@@ -219,7 +223,7 @@ const Scene& ChartState::SceneAt(double ratio) {
   return *d.scene;
 }
 
-DisplayList ChartState::Frame(double ratio, Argb face, Argb accent) {
+DisplayList ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook look) {
   Data& d = *m_data;
   const Scene& scene = SceneAt(ratio);
   Overlay overlay;
@@ -231,8 +235,16 @@ DisplayList ChartState::Frame(double ratio, Argb face, Argb accent) {
   overlay.rubberBand = d.interaction.RubberBand();
   overlay.focused = d.focused;
   overlay.accent = accent;
+  overlay.focusLook = look;
   overlay.curveKey = d.scenes;
-  return BuildDisplayList(scene, overlay);
+  if (d.lastFrame && d.lastFrameScene == d.scenes && d.lastFrame->baseKey == BaseKeyOf(overlay)) {
+    DisplayList list = *d.lastFrame;
+    ReplaceOverlay(list, scene, overlay);
+    return list;
+  }
+  d.lastFrame = BuildDisplayList(scene, overlay);
+  d.lastFrameScene = d.scenes;
+  return *d.lastFrame;
 }
 
 DisplayList ChartState::Picture(double ratio, Argb face) {
@@ -243,19 +255,15 @@ DisplayList ChartState::Picture(double ratio, Argb face) {
   return BuildDisplayList(scene, overlay);
 }
 
-std::vector<Rect> ChartState::MouseAreas() {
+std::vector<Rect> ChartState::OverlayAreas() {
   Data& d = *m_data;
-  std::vector<Rect> areas;
-  if (const auto end = d.interaction.Hovered()) {
-    if (const std::optional<Rect> area = HighlightArea(CurrentScene(), *end)) {
-      areas.push_back(*area);
-    }
+  const Scene& scene = CurrentScene();
+  Overlay overlay;
+  if (const auto end = d.interaction.Hovered(); end && *end < scene.curve.size()) {
+    overlay.highlight = *end;
   }
-  if (const std::optional<Rect> band = d.interaction.RubberBand()) {
-    const std::vector<Rect> sides = RubberBandArea(*band);
-    areas.insert(areas.end(), sides.begin(), sides.end());
-  }
-  return areas;
+  overlay.rubberBand = d.interaction.RubberBand();
+  return OverlayBounds(scene, overlay);
 }
 
 template <typename Event>
@@ -263,7 +271,7 @@ bool ChartState::Apply(Event event) {
   Data& d = *m_data;
   std::vector<Rect> areas;
   if (d.repaintArea) {
-    areas = MouseAreas();
+    areas = OverlayAreas();
   }
   const InteractionOutcome outcome = event();
   if (outcome.undoZoom) {
@@ -279,7 +287,7 @@ bool ChartState::Apply(Event event) {
   } else if (outcome.repaint) {
     // Only what the mouse draws changed: where it stood and where it stands now.
     if (d.repaintArea) {
-      const std::vector<Rect> after = MouseAreas();
+      const std::vector<Rect> after = OverlayAreas();
       areas.insert(areas.end(), after.begin(), after.end());
     }
     if (areas.empty()) {

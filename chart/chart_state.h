@@ -49,8 +49,9 @@ class ChartState final {
   void SetRepaintCallback(std::function<void()> repaint);
   // Called instead, where one is given, when only parts of the chart look different from its
   // last frame (the mouse moved the highlight or the zoom rectangle): once for each rectangle
-  // of logical pixels that the change reaches, the old place and the new, outside which the
-  // last frame stays as it is.
+  // of device pixels, at the ratio of the last frame, that the change reaches (the bounds of
+  // the overlay's commands before it and after it), outside which the last frame stays as it
+  // is.
   void SetRepaintAreaCallback(std::function<void(const Rect&)> repaint);
 
   // The chart's single series; its changes repaint the chart later, never at once.
@@ -121,8 +122,9 @@ class ChartState final {
 
   // The whole chart at the view's size for a device of `ratio`, on a background of `face`,
   // with the hovered segment, the zoom rectangle and the focus frame (from the platform's
-  // highlight `accent`). Valid until the chart next changes.
-  [[nodiscard]] DisplayList Frame(double ratio, Argb face, Argb accent = kDefaultAccent);
+  // highlight `accent`, in the platform's `look`). Valid until the chart next changes.
+  [[nodiscard]] DisplayList Frame(double ratio, Argb face, Argb accent = kDefaultAccent,
+                                  FocusLook look = FocusLook::kFrame);
   // The chart as Frame draws it, without what only the screen shows: the hovered segment, the
   // zoom rectangle and the focus frame (the picture a copy takes). Valid until the chart next
   // changes.
@@ -132,8 +134,9 @@ class ChartState final {
   // Forgets the scene and the hovered segment found in it, and asks for a repaint.
   void Invalidate();
   void RequestRepaint() const;
-  // What the mouse draws over the scene (the highlight, the zoom rectangle): where it stands.
-  [[nodiscard]] std::vector<Rect> MouseAreas();
+  // The device pixels that the overlay (the highlight, the zoom rectangle) changes as it
+  // stands now, over the current scene.
+  [[nodiscard]] std::vector<Rect> OverlayAreas();
   // Hands a mouse or wheel event to the interaction (`event()` gives its outcome) and carries
   // out what it asked for: where only what the mouse draws changed, with a callback for parts,
   // it repaints where that stood before the event and stands after it. Whether the event was

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,30 +19,51 @@ namespace {
   return {static_cast<double>(x), static_cast<double>(y)};
 }
 
+// A straight line along a row or a column of logical pixels, both ends included, as the device
+// pixels it covers.
+void AddLine(DisplayList& list, PointF from, PointF to, Argb color, double width,
+             Dashes dashes = {}) {
+  list.commands.emplace_back(
+      FillRect{DeviceLineRect(from, to, width, list.ratio), color, dashes, from.y == to.y});
+}
+
+void AddOutline(DisplayList& list, const Rect& rect, Argb color, double width, Dashes dashes = {}) {
+  if (rect.IsEmpty()) {
+    return;
+  }
+  for (const auto& [from, to] : OutlineEdges(rect)) {
+    AddLine(list, from, to, color, width, dashes);
+  }
+}
+
+void AddText(DisplayList& list, const TextBox& label, Argb color, HAlign horizontal,
+             VAlign vertical, bool clip = false, bool upwards = false) {
+  list.commands.emplace_back(Text{label.box, DeviceRect(label.box, list.ratio), label.text, color,
+                                  horizontal, vertical, clip, upwards});
+}
+
 // Grid lines first, so that the frame and the curve lie over them.
 void AddGrid(DisplayList& list, const Scene& scene) {
   const Rect& area = scene.Area();
-  const auto dotted = [&](PointF from, PointF to) {
-    list.commands.emplace_back(Line{from, to, kGridColor, kHairline, Dash::kDot, false, {}});
-  };
   for (const LeftTick& tick : scene.leftTicks) {
     if (tick.grid) {
-      dotted(At(area.left, tick.row), At(area.Right(), tick.row));
+      AddLine(list, At(area.left, tick.row), At(area.Right(), tick.row), kGridColor, kHairline,
+              kDots);
     }
   }
   for (const BottomTick& tick : scene.bottomTicks) {
     if (tick.grid) {
-      dotted(At(tick.x, area.top), At(tick.x, area.Bottom()));
+      AddLine(list, At(tick.x, area.top), At(tick.x, area.Bottom()), kGridColor, kHairline, kDots);
     }
   }
 }
 
 void AddAxes(DisplayList& list, const Scene& scene) {
   const Rect& area = scene.Area();
-  list.commands.emplace_back(RectOutline{
-      area.Grown(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth), kFrameColor, kAxisWidth});
+  AddOutline(list, area.Grown(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth), kFrameColor,
+             kAxisWidth);
   const auto axis = [&](PointF from, PointF to) {
-    list.commands.emplace_back(Line{from, to, kAxisColor, kAxisWidth, Dash::kSolid, false, {}});
+    AddLine(list, from, to, kAxisColor, kAxisWidth);
   };
   const int axisX = area.left - kFrameWidth;
   const int axisY = area.Bottom() + kFrameWidth;
@@ -53,11 +76,10 @@ void AddAxes(DisplayList& list, const Scene& scene) {
     axis(At(tick.x, axisY + 1), At(tick.x, axisY + kTickLength));
   }
   for (const LeftTick& tick : scene.leftTicks) {
-    list.commands.emplace_back(
-        Text{tick.label.box, tick.label.text, kTextColor, HAlign::kCentre, VAlign::kCentre});
+    AddText(list, tick.label, kTextColor, HAlign::kCentre, VAlign::kCentre);
   }
   for (const BottomTick& tick : scene.bottomTicks) {
-    list.commands.emplace_back(Text{tick.label.box, tick.label.text, kTextColor});
+    AddText(list, tick.label, kTextColor, HAlign::kCentre, VAlign::kTop);
   }
 }
 
@@ -65,19 +87,51 @@ void AddAxes(DisplayList& list, const Scene& scene) {
 // upwards beside its labels; the axis titles are cut at their boxes.
 void AddTitles(DisplayList& list, const Scene& scene) {
   if (scene.bottomTitle) {
-    list.commands.emplace_back(Text{scene.bottomTitle->box, scene.bottomTitle->text, kTextColor,
-                                    HAlign::kCentre, VAlign::kTop, true});
+    AddText(list, *scene.bottomTitle, kTextColor, HAlign::kCentre, VAlign::kTop, true);
   }
   if (scene.leftTitle) {
-    list.commands.emplace_back(Text{scene.leftTitle->box, scene.leftTitle->text, kTextColor,
-                                    HAlign::kCentre, VAlign::kTop, true, true});
+    AddText(list, *scene.leftTitle, kTextColor, HAlign::kCentre, VAlign::kTop, true, true);
   }
   if (scene.title) {
-    list.commands.emplace_back(Text{scene.title->box, scene.title->text, kTitleColor});
+    AddText(list, *scene.title, kTitleColor, HAlign::kCentre, VAlign::kTop);
   }
 }
 
-// The highlighted segment's ends in logical pixels; none where it is not drawn.
+// The focus frame along the inside of `rect`: a solid ring, or the system's dots, each pixel
+// drawn where its column and row add up to an even number, as the system's checkered pattern
+// stands from the window's corner.
+void AddFocus(DisplayList& list, const Rect& rect, const Overlay& overlay) {
+  if (overlay.focusLook == FocusLook::kSystemDots) {
+    const Rect r = DeviceRect(rect, list.ratio);
+    if (r.IsEmpty()) {
+      return;
+    }
+    const Argb face = overlay.face;
+    constexpr int kFull = 0xff;
+    const Argb inverted =
+        Argb::Opaque(kFull - face.Red(), kFull - face.Green(), kFull - face.Blue());
+    const auto dots = [&](const Rect& edge, bool alongRow) {
+      const int phase = (edge.left + edge.top) & 1;
+      list.commands.emplace_back(FillRect{edge, inverted, Dashes{1, 1, phase}, alongRow});
+    };
+    dots({r.left, r.top, r.width, 1}, true);
+    dots({r.left, r.Bottom(), r.width, 1}, true);
+    dots({r.left, r.top + 1, 1, r.height - 2}, false);
+    dots({r.Right(), r.top + 1, 1, r.height - 2}, false);
+    return;
+  }
+  const Argb color = FocusFrameColor(overlay.face, overlay.accent);
+  const auto band = [&](const Rect& logical) {
+    list.commands.emplace_back(FillRect{DeviceRect(logical, list.ratio), color, {}, true});
+  };
+  const auto width = static_cast<int>(kFocusWidth);
+  band({rect.left, rect.top, rect.width, width});
+  band({rect.left, rect.top + rect.height - width, rect.width, width});
+  band({rect.left, rect.top + width, width, rect.height - 2 * width});
+  band({rect.left + rect.width - width, rect.top + width, width, rect.height - 2 * width});
+}
+
+// The highlighted segment's ends in device pixels; none where it is not drawn.
 [[nodiscard]] std::optional<std::pair<PointF, PointF>> HighlightEnds(const Scene& scene,
                                                                      std::size_t end) {
   if (end == 0 || end >= scene.curve.size()) {
@@ -88,15 +142,7 @@ void AddTitles(DisplayList& list, const Scene& scene) {
   if (!std::isfinite(from.y) || !std::isfinite(to.y)) {
     return std::nullopt;
   }
-  const double ratio = scene.mapping.Ratio();
-  return std::pair{from / ratio, to / ratio};
-}
-
-void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb color) {
-  if (const auto ends = HighlightEnds(scene, end)) {
-    list.commands.emplace_back(
-        Line{ends->first, ends->second, color, kHighlightWidth, Dash::kSolid, true, scene.Area()});
-  }
+  return std::pair{from, to};
 }
 
 // The rubber band's outline: its left and top lines stand on the band's first pixels, its
@@ -105,15 +151,48 @@ void AddHighlight(DisplayList& list, const Scene& scene, std::size_t end, Argb c
   return band.Grown(0, 0, 1, 1);
 }
 
-// The base's key: its scene's, its face's and the focus's (with the accent it is drawn in).
-[[nodiscard]] std::uint64_t BaseKey(const Overlay& overlay) {
-  constexpr std::uint64_t kPrime = 1099511628211ULL;
-  const std::uint64_t focus =
-      overlay.focused ? (std::uint64_t{overlay.accent.value} << 1U) | 1U : 0;
-  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^ focus;
+// What the mouse draws over the base: the highlighted segment and the zoom rectangle, which the
+// pointer may drag beyond the plot area, over all.
+void AppendOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay) {
+  if (overlay.highlight) {
+    if (const auto ends = HighlightEnds(scene, *overlay.highlight)) {
+      list.commands.emplace_back(SmoothLine{ends->first, ends->second, kHighlightWidth * list.ratio,
+                                            overlay.highlightColor,
+                                            DeviceRect(scene.Area(), list.ratio)});
+    }
+  }
+  if (overlay.rubberBand) {
+    AddOutline(list, OutlineOf(*overlay.rubberBand), kAxisColor, kHairline, kDashes);
+  }
 }
 
 }  // namespace
+
+// The base's key: its scene's, its face's and the focus's (with the accent and the look it is
+// drawn in).
+std::uint64_t BaseKeyOf(const Overlay& overlay) noexcept {
+  constexpr std::uint64_t kPrime = 1099511628211ULL;
+  const std::uint64_t focus = overlay.focused
+                                  ? (std::uint64_t{overlay.accent.value} << 2U) |
+                                        (overlay.focusLook == FocusLook::kSystemDots ? 2U : 0U) | 1U
+                                  : 0;
+  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^ focus;
+}
+
+void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay) {
+  list.commands.resize(std::min(list.baseLength, list.commands.size()));
+  AppendOverlay(list, scene, overlay);
+}
+
+Rect DeviceRect(const Rect& logical, double ratio) noexcept {
+  const auto edge = [ratio](int at) {
+    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
+  };
+  const int left = edge(logical.left);
+  const int top = edge(logical.top);
+  return {left, top, edge(logical.left + logical.width) - left,
+          edge(logical.top + logical.height) - top};
+}
 
 Rect DeviceLineRect(PointF from, PointF to, double width, double ratio) noexcept {
   const bool alongRow = from.y == to.y;
@@ -177,17 +256,55 @@ void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& dev
   }
 }
 
+Rect BoundsOf(const DrawCommand& command) noexcept {
+  return std::visit(
+      [](const auto& c) -> Rect {
+        using Command = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<Command, FillRect>) {
+          return c.rect;
+        } else if constexpr (std::is_same_v<Command, Text>) {
+          return c.device;
+        } else if constexpr (std::is_same_v<Command, SmoothLine>) {
+          // A squared-off end's corners, half the width beyond the end and half to the side
+          // (half the width times the square root of two away), and a pixel of smoothing.
+          const double reach = c.width / 2 * std::numbers::sqrt2 + 1;
+          const double left = std::floor(std::min(c.from.x, c.to.x) - reach);
+          const double top = std::floor(std::min(c.from.y, c.to.y) - reach);
+          const double right = std::ceil(std::max(c.from.x, c.to.x) + reach);
+          const double bottom = std::ceil(std::max(c.from.y, c.to.y) + reach);
+          const Rect& clip = c.deviceClip;
+          const auto within = [](double v, int low, int high) {
+            return static_cast<int>(
+                std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+          };
+          const int l = within(left, clip.left, clip.left + clip.width);
+          const int t = within(top, clip.top, clip.top + clip.height);
+          const int r = within(right, clip.left, clip.left + clip.width);
+          const int b = within(bottom, clip.top, clip.top + clip.height);
+          return r > l && b > t ? Rect{l, t, r - l, b - t} : Rect{};
+        } else if constexpr (std::is_same_v<Command, Polyline>) {
+          return c.deviceClip;
+        } else {
+          return c.deviceArea;
+        }
+      },
+      command);
+}
+
 DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   DisplayList list;
   list.size = scene.size;
   list.ratio = scene.mapping.Ratio();
-  // The face, the frame, two axes, three titles, the highlight, the band; a grid line, a tick
-  // and a label per tick; a polyline each or one layer.
-  constexpr std::size_t kFixedCommands = 9;
+  list.device = {static_cast<int>(std::ceil(scene.size.width * list.ratio)),
+                 static_cast<int>(std::ceil(scene.size.height * list.ratio))};
+  // The face, the frame's four sides, two axes, three titles, the focus frame's four, the
+  // highlight, the band's four; a grid line, a tick and a label per tick; a polyline each or one
+  // layer.
+  constexpr std::size_t kFixedCommands = 19;
   list.commands.reserve(kFixedCommands + 3 * (scene.leftTicks.size() + scene.bottomTicks.size()) +
                         (scene.strokes.spans.empty() ? scene.strokes.polylines.size() : 1));
   list.commands.emplace_back(
-      FillRect{Rect{0, 0, scene.size.width, scene.size.height}, overlay.face});
+      FillRect{Rect{0, 0, list.device.width, list.device.height}, overlay.face, {}, true});
   AddGrid(list, scene);
   AddAxes(list, scene);
   AddTitles(list, scene);
@@ -195,56 +312,29 @@ DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay) {
   // The focus frame keeps to the chart's edge, clear of the plot area where a hover draws, so
   // it belongs to the base: a hover need not draw it again.
   if (overlay.focused) {
-    list.commands.emplace_back(
-        FocusFrame{Rect{0, 0, scene.size.width, scene.size.height}.Grown(
-                       -kFocusInset, -kFocusInset, -kFocusInset, -kFocusInset),
-                   FocusFrameColor(overlay.face, overlay.accent), kFocusWidth});
+    AddFocus(list,
+             Rect{0, 0, scene.size.width, scene.size.height}.Grown(-kFocusInset, -kFocusInset,
+                                                                   -kFocusInset, -kFocusInset),
+             overlay);
   }
   list.baseLength = list.commands.size();
-  list.baseKey = BaseKey(overlay);
-  if (overlay.highlight) {
-    AddHighlight(list, scene, *overlay.highlight, overlay.highlightColor);
-  }
-  if (overlay.rubberBand) {
-    list.commands.emplace_back(
-        RectOutline{OutlineOf(*overlay.rubberBand), kAxisColor, kHairline, Dash::kDash});
-  }
+  list.baseKey = BaseKeyOf(overlay);
+  AppendOverlay(list, scene, overlay);
   return list;
 }
 
-std::optional<Rect> HighlightArea(const Scene& scene, std::size_t end) {
-  const auto ends = HighlightEnds(scene, end);
-  if (!ends) {
-    return std::nullopt;
+std::vector<Rect> OverlayBounds(const Scene& scene, const Overlay& overlay) {
+  DisplayList list;
+  list.ratio = scene.mapping.Ratio();
+  AppendOverlay(list, scene, overlay);
+  std::vector<Rect> bounds;
+  bounds.reserve(list.commands.size());
+  for (const DrawCommand& command : list.commands) {
+    if (const Rect r = BoundsOf(command); !r.IsEmpty()) {
+      bounds.push_back(r);
+    }
   }
-  // Half the width to each side and beyond each end, and a pixel of smoothing.
-  const double reach = kHighlightWidth / 2 + 1;
-  const Rect& area = scene.Area();
-  const auto clamped = [](double v, int low, int high) {
-    return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
-  };
-  const int left = clamped(std::floor(std::min(ends->first.x, ends->second.x) - reach), area.left,
-                           area.Right() + 1);
-  const int top = clamped(std::floor(std::min(ends->first.y, ends->second.y) - reach), area.top,
-                          area.Bottom() + 1);
-  const int right = clamped(std::ceil(std::max(ends->first.x, ends->second.x) + reach),
-                            area.left - 1, area.Right());
-  const int bottom = clamped(std::ceil(std::max(ends->first.y, ends->second.y) + reach),
-                             area.top - 1, area.Bottom());
-  if (right < left || bottom < top) {
-    return std::nullopt;
-  }
-  return Rect::Spanning({left, top}, {right, bottom});
-}
-
-std::vector<Rect> RubberBandArea(const Rect& band) {
-  const Rect outline = OutlineOf(band);
-  const Rect around = outline.Grown(1, 1, 1, 1);
-  constexpr int kSide = 3;  // the outline's pixel and one on each side
-  return {Rect{around.left, around.top, around.width, kSide},
-          Rect{around.left, around.Bottom() - kSide + 1, around.width, kSide},
-          Rect{around.left, around.top, kSide, around.height},
-          Rect{around.Right() - kSide + 1, around.top, kSide, around.height}};
+  return bounds;
 }
 
 }  // namespace chart

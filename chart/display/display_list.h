@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,12 @@ namespace chart {
 
 struct Scene;
 
-// One frame of the chart as a flat list of drawing commands, in the order they are drawn: what
-// a front end replays onto its toolkit's surface, so that the order, colours and geometry of
-// the picture stand here alone. Coordinates are the chart's logical pixels from its top left
-// corner unless a command says device pixels; a device has `ratio` device pixels to one
-// logical pixel. Texts are drawn in the chart's font, the one the scene was measured with.
+// One frame of the chart as a flat list of drawing commands, in the order they are drawn, in the
+// lowest form a back end can draw without a rule of its own: rectangles of device pixels
+// filled (every straight line, tick, outline, grid line, band and the focus frame, dashes
+// given as lengths), texts with their boxes, the curve's polylines and layer, and the smooth
+// highlighted segment. The core has chosen the device pixels (DeviceRect, DeviceLineRect);
+// a back end fills, blends and draws text in its font, the one the scene was measured with.
 //
 // The commands refer to the scene they were made from (its texts and its curve's strokes): a
 // list is replayed at once and not kept past the next change of the chart.
@@ -30,32 +32,64 @@ struct Scene;
 // A line width in logical pixels; kHairline is one device pixel at any ratio.
 inline constexpr double kHairline = 0;
 
-enum class Dash {
-  kSolid,
-  kDot,   // one pixel drawn, two left out
-  kDash,  // four pixels drawn, two left out
-};
 enum class HAlign { kLeft, kCentre, kRight };
 enum class VAlign { kTop, kCentre, kBottom };
 
+// A pattern along a filled rectangle: `on` device pixels drawn, `off` left out, in turn from the
+// rectangle's first pixel along it, which stands `phase` pixels into the pattern. Solid where
+// `on` is 0.
+struct Dashes {
+  int on = 0;
+  int off = 0;
+  int phase = 0;
+  friend bool operator==(const Dashes&, const Dashes&) = default;
+};
+
+// The dotted grid (one pixel drawn, two left out) and the dashed zoom rectangle (four drawn,
+// two left out), in device pixels at any ratio, as hairlines are.
+inline constexpr Dashes kDots{1, 2};
+inline constexpr Dashes kDashes{4, 2};
+
+// Device pixels filled in one colour: all of `rect`, or where `dashes` has a pattern, its dashes
+// along the rectangle's rows (`alongRow`) or its columns, each across the whole rectangle.
 struct FillRect {
   Rect rect;
   Argb color;
+  Dashes dashes;
+  bool alongRow = true;
 };
 
-// A straight line. Without smoothing it covers the pixels from `from` to `to`, both included,
-// which are whole numbers; a smooth (anti-aliased) one runs between the two points, where the
-// pixel (x, y) spans x to x + 1 and y to y + 1. Nothing is drawn outside `clip` where one is
-// given.
-struct Line {
-  PointF from;
-  PointF to;
-  Argb color;
-  double width = kHairline;
-  Dash dash = Dash::kSolid;
-  bool smooth = false;
-  std::optional<Rect> clip;
-};
+// Calls `fill(Rect)` for each rectangle of device pixels that `command` fills: the whole or
+// each dash, in order along it.
+template <typename Fill>
+void ForEachDash(const FillRect& command, Fill&& fill) {
+  const Dashes& d = command.dashes;
+  const Rect& r = command.rect;
+  if (r.IsEmpty()) {
+    return;
+  }
+  if (d.on <= 0) {
+    fill(r);
+    return;
+  }
+  const int period = d.on + std::max(d.off, 0);
+  const int start = command.alongRow ? r.left : r.top;
+  const int end = start + (command.alongRow ? r.width : r.height);
+  const int into = ((d.phase % period) + period) % period;
+  for (int at = start - into; at < end; at += period) {
+    const int first = std::max(at, start);
+    const int stop = std::min(at + d.on, end);
+    if (stop > first) {
+      fill(command.alongRow ? Rect{first, r.top, stop - first, r.height}
+                            : Rect{r.left, first, r.width, stop - first});
+    }
+  }
+}
+
+// The device pixels whose middles lie inside a rectangle of logical pixels: what a filled
+// rectangle, a text's box or a clip covers on a device of `ratio` device pixels to a logical
+// pixel.
+[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept;
 
 // The device pixels that an unsmoothed line along a row or a column covers, from `from` to
 // `to` (logical pixels, both included, whole numbers) with a pen `width` logical pixels wide
@@ -67,30 +101,37 @@ struct Line {
 // a column.
 [[nodiscard]] Rect DeviceLineRect(PointF from, PointF to, double width, double ratio) noexcept;
 
-// Lines along the outermost rows and columns of `rect`, not smoothed.
-struct RectOutline {
-  Rect rect;
-  Argb color;
-  double width = kHairline;
-  Dash dash = Dash::kSolid;
-};
-
 // An outline's four lines, each from one end to the other, both included: top, bottom, left,
 // right.
 [[nodiscard]] std::array<std::pair<PointF, PointF>, 4> OutlineEdges(const Rect& rect) noexcept;
 
 // One line of text aligned in its box; clipped to the box where `clip` says so, else it may
-// run over its edges. An upward text is turned a quarter to read from bottom to top, its line
-// running up the box's height: its alignment then reads along the turned line (kLeft at the
-// box's bottom, kTop at the box's left edge).
+// run over its edges. `device` is the box's device pixels (DeviceRect), where a back end that
+// draws in device pixels sets it; `box` is the same box in logical pixels, for a back end
+// whose painter lays text out at the ratio itself. An upward text is turned a quarter to read
+// from bottom to top, its line running up the box's height: its alignment then reads along the
+// turned line (kLeft at the box's bottom, kTop at the box's left edge).
 struct Text {
   Rect box;
+  Rect device;
   std::string_view text;  // UTF-8
   Argb color;
   HAlign horizontal = HAlign::kCentre;
   VAlign vertical = VAlign::kTop;
   bool clip = false;
   bool upwards = false;
+};
+
+// A straight anti-aliased line in device pixels (where the pixel (x, y) spans x to x + 1 and y
+// to y + 1), `width` device pixels wide, its ends squared off half the width beyond the two
+// points, nothing drawn outside `deviceClip`: the highlighted segment, which the curve's
+// rasteriser draws (DrawWideLine).
+struct SmoothLine {
+  PointF from;
+  PointF to;
+  double width = 1;
+  Argb color;
+  Rect deviceClip;
 };
 
 // An anti-aliased line one device pixel wide (a hairline curve's, CurveStrokes) through
@@ -114,28 +155,31 @@ struct CurveLayer {
   const CurveStrokes* strokes = nullptr;
 };
 
-// The sign that the chart has the keyboard focus, along the inside of `rect`: a solid frame
-// `width` logical pixels wide in `color` (FocusFrameColor, clear against the face), or where
-// the platform has a focus mark of its own for every control, the system's dotted rectangle.
-struct FocusFrame {
-  Rect rect;
-  Argb color;
-  double width = 0;
-};
+using DrawCommand = std::variant<FillRect, Text, SmoothLine, Polyline, CurveLayer>;
 
-using DrawCommand =
-    std::variant<FillRect, Line, RectOutline, Text, Polyline, CurveLayer, FocusFrame>;
+// The device pixels that `command` may change: a fill's rectangle, a text's box (a text that
+// runs over its box does so in the base, which a hover leaves), a line's reach within its
+// clip, a polyline's clip, a layer's area.
+[[nodiscard]] Rect BoundsOf(const DrawCommand& command) noexcept;
 
+// The frame in two keyed layers: its base, the first `baseLength` commands (the scene up to
+// the curve, and the focus frame), which draws the same pixels for as long as `baseKey` stays,
+// and the overlay after it, what the mouse adds. A frame cache (frame_cache.h) keeps the base's
+// pixels and draws only the overlay over them.
 struct DisplayList {
-  Size size;
+  Size size;  // logical pixels
   double ratio = 1;
+  Size device;  // the device pixels the frame covers, its face all of them
   std::vector<DrawCommand> commands;
-  // The frame's base, its first `baseLength` commands (the scene up to the curve, and the focus
-  // frame), draws the same pixels for as long as `baseKey` stays; what the mouse adds comes
-  // after it. A front end may keep the base's pixels and draw only the rest over them.
   std::size_t baseLength = 0;
   std::uint64_t baseKey = 0;
 };
+
+// How the focus shows: a solid frame in a colour clear against the face, or, where the
+// platform has a focus mark of its own for every control (Windows), the system's dotted
+// rectangle: every other pixel along the inside of the chart's edge, the face's colour
+// inverted, as the system draws it on the face.
+enum class FocusLook { kFrame, kSystemDots };
 
 // The highlight of a platform that tells none (Windows' default).
 inline constexpr Argb kDefaultAccent{0xff0078d7U};
@@ -151,6 +195,7 @@ struct Overlay {
   std::uint64_t curveKey = 0;
   bool focused = false;          // the chart has the keyboard focus
   Argb accent = kDefaultAccent;  // the platform's highlight, which the focus frame darkens
+  FocusLook focusLook = FocusLook::kFrame;
 };
 
 // The chart's fixed look: the colours the core chooses, the face aside.
@@ -176,11 +221,16 @@ void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& dev
 // that order: the zoom rectangle, which the pointer may drag beyond the plot area, over all.
 [[nodiscard]] DisplayList BuildDisplayList(const Scene& scene, const Overlay& overlay);
 
-// The logical pixels that the highlight of the segment ending at the scene's curve point `end`
-// may touch; none where nothing is drawn for it.
-[[nodiscard]] std::optional<Rect> HighlightArea(const Scene& scene, std::size_t end);
+// The key BuildDisplayList gives the base of a frame with `overlay`.
+[[nodiscard]] std::uint64_t BaseKeyOf(const Overlay& overlay) noexcept;
 
-// The logical pixels that the outline of the zoom rectangle `band` may touch: its four sides.
-[[nodiscard]] std::vector<Rect> RubberBandArea(const Rect& band);
+// `list`'s overlay replaced by what `overlay` draws over `scene`, its base kept as it stands:
+// for a list that BuildDisplayList made of the same scene with a base of the same key, the
+// frame BuildDisplayList(scene, overlay) would make, at the cost of the overlay alone.
+void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay);
+
+// The device pixels that the overlay's commands (the highlighted segment, the zoom rectangle)
+// may change, one rectangle a command, as BuildDisplayList draws them: where a hover repaints.
+[[nodiscard]] std::vector<Rect> OverlayBounds(const Scene& scene, const Overlay& overlay);
 
 }  // namespace chart

@@ -84,8 +84,10 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent), m_data(std::make_unique
   setMouseTracking(true);
   m_data->state.SetNumberFormat(qt::NumberFormatOf(locale()));
   m_data->state.SetRepaintCallback([this] { update(); });
-  // A hover repaints the highlight's old and new places; the kept frame stands elsewhere.
-  m_data->state.SetRepaintAreaCallback([this](const Rect& area) { update(qt::ToQRect(area)); });
+  // A hover repaints the overlay's old and new places, given in device pixels: the logical
+  // pixels that hold them.
+  m_data->state.SetRepaintAreaCallback(
+      [this](const Rect& area) { update(qt::LogicalOutward(area, devicePixelRatioF())); });
 }
 
 ChartView::~ChartView() = default;

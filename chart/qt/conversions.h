@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ namespace chart::qt {
 
 [[nodiscard]] inline QRect ToQRect(const Rect& r) {
   return {r.left, r.top, r.width, r.height};
+}
+// The logical pixels that hold the device pixels `device` at `ratio`, for what takes logical
+// ones (a widget's update()): rounded outward.
+[[nodiscard]] inline QRect LogicalOutward(const Rect& device, double ratio) {
+  const auto left = static_cast<int>(std::floor(device.left / ratio));
+  const auto top = static_cast<int>(std::floor(device.top / ratio));
+  const auto right = static_cast<int>(std::ceil((device.left + device.width) / ratio));
+  const auto bottom = static_cast<int>(std::ceil((device.top + device.height) / ratio));
+  return {left, top, right - left, bottom - top};
 }
 [[nodiscard]] inline QPointF ToQPointF(PointF p) {
   return {p.x, p.y};

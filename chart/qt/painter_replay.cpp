@@ -2,11 +2,10 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QRegion>
 #include <algorithm>
-#include <cmath>
+#include <functional>
 #include <type_traits>
 
 #include "chart/qt/conversions.h"
@@ -17,25 +16,7 @@ namespace chart::qt {
 
 namespace {
 
-constexpr qreal kUpwards = -90;      // degrees, to turn text to read from bottom to top
-constexpr double kTextPenWidth = 1;  // a text's pen is Qt's plain one of its colour
-
-[[nodiscard]] Qt::PenStyle PenStyleOf(Dash dash) {
-  switch (dash) {
-    case Dash::kDot:
-      return Qt::DotLine;
-    case Dash::kDash:
-      return Qt::DashLine;
-    case Dash::kSolid:
-      break;
-  }
-  return Qt::SolidLine;
-}
-
-// A width of kHairline is Qt's cosmetic pen of width 0: one device pixel at any scale.
-[[nodiscard]] QPen PenOf(Argb color, double width, Dash dash) {
-  return QPen(ToQColor(color), width, PenStyleOf(dash));
-}
+constexpr qreal kUpwards = -90;  // degrees, to turn text to read from bottom to top
 
 [[nodiscard]] int FlagsOf(const Text& text) {
   int flags = 0;
@@ -67,23 +48,6 @@ constexpr double kTextPenWidth = 1;  // a text's pen is Qt's plain one of its co
   return flags;
 }
 
-// Saves the painter and sets it to device pixels, clipped to `clip` within its own clip and
-// smoothing, where curve polylines are drawn; the caller restores it.
-void EnterDevicePixels(QPainter& painter, double ratio, const Rect& clip) {
-  painter.save();
-  painter.scale(1 / ratio, 1 / ratio);
-  painter.setClipRect(ToQRect(clip), Qt::IntersectClip);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-}
-
-// Device pixels filled, whatever the painter's scale: a line's as the display list gives them.
-void FillDevicePixels(QPainter& painter, const Rect& device, Argb color, double ratio) {
-  painter.save();
-  painter.scale(1 / ratio, 1 / ratio);
-  painter.fillRect(ToQRect(device), ToQColor(color));
-  painter.restore();
-}
-
 // One device pixel wide, whatever the painter's scale.
 [[nodiscard]] QPen CurvePen(Argb color) {
   QPen pen(Qt::SolidLine);
@@ -93,7 +57,55 @@ void FillDevicePixels(QPainter& painter, const Rect& device, Argb color, double 
   return pen;
 }
 
+[[nodiscard]] SpanRaster RasterOf(QImage& image) {
+  return {reinterpret_cast<std::uint32_t*>(image.bits()),
+          image.bytesPerLine(),
+          {image.width(), image.height()},
+          {0, 0}};
+}
+
+// The frame's format: the device's own where it is an image of 32-bit pixels, so that texts
+// and layers are blended as they would be on it (the frame is opaque from its face on, and
+// opaque pixels are the same premultiplied or not, as the core's fills write them); a widget's
+// backing store is opaque.
+[[nodiscard]] QImage::Format FormatFor(const QImage* image) {
+  if (image == nullptr) {
+    return QImage::Format_RGB32;
+  }
+  switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+      return image->format();
+    default:
+      return QImage::Format_ARGB32_Premultiplied;
+  }
+}
+
 }  // namespace
+
+// The frame cache's view of the replay: its frame image, a kept copy of it, and its drawing.
+class PainterReplay::Pixels final : public FramePixels {
+ public:
+  Pixels(PainterReplay& replay, const QFont& font) : m_replay(replay), m_font(font) {}
+  void Draw(const DisplayList& list, std::size_t from, std::size_t to) override {
+    m_replay.Draw(list, m_font, from, to);
+  }
+  void CopyOut(const Rect& device) override {
+    QImage& frame = *m_replay.m_onto;
+    QImage& kept = m_replay.m_kept;
+    if (kept.size() != frame.size() || kept.format() != frame.format()) {
+      kept = QImage(frame.size(), frame.format());
+    }
+    CopyPixels(RasterOf(frame), RasterOf(kept), device);
+  }
+  void CopyBack(const Rect& device) override {
+    CopyPixels(RasterOf(m_replay.m_kept), RasterOf(*m_replay.m_onto), device);
+  }
+
+ private:
+  PainterReplay& m_replay;
+  const QFont& m_font;
+};
 
 const std::vector<QPointF>& PainterReplay::Points(std::span<const PointF> points) {
   m_points.clear();
@@ -130,10 +142,6 @@ void PainterReplay::DrawCurveLayer(QPainter& painter, const CurveLayer& layer, d
     }
     m_layerKey = layer.key;
   }
-  DrawLayer(painter, area, ratio);
-}
-
-void PainterReplay::DrawLayer(QPainter& painter, const Rect& area, double ratio) {
   painter.save();
   // In device pixels, where the layer's pixels are the device's own.
   painter.scale(1 / ratio, 1 / ratio);
@@ -143,179 +151,142 @@ void PainterReplay::DrawLayer(QPainter& painter, const Rect& area, double ratio)
 
 void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFont& font,
                            const QRegion& part) {
-  const std::size_t base = std::min(list.baseLength, list.commands.size());
-  // The base is kept where the next frame is likely to begin the same: this one draws more over
-  // it, or the last one had the same base.
-  const bool keep = base > 0 && (base < list.commands.size() || m_lastBaseKey == list.baseKey);
-  m_lastBaseKey = list.baseKey;
-  m_layered = false;
-  if (keep) {
-    const double ratio = list.ratio;
-    const QSize device(static_cast<int>(std::ceil(list.size.width * ratio)),
-                       static_cast<int>(std::ceil(list.size.height * ratio)));
-    if (m_baseKey != list.baseKey || m_base.size() != device ||
-        m_base.devicePixelRatio() != ratio) {
-      m_baseKey.reset();
-      // The device's own format where it is an image, so that texts are smoothed as they would
-      // be on it; a widget's backing store is opaque.
-      const auto* image = dynamic_cast<const QImage*>(painter.device());
-      m_base = QImage(device, image != nullptr ? image->format() : QImage::Format_RGB32);
-      m_base.setDevicePixelRatio(ratio);
-      const auto* face = std::get_if<FillRect>(&list.commands.front());
-      m_base.fill(face != nullptr ? ToQColor(face->color) : QColor(Qt::transparent));
-      QPainter onBase(&m_base);
-      Draw(onBase, list, font, 0, base);
-      m_baseLayered = m_layered;
-      m_baseKey = list.baseKey;
+  const QSize device = ToQSize(list.device);
+  auto* image = dynamic_cast<QImage*>(painter.device());
+  const QImage::Format format = FormatFor(image);
+  // What else the frame's pixels are drawn with: the font and the format texts are smoothed
+  // for.
+  const std::uint64_t backEnd =
+      (std::hash<QString>()(font.key()) << 8U) ^ static_cast<std::uint64_t>(format);
+  Pixels pixels(*this, font);
+  if (part.isEmpty() && image != nullptr && image->format() == format && image->size() == device &&
+      image->devicePixelRatio() == list.ratio && image->isDetached() && !painter.hasClipping() &&
+      painter.transform().isIdentity()) {
+    // The image is not the replay's: it may have changed since the last frame, and will.
+    m_cache.ForgetFrame();
+    m_onto = image;
+    m_ontoPainter = &painter;
+    m_cache.Replay(pixels, list, backEnd);
+    m_cache.ForgetFrame();
+  } else {
+    if (m_frame.size() != device || m_frame.format() != format) {
+      m_frame = QImage(device, format);
+      m_cache.ForgetFrame();
     }
-    m_layered = m_baseLayered;
+    m_frame.setDevicePixelRatio(list.ratio);
+    m_onto = &m_frame;
+    m_ontoPainter = nullptr;
+    m_cache.Replay(pixels, list, backEnd);
     if (part.isEmpty()) {
-      painter.drawImage(QPointF(0, 0), m_base);
-      Draw(painter, list, font, base, list.commands.size());
+      painter.drawImage(QPointF(0, 0), m_frame);
     } else {
       // One rectangle of the part at a time, each its own clip: under a clip of several
       // rectangles Qt's painter draws every image through a slow path, twenty times slower.
       for (const QRect& rect : part) {
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
-        painter.drawImage(QPointF(0, 0), m_base);
-        Draw(painter, list, font, base, list.commands.size());
+        painter.drawImage(QPointF(0, 0), m_frame);
         painter.restore();
       }
     }
-  } else {
-    m_base = QImage();
-    m_baseKey.reset();
-    painter.save();
-    if (!part.isEmpty()) {
-      painter.setClipRegion(part, Qt::IntersectClip);
-    }
-    Draw(painter, list, font, 0, list.commands.size());
-    painter.restore();
   }
-  if (!m_layered) {
+  m_onto = nullptr;
+  m_ontoPainter = nullptr;
+  if (std::none_of(list.commands.begin(), list.commands.end(),
+                   [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); })) {
     // No frame of this kind needs the last layer again.
     m_layer = QImage();
     m_layerKey.reset();
   }
 }
 
-void PainterReplay::DrawFocusFrame(QPainter& painter, const FocusFrame& frame) {
-  // A solid ring along the edge, as wide as the frame says at any device pixel ratio.
-  const QRectF outer = ToQRect(frame.rect);
-  const QRectF inner = outer.adjusted(frame.width, frame.width, -frame.width, -frame.width);
-  QPainterPath ring;
-  ring.addRect(outer);
-  ring.addRect(inner);
-  painter.fillPath(ring, ToQColor(frame.color));
-}
-
-void PainterReplay::Draw(QPainter& painter, const DisplayList& list, const QFont& font,
-                         std::size_t from, std::size_t to) {
-  if (from >= to) {
-    return;
-  }
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setFont(font);
+void PainterReplay::Draw(const DisplayList& list, const QFont& font, std::size_t from,
+                         std::size_t to) {
+  // Qt's painter only for what it draws (texts, polylines, the layer): a hover's frame needs
+  // none.
+  std::optional<QPainter> own;
+  QPainter* painter = nullptr;
+  const auto onFrame = [&]() -> QPainter& {
+    if (painter == nullptr) {
+      if (m_ontoPainter != nullptr) {
+        painter = m_ontoPainter;
+        painter->save();
+      } else {
+        painter = &own.emplace(m_onto);
+      }
+      painter->setFont(font);
+      painter->setRenderHint(QPainter::Antialiasing, false);
+    }
+    return *painter;
+  };
   const double ratio = list.ratio;
   // Consecutive polylines share one setting of the painter, as a curve's do.
-  // A flag and a rectangle rather than an optional one, of which g++ 12 warns falsely.
   bool inDevicePixels = false;
   Rect deviceClip;
-  // The pen of the frame's lines and texts, set only when it changes: a pen set inside a
-  // save() goes again with its restore().
-  struct Pen {
-    Argb color;
-    double width;
-    Dash dash;
-    bool operator==(const Pen&) const = default;
-  };
-  std::optional<Pen> pen;
-  const auto usePen = [&](Argb color, double width, Dash dash) {
-    if (pen != Pen{color, width, dash}) {
-      painter.setPen(PenOf(color, width, dash));
-      pen = Pen{color, width, dash};
-    }
-  };
   for (std::size_t i = from; i < to; ++i) {
     const DrawCommand& command = list.commands[i];
     const auto* polyline = std::get_if<Polyline>(&command);
     if (inDevicePixels && (polyline == nullptr || polyline->deviceClip != deviceClip)) {
-      painter.restore();
+      painter->restore();
       inDevicePixels = false;
     }
     if (polyline != nullptr) {
+      QPainter& p = onFrame();
       if (!inDevicePixels) {
         deviceClip = polyline->deviceClip;
-        EnterDevicePixels(painter, ratio, deviceClip);
+        p.save();
+        p.scale(1 / ratio, 1 / ratio);
+        p.setClipRect(ToQRect(deviceClip), Qt::IntersectClip);
+        p.setRenderHint(QPainter::Antialiasing, true);
         inDevicePixels = true;
       }
       const std::vector<QPointF>& points = Points(polyline->points);
-      painter.setPen(CurvePen(polyline->color));
-      painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+      p.setPen(CurvePen(polyline->color));
+      p.drawPolyline(points.data(), static_cast<int>(points.size()));
       continue;
     }
     std::visit(
         [&](const auto& c) {
           using Command = std::decay_t<decltype(c)>;
           if constexpr (std::is_same_v<Command, FillRect>) {
-            painter.fillRect(ToQRect(c.rect), ToQColor(c.color));
-          } else if constexpr (std::is_same_v<Command, Line>) {
-            if (!c.smooth && !c.clip && c.dash == Dash::kSolid && c.width != kHairline) {
-              FillDevicePixels(painter, DeviceLineRect(c.from, c.to, c.width, ratio), c.color,
-                               ratio);
-              return;
-            }
-            usePen(c.color, c.width, c.dash);
-            if (!c.smooth && !c.clip) {
-              painter.drawLine(QLine(static_cast<int>(c.from.x), static_cast<int>(c.from.y),
-                                     static_cast<int>(c.to.x), static_cast<int>(c.to.y)));
-              return;
-            }
-            painter.save();
-            if (c.clip) {
-              painter.setClipRect(ToQRect(*c.clip), Qt::IntersectClip);
-            }
-            painter.setRenderHint(QPainter::Antialiasing, c.smooth);
-            painter.drawLine(ToQPointF(c.from), ToQPointF(c.to));
-            painter.restore();
-          } else if constexpr (std::is_same_v<Command, RectOutline>) {
-            if (c.dash == Dash::kSolid && c.width != kHairline) {
-              for (const auto& [from, to] : OutlineEdges(c.rect)) {
-                FillDevicePixels(painter, DeviceLineRect(from, to, c.width, ratio), c.color, ratio);
-              }
-              return;
-            }
-            usePen(c.color, c.width, c.dash);
-            painter.setBrush(Qt::NoBrush);
-            // Qt's outline of a rectangle stands one pixel beyond its right and bottom edges.
-            painter.drawRect(QRect(c.rect.left, c.rect.top, c.rect.width - 1, c.rect.height - 1));
+            SpanRaster raster = RasterOf(*m_onto);
+            FillDevicePixels(raster, c);
+          } else if constexpr (std::is_same_v<Command, SmoothLine>) {
+            // Qt's own smooth pen, squared off, in device pixels: what the core's rasteriser
+            // draws on Windows, at a tenth of its cost here.
+            QPainter& p = onFrame();
+            p.save();
+            p.scale(1 / ratio, 1 / ratio);
+            p.setClipRect(ToQRect(c.deviceClip), Qt::IntersectClip);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(ToQColor(c.color), c.width, Qt::SolidLine, Qt::SquareCap));
+            p.drawLine(ToQPointF(c.from), ToQPointF(c.to));
+            p.restore();
           } else if constexpr (std::is_same_v<Command, Text>) {
-            usePen(c.color, kTextPenWidth, Dash::kSolid);
+            QPainter& p = onFrame();
+            p.setPen(ToQColor(c.color));
             const QString text = ToQString(c.text);
             if (!c.upwards) {
-              painter.drawText(ToQRect(c.box), FlagsOf(c), text);
+              p.drawText(ToQRect(c.box), FlagsOf(c), text);
               return;
             }
-            painter.save();
-            painter.translate(c.box.left, c.box.top + c.box.height);
-            painter.rotate(kUpwards);
-            painter.drawText(QRect(0, 0, c.box.height, c.box.width), FlagsOf(c), text);
-            painter.restore();
+            p.save();
+            p.translate(c.box.left, c.box.top + c.box.height);
+            p.rotate(kUpwards);
+            p.drawText(QRect(0, 0, c.box.height, c.box.width), FlagsOf(c), text);
+            p.restore();
           } else if constexpr (std::is_same_v<Command, CurveLayer>) {
-            m_layered = true;
-            DrawCurveLayer(painter, c, ratio);
-          } else if constexpr (std::is_same_v<Command, FocusFrame>) {
-            DrawFocusFrame(painter, c);
+            DrawCurveLayer(onFrame(), c, ratio);
           }
         },
         command);
   }
   if (inDevicePixels) {
-    painter.restore();
+    painter->restore();
   }
-  painter.restore();
+  if (painter != nullptr && painter == m_ontoPainter) {
+    painter->restore();
+  }
 }
 
 }  // namespace chart::qt

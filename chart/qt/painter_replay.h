@@ -6,19 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "chart/display/display_list.h"
+#include "chart/display/frame_cache.h"
 
 class QFont;
 class QPainter;
 
 namespace chart::qt {
 
-// Replays display lists onto a QPainter, which may paint on any device (a widget, an image) at
-// the list's device pixel ratio. Keeps the pixels of the last curve layer for the frames that
-// share its key, and those of a frame's base (DisplayList::baseKey) for the frames that draw
-// over the same base, such as a hover's: they copy it and draw the rest over it.
+// Replays display lists into a frame image of its own at the list's device pixels, then puts
+// that onto a QPainter (a widget, an image) at the list's ratio; a whole frame onto an image of
+// the frame's own pixels, with nothing set on the painter, is drawn straight into it. Fills and the
+// smooth segment are the core's (the raster's), texts and the curve's polylines Qt's painter's;
+// which base to keep, restore or draw anew the core's frame cache decides over the frame image and
+// a kept copy of it. Keeps the last curve layer for the frames that share its key.
 class PainterReplay final {
  public:
   // `part`, where given, is the part of the frame that is painted, in logical pixels (a
@@ -28,23 +32,22 @@ class PainterReplay final {
               const QRegion& part = QRegion());
 
  private:
-  // The commands from `from` to before `to`.
-  void Draw(QPainter& painter, const DisplayList& list, const QFont& font, std::size_t from,
-            std::size_t to);
-  static void DrawFocusFrame(QPainter& painter, const FocusFrame& frame);
+  class Pixels;
+
+  void Draw(const DisplayList& list, const QFont& font, std::size_t from, std::size_t to);
   void DrawCurveLayer(QPainter& painter, const CurveLayer& layer, double ratio);
-  // The kept layer onto the frame, its pixels on the device's.
-  void DrawLayer(QPainter& painter, const Rect& area, double ratio);
   // The points as Qt takes them, in a buffer kept between calls.
   const std::vector<QPointF>& Points(std::span<const PointF> points);
 
+  QImage m_frame;
+  QImage m_kept;
+  // Where the frame being replayed is drawn: m_frame, or the painter's own image, with the
+  // caller's painter on it.
+  QImage* m_onto = nullptr;
+  QPainter* m_ontoPainter = nullptr;
+  FrameCache m_cache;
   QImage m_layer;
   std::optional<std::uint64_t> m_layerKey;
-  bool m_layered = false;  // whether the frame being replayed uses the layer
-  QImage m_base;
-  std::optional<std::uint64_t> m_baseKey;
-  bool m_baseLayered = false;
-  std::optional<std::uint64_t> m_lastBaseKey;  // the last frame's
   std::vector<QPointF> m_points;
 };
 

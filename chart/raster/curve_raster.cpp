@@ -326,14 +326,40 @@ struct Polygon {
 
 }  // namespace
 
-Rect DeviceRect(const Rect& logical, double ratio) noexcept {
-  const auto edge = [ratio](int at) {
-    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
-  };
-  const int left = edge(logical.left);
-  const int top = edge(logical.top);
-  return {left, top, edge(logical.left + logical.width) - left,
-          edge(logical.top + logical.height) - top};
+void FillDevicePixels(SpanRaster& raster, const FillRect& fill) noexcept {
+  if (fill.color.Alpha() == 0) {
+    return;
+  }
+  const Point origin = raster.Origin();
+  const Size size = raster.Extent();
+  const std::uint32_t pixel = Premultiplied(fill.color);
+  const bool opaque = fill.color.Alpha() == kOpaque;
+  ForEachDash(fill, [&](const Rect& device) {
+    const int left = std::max(device.left - origin.x, 0);
+    const int top = std::max(device.top - origin.y, 0);
+    const int right = std::min(device.left + device.width - origin.x, size.width);
+    const int bottom = std::min(device.top + device.height - origin.y, size.height);
+    if (right <= left) {
+      return;
+    }
+    if (opaque) {
+      // One row filled, the others copied from it: a face of a million pixels at the speed of
+      // a copy.
+      std::uint32_t* first = &raster.At(left, top);
+      std::fill(first, first + (right - left), pixel);
+      const auto bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+      for (int y = top + 1; y < bottom; ++y) {
+        std::memcpy(&raster.At(left, y), first, bytes);
+      }
+      return;
+    }
+    for (int y = top; y < bottom; ++y) {
+      std::uint32_t* row = &raster.At(0, y);
+      for (int x = left; x < right; ++x) {
+        row[x] = Over(pixel, row[x]);
+      }
+    }
+  });
 }
 
 void DrawPolyline(SpanRaster& raster, std::span<const PointF> points, Argb color,
@@ -554,17 +580,8 @@ void CurveReplay::Draw(SpanRaster& frame, const CurveLayer& layer) {
   BlendLayer(frame, raster);
 }
 
-void CurveReplay::Draw(SpanRaster& frame, const Line& line, double ratio) noexcept {
-  const Rect whole{frame.Origin().x, frame.Origin().y, frame.Extent().width, frame.Extent().height};
-  const Rect clip = line.clip ? DeviceRect(*line.clip, ratio) : whole;
-  const PointF from = ratio * line.from;
-  const PointF to = ratio * line.to;
-  if (line.width == kHairline) {
-    const std::array<PointF, 2> points{from, to};
-    DrawPolyline(frame, points, line.color, clip);
-    return;
-  }
-  DrawWideLine(frame, from, to, line.width * ratio, line.color, clip);
+void CurveReplay::Draw(SpanRaster& frame, const SmoothLine& line) noexcept {
+  DrawWideLine(frame, line.from, line.to, line.width, line.color, line.deviceClip);
 }
 
 void CurveReplay::Forget() noexcept {

@@ -44,9 +44,10 @@ void RenderCurveLayer(SpanRaster& raster, const CurveStrokes& strokes);
 void DrawWideLine(SpanRaster& raster, PointF from, PointF to, double width, Argb color,
                   const Rect& deviceClip) noexcept;
 
-// The device pixels whose middles lie inside a rectangle of logical pixels: what a filled
-// rectangle or a clip covers on a device of `ratio` device pixels to a logical pixel.
-[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept;
+// The device pixels that `fill` fills (ForEachDash), written into the raster, or blended source
+// over where its colour is not opaque; what lies outside the raster is left out. Costs a store
+// per pixel.
+void FillDevicePixels(SpanRaster& raster, const FillRect& fill) noexcept;
 
 // Blends `layer` source over onto `target` where the two overlap, each standing at its own
 // origin.
@@ -54,15 +55,13 @@ void BlendLayer(SpanRaster& target, const SpanRaster& layer) noexcept;
 
 // The commands of a display list that need smoothing, drawn into the pixels of a frame whose
 // top left pixel is the chart's: the curve's polylines straight onto it, the curve layer
-// rendered into pixels of its own and blended on, and smooth lines (the highlighted segment).
+// rendered into pixels of its own and blended on, and the smooth highlighted segment.
 // Keeps the layer's pixels for as long as frames bring the same key.
 class CurveReplay final {
  public:
   void Draw(SpanRaster& frame, const Polyline& polyline) noexcept;
   void Draw(SpanRaster& frame, const CurveLayer& layer);
-  // A smooth line, given in logical pixels, on a device of `ratio`; a hairline is one device
-  // pixel wide as a polyline is. Drawn solid whatever its dash.
-  void Draw(SpanRaster& frame, const Line& line, double ratio) noexcept;
+  void Draw(SpanRaster& frame, const SmoothLine& line) noexcept;
   // Gives the layer's pixels back, when no frame needs them.
   void Forget() noexcept;
 

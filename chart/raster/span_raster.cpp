@@ -14,6 +14,23 @@ void SpanRaster::Clear() noexcept {
   }
 }
 
+void CopyPixels(const SpanRaster& from, const SpanRaster& to, const Rect& device) noexcept {
+  const int left = std::max({device.left, from.m_origin.x, to.m_origin.x});
+  const int top = std::max({device.top, from.m_origin.y, to.m_origin.y});
+  const int right = std::min({device.left + device.width, from.m_origin.x + from.m_size.width,
+                              to.m_origin.x + to.m_size.width});
+  const int bottom = std::min({device.top + device.height, from.m_origin.y + from.m_size.height,
+                               to.m_origin.y + to.m_size.height});
+  if (right <= left || bottom <= top) {
+    return;
+  }
+  const auto bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+  for (int y = top; y < bottom; ++y) {
+    std::memcpy(&to.At(left - to.m_origin.x, y - to.m_origin.y),
+                &from.At(left - from.m_origin.x, y - from.m_origin.y), bytes);
+  }
+}
+
 void SpanRaster::Fill(std::span<const CurveStrokes::Span> spans) noexcept {
   for (const CurveStrokes::Span& span : spans) {
     Fill(span);

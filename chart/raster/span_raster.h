@@ -39,6 +39,10 @@ class SpanRaster final {
   void Fill(std::span<const CurveStrokes::Span> spans) noexcept;
 
  private:
+  // The pixels of `from` inside `device` (device pixels) onto the same device pixels of `to`,
+  // where both have them: a frame's pixels kept, or put back.
+  friend void CopyPixels(const SpanRaster& from, const SpanRaster& to, const Rect& device) noexcept;
+
   std::byte* m_bytes;
   std::ptrdiff_t m_stride;
   Size m_size;

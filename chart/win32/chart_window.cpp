@@ -4,7 +4,6 @@
 #include <windowsx.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -113,14 +112,11 @@ class ChartWindow final {
         m_state.SetNumberFormat(UserNumberFormat());
         m_state.SetRepaintCallback(
             [window = m_window] { ::InvalidateRect(window, nullptr, FALSE); });
-        // A hover repaints the highlight's old and new places; the window keeps the rest.
-        m_state.SetRepaintAreaCallback([this](const Rect& area) {
-          const double ratio = Ratio();
-          const RECT device{static_cast<LONG>(std::floor(area.left * ratio)),
-                            static_cast<LONG>(std::floor(area.top * ratio)),
-                            static_cast<LONG>(std::ceil((area.left + area.width) * ratio)),
-                            static_cast<LONG>(std::ceil((area.top + area.height) * ratio))};
-          ::InvalidateRect(m_window, &device, FALSE);
+        // A hover repaints the overlay's old and new places, given in device pixels as the
+        // window takes them; the window keeps the rest.
+        m_state.SetRepaintAreaCallback([window = m_window](const Rect& area) {
+          const RECT device{area.left, area.top, area.left + area.width, area.top + area.height};
+          ::InvalidateRect(window, &device, FALSE);
         });
         return 0;
       case WM_SIZE:
@@ -355,7 +351,9 @@ class ChartWindow final {
       return;
     }
     const WaitCursor wait(m_state.NextFrameIsLong());
-    Draw(m_frame, m_replay, m_state.Frame(Ratio(), Face()), device);
+    // The system's own focus mark, as every control shows it.
+    Draw(m_frame, m_replay, m_state.Frame(Ratio(), Face(), kDefaultAccent, FocusLook::kSystemDots),
+         device);
     if (m_paintWatch) {
       m_paintWatch();
     }
@@ -365,11 +363,18 @@ class ChartWindow final {
   // `list` drawn into `frame`, of the window's `device` size, on the face.
   void Draw(FrameBitmap& frame, GdiReplay& replay, const DisplayList& list, Size device) {
     frame.Fit(device);
-    // The logical frame may fall a device pixel short of the window's at some ratios.
+    // The logical frame may fall a device pixel short of the window's at some ratios: the face
+    // beyond it.
     const HDC dc = frame.Dc();
     const HGDIOBJ brush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
     ::SetDCBrushColor(dc, ::GetSysColor(COLOR_BTNFACE));
-    ::PatBlt(dc, 0, 0, device.width, device.height, PATCOPY);
+    if (device.width > list.device.width) {
+      ::PatBlt(dc, list.device.width, 0, device.width - list.device.width, device.height, PATCOPY);
+    }
+    if (device.height > list.device.height) {
+      ::PatBlt(dc, 0, list.device.height, device.width, device.height - list.device.height,
+               PATCOPY);
+    }
     ::SelectObject(dc, brush);
     SpanRaster raster = frame.Raster();
     replay.Replay(dc, raster, list, *m_fonts);

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "chart/display/display_list.h"
+#include "chart/display/frame_cache.h"
 #include "chart/raster/curve_raster.h"
 #include "chart/raster/span_raster.h"
 #include "chart/values/geometry.h"
@@ -63,29 +63,28 @@ class FrameBitmap final {
   Size m_size;
 };
 
-// Replays display lists into the pixels of a frame bitmap (a top-down 32-bit DIB section):
-// GDI fills, draws the straight lines, the outlines and the texts; the curve's polylines and
-// layer and the smooth highlighted segment, which GDI would not smooth, are drawn by the
-// program's own rasteriser. Keeps the curve layer for the frames that share its key, and the
-// pixels of a frame's base (DisplayList::baseLength) for the frames whose base has the same
-// key (DisplayList::baseKey) at the same size and resolution, such as those of a hover or of a
-// zoom rectangle being dragged, whose base is copied rather than drawn again.
+// Replays display lists into the pixels of a frame bitmap (a top-down 32-bit DIB section): the
+// core's raster fills the rectangles and draws the curve's polylines and layer and the smooth
+// highlighted segment, GDI draws the texts in the chart's fonts. Which base to keep, restore or
+// draw anew the core's frame cache decides over the bitmap's pixels and a kept copy of them;
+// the curve layer is kept for the frames that share its key.
 class GdiReplay final {
  public:
   // `dc` has the bitmap selected and `frame` stands over its pixels, top left at the chart's
-  // top left. Leaves the dc's selected objects as it found them.
+  // top left; they keep what the last replay drew. Leaves the dc's selected objects as it found
+  // them.
   void Replay(HDC dc, SpanRaster& frame, const DisplayList& list, const ChartFonts& fonts);
 
  private:
+  class Pixels;
+
   void Draw(HDC dc, SpanRaster& frame, const DisplayList& list, const ChartFonts& fonts,
             std::size_t from, std::size_t to);
 
   CurveReplay m_curve;
-  bool m_layered = false;  // whether the last frame drew the curve's layer
-  std::vector<std::uint32_t> m_base;
-  std::optional<std::uint64_t> m_baseKey;
-  bool m_baseLayered = false;
-  std::optional<std::uint64_t> m_lastKey;  // of the last frame's base
+  std::vector<std::uint32_t> m_kept;
+  Size m_keptSize;
+  FrameCache m_cache;
 };
 
 }  // namespace chart::win32

@@ -182,9 +182,9 @@ TEST(ChartCopyTest, ThePictureIsTheFrameWithoutWhatOnlyTheScreenShows) {
   const ChartCopy copy = CopyChart(chart, 1, face);
   ASSERT_EQ(copy.picture.commands.size(), plain.commands.size());
   EXPECT_EQ(copy.picture.baseLength, plain.baseLength);
-  for (const DrawCommand& command : copy.picture.commands) {
-    EXPECT_FALSE(std::holds_alternative<FocusFrame>(command));
-  }
+  // The screen's base without its focus frame: the plain frame's commands, one for one.
+  ASSERT_EQ(copy.picture.baseLength, copy.picture.commands.size());
+  EXPECT_EQ(copy.picture.baseKey, plain.baseKey);
   EXPECT_EQ(copy.points.Span(), (PointSpan{0, 201}));
   // Nothing the copy did changed the chart: the drag goes on.
   EXPECT_EQ(chart.Frame(1, face).commands.size(), screen.commands.size());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chart/data/line_series.h"
+#include "chart/display/contrast.h"
 #include "chart/interaction.h"
 #include "chart/scene/scene.h"
 #include "colors.h"
@@ -40,21 +41,27 @@ class ChartStateTest : public ::testing::Test {
     m_state.Series().AddIndexed(testing::DefaultRun(), testing::kRed);
   }
 
-  // What the next frame at `ratio` draws besides the scene: the highlight and the zoom
-  // rectangle, and the key of its curve layer, if any.
+  // What the next frame at `ratio` draws besides the scene: the highlight, the zoom
+  // rectangle's outline (the box round its dashed sides), and the key of its curve layer, if
+  // any; in device pixels.
   struct Drawn {
-    std::optional<Line> highlight;
-    std::optional<RectOutline> band;
+    std::optional<SmoothLine> highlight;
+    std::optional<Rect> band;
     std::optional<std::uint64_t> layerKey;
   };
   [[nodiscard]] Drawn Frame(double ratio = 1) {
     Drawn drawn;
     for (const DrawCommand& command : m_state.Frame(ratio, kFace).commands) {
-      if (const auto* line = std::get_if<Line>(&command); line && line->smooth) {
+      if (const auto* line = std::get_if<SmoothLine>(&command)) {
         drawn.highlight = *line;
-      } else if (const auto* outline = std::get_if<RectOutline>(&command);
-                 outline && outline->dash == Dash::kDash) {
-        drawn.band = *outline;
+      } else if (const auto* fill = std::get_if<FillRect>(&command);
+                 fill && fill->dashes == kDashes) {
+        const Rect& r = fill->rect;
+        drawn.band = drawn.band ? Rect::Spanning({std::min(drawn.band->left, r.left),
+                                                  std::min(drawn.band->top, r.top)},
+                                                 {std::max(drawn.band->Right(), r.Right()),
+                                                  std::max(drawn.band->Bottom(), r.Bottom())})
+                                : r;
       } else if (const auto* layer = std::get_if<CurveLayer>(&command)) {
         drawn.layerKey = layer->key;
       }
@@ -75,7 +82,7 @@ class ChartStateTest : public ::testing::Test {
     return {};
   }
 
-  [[nodiscard]] static PointF Middle(const Line& line) { return 0.5 * (line.from + line.to); }
+  [[nodiscard]] static PointF Middle(const SmoothLine& line) { return 0.5 * (line.from + line.to); }
   [[nodiscard]] static double Distance(PointF a, PointF b) { return std::sqrt(Dot(a - b, a - b)); }
 
   [[nodiscard]] static std::pair<double, double> Extremes(const std::vector<double>& ys) {
@@ -210,8 +217,8 @@ TEST_F(ChartStateTest, EventsReadTheSceneOfTheLastFrame) {
   ASSERT_TRUE(drawn.highlight);
   const Scene& scene = m_state.CurrentScene();
   EXPECT_EQ(scene.mapping.Ratio(), 2);
-  // The highlight stands by the pointer, in logical pixels, in the point's colour.
-  EXPECT_LE(Distance(Middle(*drawn.highlight), on + PointF{0.5, 0.5}), 2.0);
+  // The highlight stands by the pointer, in the point's colour.
+  EXPECT_LE(Distance(Middle(*drawn.highlight) / 2, on + PointF{0.5, 0.5}), 2.0);
   EXPECT_EQ(drawn.highlight->color, testing::kRed);
 }
 
@@ -252,11 +259,16 @@ TEST_F(ChartStateTest, HighlightsTheHoveredSegmentUntilTheSceneChanges) {
 
 TEST_F(ChartStateTest, ShowsTheFocusWhileItHasIt) {
   DrawDefaultRun();
+  // The frame's four sides, filled in its colour.
   const auto focusFrames = [this] {
     const DisplayList list = m_state.Frame(1, kFace);
-    return std::count_if(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-      return std::holds_alternative<FocusFrame>(c);
-    });
+    const Argb color = FocusFrameColor(kFace, kDefaultAccent);
+    return std::count_if(list.commands.begin(), list.commands.end(),
+                         [color](const DrawCommand& c) {
+                           const auto* fill = std::get_if<FillRect>(&c);
+                           return fill != nullptr && fill->color == color;
+                         }) /
+           4;
   };
   EXPECT_FALSE(m_state.IsFocused());
   EXPECT_EQ(focusFrames(), 0);
@@ -279,7 +291,7 @@ TEST_F(ChartStateTest, RepaintsOnlyTheHighlightsOldAndNewPlaces) {
   (void)Frame();
   m_repaints = 0;
   EXPECT_TRUE(m_state.Move(OnSegmentTo(60)));
-  const std::optional<Line> first = Frame().highlight;
+  const std::optional<SmoothLine> first = Frame().highlight;
   ASSERT_TRUE(first);
   ASSERT_EQ(areas.size(), 1u);  // nothing was highlighted before
   const Rect firstArea = areas[0];
@@ -339,7 +351,7 @@ TEST_F(ChartStateTest, AppliesTheZoomAndTheScrollOfADrag) {
   EXPECT_TRUE(m_state.Move(to));
   const Drawn during = Frame();
   ASSERT_TRUE(during.band);
-  EXPECT_EQ(during.band->rect, (Rect{area.left + 20, area.top + 20, 102, 202}));
+  EXPECT_EQ(*during.band, (Rect{area.left + 20, area.top + 20, 102, 202}));
   EXPECT_FALSE(m_state.IsZoomed());
   m_repaints = 0;
   EXPECT_TRUE(m_state.Release(MouseButton::kLeft, to));

@@ -858,7 +858,7 @@ TEST(PainterReplayTest, PaintsAHoverOverTheKeptFrameAsTheWholeFrame) {
         QPainter painter(&kept);
         QRegion repainted;
         for (const Rect& area : areas) {
-          repainted += qt::ToQRect(area);
+          repainted += qt::LogicalOutward(area, ratio);
         }
         if (!first) {
           painter.setClipRegion(repainted);

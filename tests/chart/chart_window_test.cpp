@@ -129,7 +129,10 @@ class ChartWindowTest : public ::testing::Test {
     const win32::ChartFonts fonts(m_dpi);
     const double ratio = static_cast<double>(m_dpi) / USER_DEFAULT_SCREEN_DPI;
     const Argb faceColor = Argb::Opaque(GetRValue(face), GetGValue(face), GetBValue(face));
-    win32::GdiReplay().Replay(bitmap.Dc(), raster, m_state->Frame(ratio, faceColor), fonts);
+    // In the window's look of the focus, the system's dots.
+    win32::GdiReplay().Replay(
+        bitmap.Dc(), raster,
+        m_state->Frame(ratio, faceColor, kDefaultAccent, FocusLook::kSystemDots), fonts);
     testing::Picture picture{size, {}};
     for (int y = 0; y < size.height; ++y) {
       for (int x = 0; x < size.width; ++x) {

@@ -80,6 +80,7 @@ class Picture {
     return m_painter;
   }
   QPainter& Logical() { return m_painter; }
+  [[nodiscard]] const QImage& Image() const { return m_image; }
   QImage Done() {
     m_painter.end();
     return m_image;
@@ -121,7 +122,7 @@ class Picture {
   DisplayList list;
   list.ratio = ratio;
   AppendCurve(list, strokes, mapping.DeviceArea(), 1);
-  qt::PainterReplay().Replay(picture.Logical(), list, QFont());
+  qt::PainterReplay().Replay(picture.Logical(), testing::OnWhite(list, picture.Image()), QFont());
   return picture.Done();
 }
 

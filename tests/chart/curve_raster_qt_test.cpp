@@ -62,7 +62,7 @@ constexpr QSize kImageSize{440, 320};
 [[nodiscard]] QImage ByQt(const DisplayList& list) {
   QImage image = White(list.ratio);
   QPainter painter(&image);
-  qt::PainterReplay().Replay(painter, list, QFont());
+  qt::PainterReplay().Replay(painter, testing::OnWhite(list, image), QFont());
   painter.end();
   return image;
 }
@@ -77,8 +77,8 @@ constexpr QSize kImageSize{440, 320};
       replay.Draw(frame, *polyline);
     } else if (const auto* layer = std::get_if<CurveLayer>(&command)) {
       replay.Draw(frame, *layer);
-    } else if (const auto* line = std::get_if<Line>(&command)) {
-      replay.Draw(frame, *line, list.ratio);
+    } else if (const auto* line = std::get_if<SmoothLine>(&command)) {
+      replay.Draw(frame, *line);
     }
   }
   return image;
@@ -196,7 +196,7 @@ TEST_P(PolylineShapes, ReachTheSamePixelsAsQt) {
       QPainter painter(&qt);
       DisplayList list;
       list.commands.emplace_back(Polyline{points, testing::kRed, clip});
-      qt::PainterReplay().Replay(painter, list, QFont());
+      qt::PainterReplay().Replay(painter, testing::OnWhite(list, qt), QFont());
     }
     SpanRaster frame = RasterOf(raster);
     DrawPolyline(frame, points, testing::kRed, clip);
@@ -297,8 +297,8 @@ TEST(HighlightLine, CoversWhatQtsWidePenCovers) {
       const PointF to{from.x + (unit(random) - 0.5) * 60, from.y + (unit(random) - 0.5) * 200};
       DisplayList list;
       list.ratio = ratio;
-      list.commands.emplace_back(
-          Line{from, to, testing::kRed, kHighlightWidth, Dash::kSolid, true, kArea});
+      list.commands.emplace_back(SmoothLine{ratio * from, ratio * to, kHighlightWidth * ratio,
+                                            testing::kRed, DeviceRect(kArea, ratio)});
       const Difference difference = Compare(ByQt(list), ByRaster(list));
       ink += difference.ink;
       apart += difference.apart;

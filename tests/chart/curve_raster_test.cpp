@@ -607,20 +607,13 @@ TEST(CurveReplay, DrawsSmoothLinesInDevicePixelsWithinTheirClip) {
   constexpr double kRatio = 1.5;
   CurveReplay replay;
   Pixels wide({40, 40});
-  replay.Draw(wide.Raster(),
-              Line{{0, 10}, {30, 10}, kRed, 3, Dash::kSolid, true, Rect{4, 0, 10, 30}}, kRatio);
+  replay.Draw(wide.Raster(), SmoothLine{kRatio * PointF{0, 10}, kRatio * PointF{30, 10}, 3 * kRatio,
+                                        kRed, DeviceRect(Rect{4, 0, 10, 30}, kRatio)});
   for (int x = 0; x < 40; ++x) {
     EXPECT_EQ(wide.Cover(x, 15), x >= 6 && x <= 20 ? 1 : 0) << x;
   }
   // 4.5 device pixels wide around row 15.
   EXPECT_NEAR(wide.Ink(), 15 * 4.5, wide.Inked() * kLevel);
-
-  Pixels hairline({40, 40});
-  replay.Draw(hairline.Raster(),
-              Line{{2, 3}, {20, 3}, kRed, kHairline, Dash::kSolid, true, std::nullopt}, kRatio);
-  Pixels polyline({40, 40});
-  Draw(polyline, {{3, 4.5}, {30, 4.5}});
-  EXPECT_EQ(hairline.All(), polyline.All());
 }
 
 // A rectangle of logical pixels covers the device pixels whose middles lie inside it; a middle

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/data/line_series.h"
 #include "chart/display/contrast.h"
+#include "chart/raster/curve_raster.h"
+#include "chart/raster/span_raster.h"
 #include "chart/scene/scene.h"
 #include "colors.h"
 #include "default_run.h"
@@ -49,22 +52,46 @@ template <typename Command>
 enum class Layer { kFace, kGrid, kFrame, kAxes, kLabels, kTitles, kCurve, kHighlight, kBand };
 
 [[nodiscard]] Layer LayerOf(const DrawCommand& command) {
-  if (std::holds_alternative<FillRect>(command)) {
-    return Layer::kFace;
-  }
-  if (const auto* line = std::get_if<Line>(&command)) {
-    if (line->dash == Dash::kDot) {
+  if (const auto* fill = std::get_if<FillRect>(&command)) {
+    if (fill->dashes == kDots) {
       return Layer::kGrid;
     }
-    return line->smooth ? Layer::kHighlight : Layer::kAxes;
+    if (fill->dashes == kDashes) {
+      return Layer::kBand;
+    }
+    if (fill->color == kFrameColor) {
+      return Layer::kFrame;
+    }
+    return fill->color == kFace ? Layer::kFace : Layer::kAxes;
   }
-  if (const auto* outline = std::get_if<RectOutline>(&command)) {
-    return outline->dash == Dash::kDash ? Layer::kBand : Layer::kFrame;
+  if (std::holds_alternative<SmoothLine>(command)) {
+    return Layer::kHighlight;
   }
   if (const auto* text = std::get_if<Text>(&command)) {
     return text->clip || text->color == kTitleColor ? Layer::kTitles : Layer::kLabels;
   }
   return Layer::kCurve;
+}
+
+// The box round the rectangles, in device pixels.
+[[nodiscard]] Rect Around(const std::vector<Rect>& rects) {
+  Rect box = rects.front();
+  for (const Rect& r : rects) {
+    box = Rect::Spanning({std::min(box.left, r.left), std::min(box.top, r.top)},
+                         {std::max(box.Right(), r.Right()), std::max(box.Bottom(), r.Bottom())});
+  }
+  return box;
+}
+
+[[nodiscard]] std::vector<FillRect> FillsIn(const DisplayList& list, Argb color,
+                                            Dashes dashes = {}) {
+  std::vector<FillRect> found;
+  for (const FillRect& fill : All<FillRect>(list)) {
+    if (fill.color == color && fill.dashes == dashes) {
+      found.push_back(fill);
+    }
+  }
+  return found;
 }
 
 TEST_F(DisplayListTest, DrawsEachPartOverTheOnesBeforeIt) {
@@ -89,77 +116,88 @@ TEST_F(DisplayListTest, DrawsEachPartOverTheOnesBeforeIt) {
   ASSERT_NE(face, nullptr);
   EXPECT_EQ(face->rect, (Rect{0, 0, 400, 425}));
   EXPECT_EQ(face->color, kFace);
+  // Every device pixel of the frame, where a fractional ratio leaves a part of one over.
+  m_input.ratio = 1.5;
+  m_input.size = {401, 425};
+  const DisplayList fractional = ListOf(BuildScene(m_input));
+  EXPECT_EQ(fractional.device, (Size{602, 638}));
+  EXPECT_EQ(std::get<FillRect>(fractional.commands.front()).rect, (Rect{0, 0, 602, 638}));
 }
 
 TEST_F(DisplayListTest, FramesTheAreaAndDrawsAxesTicksAndGridWhereTheSceneSays) {
-  const Scene scene = BuildScene(m_input);
-  const Rect& area = scene.Area();
-  const DisplayList list = ListOf(scene);
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    m_input.ratio = ratio;
+    const Scene scene = BuildScene(m_input);
+    const Rect& area = scene.Area();
+    const DisplayList list = ListOf(scene);
+    const auto line = [ratio](PointF from, PointF to, double width) {
+      return DeviceLineRect(from, to, width, ratio);
+    };
 
-  const std::vector<RectOutline> outlines = All<RectOutline>(list);
-  ASSERT_EQ(outlines.size(), 1u);
-  EXPECT_EQ(outlines[0].rect, (Rect{area.left - 1, area.top - 1, area.width + 2, area.height + 2}));
-  EXPECT_EQ(outlines[0].color, kFrameColor);
-  EXPECT_EQ(outlines[0].dash, Dash::kSolid);
+    // The frame's four sides, solid, on the device pixels of its lines.
+    const std::vector<FillRect> frame = FillsIn(list, kFrameColor);
+    const Rect outline{area.left - 1, area.top - 1, area.width + 2, area.height + 2};
+    ASSERT_EQ(frame.size(), 4u);
+    const auto edges = OutlineEdges(outline);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto& [from, to] = edges[k];
+      EXPECT_EQ(frame[k].rect, line(from, to, kAxisWidth)) << k;
+    }
+    if (ratio == 1) {
+      EXPECT_EQ(Around({frame[0].rect, frame[1].rect, frame[2].rect, frame[3].rect}), outline);
+    }
 
-  std::vector<Line> grid;
-  std::vector<Line> axes;
-  for (const Line& line : All<Line>(list)) {
-    (line.dash == Dash::kDot ? grid : axes).push_back(line);
-    EXPECT_FALSE(line.smooth);
-    EXPECT_FALSE(line.clip);
-  }
-  // A dotted grey hairline across the area at each tick that has one.
-  std::vector<Line> expected;
-  for (const LeftTick& tick : scene.leftTicks) {
-    if (tick.grid) {
-      expected.push_back({{double(area.left), double(tick.row)},
-                          {double(area.Right()), double(tick.row)},
-                          kGridColor,
-                          kHairline,
-                          Dash::kDot,
-                          false,
-                          {}});
+    // A dotted grey hairline across the area at each tick that has one: one device pixel
+    // drawn, two left out, from its first pixel.
+    std::vector<Rect> expected;
+    std::vector<bool> alongRow;
+    for (const LeftTick& tick : scene.leftTicks) {
+      if (tick.grid) {
+        expected.push_back(line({double(area.left), double(tick.row)},
+                                {double(area.Right()), double(tick.row)}, kHairline));
+        alongRow.push_back(true);
+      }
     }
-  }
-  for (const BottomTick& tick : scene.bottomTicks) {
-    if (tick.grid) {
-      expected.push_back({{double(tick.x), double(area.top)},
-                          {double(tick.x), double(area.Bottom())},
-                          kGridColor,
-                          kHairline,
-                          Dash::kDot,
-                          false,
-                          {}});
+    for (const BottomTick& tick : scene.bottomTicks) {
+      if (tick.grid) {
+        expected.push_back(line({double(tick.x), double(area.top)},
+                                {double(tick.x), double(area.Bottom())}, kHairline));
+        alongRow.push_back(false);
+      }
     }
-  }
-  ASSERT_EQ(grid.size(), expected.size());
-  for (std::size_t k = 0; k < grid.size(); ++k) {
-    EXPECT_EQ(grid[k].from, expected[k].from) << k;
-    EXPECT_EQ(grid[k].to, expected[k].to) << k;
-    EXPECT_EQ(grid[k].color, kGridColor);
-    EXPECT_EQ(grid[k].width, kHairline);
-  }
-  // The two axes along the frame's left and bottom edges, then a tick outside for each label.
-  ASSERT_EQ(axes.size(), 2 + scene.leftTicks.size() + scene.bottomTicks.size());
-  const double axisX = area.left - 1;
-  const double axisY = area.Bottom() + 1;
-  EXPECT_EQ(axes[0].from, (PointF{axisX, area.top - 1.0}));
-  EXPECT_EQ(axes[0].to, (PointF{axisX, axisY}));
-  EXPECT_EQ(axes[1].from, (PointF{axisX, axisY}));
-  EXPECT_EQ(axes[1].to, (PointF{area.Right() + 1.0, axisY}));
-  for (std::size_t k = 0; k < scene.leftTicks.size(); ++k) {
-    const Line& tick = axes[2 + k];
-    const double row = scene.leftTicks[k].row;
-    EXPECT_EQ(tick.from, (PointF{axisX - kTickLength, row}));
-    EXPECT_EQ(tick.to, (PointF{axisX - 1, row}));
-  }
-  const Line& firstBottom = axes[2 + scene.leftTicks.size()];
-  EXPECT_EQ(firstBottom.from, (PointF{double(scene.bottomTicks[0].x), axisY + 1}));
-  EXPECT_EQ(firstBottom.to, (PointF{double(scene.bottomTicks[0].x), axisY + kTickLength}));
-  for (const Line& line : axes) {
-    EXPECT_EQ(line.color, kAxisColor);
-    EXPECT_EQ(line.width, kAxisWidth);
+    const std::vector<FillRect> grid = FillsIn(list, kGridColor, kDots);
+    ASSERT_EQ(grid.size(), expected.size());
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+      EXPECT_EQ(grid[k].rect, expected[k]) << k;
+      EXPECT_EQ(grid[k].alongRow, alongRow[k]) << k;
+      EXPECT_EQ(std::min(grid[k].rect.width, grid[k].rect.height), 1) << k;
+      std::vector<int> dots;
+      ForEachDash(grid[k], [&](const Rect& dot) {
+        EXPECT_EQ(dot.width * dot.height, 1) << k;
+        dots.push_back(grid[k].alongRow ? dot.left - grid[k].rect.left
+                                        : dot.top - grid[k].rect.top);
+      });
+      ASSERT_GT(dots.size(), 2u) << k;
+      EXPECT_EQ(dots[0], 0) << k;
+      EXPECT_EQ(dots[1], 3) << k;
+      EXPECT_EQ(dots[2], 6) << k;
+    }
+
+    // The two axes along the frame's left and bottom edges, then a tick outside for each label.
+    const std::vector<FillRect> axes = FillsIn(list, kAxisColor);
+    ASSERT_EQ(axes.size(), 2 + scene.leftTicks.size() + scene.bottomTicks.size());
+    const double axisX = area.left - 1;
+    const double axisY = area.Bottom() + 1;
+    EXPECT_EQ(axes[0].rect, line({axisX, area.top - 1.0}, {axisX, axisY}, kAxisWidth));
+    EXPECT_EQ(axes[1].rect, line({axisX, axisY}, {area.Right() + 1.0, axisY}, kAxisWidth));
+    for (std::size_t k = 0; k < scene.leftTicks.size(); ++k) {
+      const double row = scene.leftTicks[k].row;
+      EXPECT_EQ(axes[2 + k].rect, line({axisX - kTickLength, row}, {axisX - 1, row}, kAxisWidth));
+    }
+    const double x = scene.bottomTicks[0].x;
+    EXPECT_EQ(axes[2 + scene.leftTicks.size()].rect,
+              line({x, axisY + 1}, {x, axisY + kTickLength}, kAxisWidth));
   }
 }
 
@@ -193,6 +231,7 @@ TEST(DeviceLineRect, IsOneWidthAcrossAnywhereAndMeetsTheNextLine) {
 }
 
 TEST_F(DisplayListTest, SetsEachTextInItsBoxAndTurnsTheLeftTitle) {
+  m_input.ratio = 1.5;
   const Scene scene = BuildScene(m_input);
   const std::vector<Text> texts = All<Text>(ListOf(scene));
   ASSERT_EQ(texts.size(), scene.leftTicks.size() + scene.bottomTicks.size() + 3);
@@ -200,6 +239,7 @@ TEST_F(DisplayListTest, SetsEachTextInItsBoxAndTurnsTheLeftTitle) {
   for (const LeftTick& tick : scene.leftTicks) {
     const Text& text = texts[k++];
     EXPECT_EQ(text.box, tick.label.box);
+    EXPECT_EQ(text.device, DeviceRect(tick.label.box, scene.mapping.Ratio()));
     EXPECT_EQ(text.text, tick.label.text);
     EXPECT_EQ(text.vertical, VAlign::kCentre);
   }
@@ -220,6 +260,7 @@ TEST_F(DisplayListTest, SetsEachTextInItsBoxAndTurnsTheLeftTitle) {
                             Expected{"title", *scene.title, kTitleColor, false, false}}) {
     const Text& text = texts[k++];
     EXPECT_EQ(text.box, e.box.box) << e.name;
+    EXPECT_EQ(text.device, DeviceRect(e.box.box, 1.5)) << e.name;
     EXPECT_EQ(text.text, e.box.text) << e.name;
     EXPECT_EQ(text.color, e.color) << e.name;
     EXPECT_EQ(text.clip, e.clip) << e.name;
@@ -269,7 +310,7 @@ TEST_F(DisplayListTest, DrawsASparseCurveStraightAndADenseOneAsALayer) {
   EXPECT_EQ(layers[0].key, 7u);
 }
 
-TEST_F(DisplayListTest, HighlightsTheSegmentInLogicalPixelsInsideTheArea) {
+TEST_F(DisplayListTest, HighlightsTheSegmentInDevicePixelsInsideTheArea) {
   for (const double ratio : {1.0, 1.5, 2.0}) {
     m_input.ratio = ratio;
     const Scene scene = BuildScene(m_input);
@@ -277,18 +318,13 @@ TEST_F(DisplayListTest, HighlightsTheSegmentInLogicalPixelsInsideTheArea) {
     m_overlay.highlightColor = testing::kGreen;
     const DisplayList list = ListOf(scene);
     EXPECT_EQ(list.ratio, ratio);
-    std::vector<Line> smooth;
-    for (const Line& line : All<Line>(list)) {
-      if (line.smooth) {
-        smooth.push_back(line);
-      }
-    }
+    const std::vector<SmoothLine> smooth = All<SmoothLine>(list);
     ASSERT_EQ(smooth.size(), 1u) << ratio;
-    EXPECT_EQ(smooth[0].from, scene.curve[79].position / ratio);
-    EXPECT_EQ(smooth[0].to, scene.curve[80].position / ratio);
+    EXPECT_EQ(smooth[0].from, scene.curve[79].position);
+    EXPECT_EQ(smooth[0].to, scene.curve[80].position);
     EXPECT_EQ(smooth[0].color, testing::kGreen);
-    EXPECT_EQ(smooth[0].width, kHighlightWidth);
-    EXPECT_EQ(smooth[0].clip, scene.Area());
+    EXPECT_EQ(smooth[0].width, kHighlightWidth * ratio);
+    EXPECT_EQ(smooth[0].deviceClip, DeviceRect(scene.Area(), ratio));
   }
 }
 
@@ -303,9 +339,7 @@ TEST_F(DisplayListTest, HighlightsNothingForASegmentThatIsNotThere) {
   for (const std::size_t end :
        {std::size_t{0}, std::size_t{10}, std::size_t{11}, scene.curve.size()}) {
     m_overlay.highlight = end;
-    for (const Line& line : All<Line>(ListOf(scene))) {
-      EXPECT_FALSE(line.smooth) << end;
-    }
+    EXPECT_TRUE(All<SmoothLine>(ListOf(scene)).empty()) << end;
   }
 }
 
@@ -313,31 +347,100 @@ TEST_F(DisplayListTest, DrawsTheZoomRectangleDashedOverEverything) {
   const Scene scene = BuildScene(m_input);
   m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
   const DisplayList list = ListOf(scene);
-  const auto* band = std::get_if<RectOutline>(&list.commands.back());
-  ASSERT_NE(band, nullptr);
-  EXPECT_EQ(band->rect, (Rect{60, 80, 62, 122}));
-  EXPECT_EQ(band->dash, Dash::kDash);
-  EXPECT_EQ(band->width, kHairline);
-  EXPECT_EQ(band->color, kAxisColor);
+  ASSERT_GE(list.commands.size(), 4u);
+  std::vector<Rect> sides;
+  for (std::size_t k = list.commands.size() - 4; k < list.commands.size(); ++k) {
+    const auto* side = std::get_if<FillRect>(&list.commands[k]);
+    ASSERT_NE(side, nullptr) << k;
+    EXPECT_EQ(side->dashes, kDashes);
+    EXPECT_EQ(side->color, kAxisColor);
+    // Four pixels drawn, two left out, from the side's first pixel.
+    std::vector<Rect> dashes;
+    ForEachDash(*side, [&dashes](const Rect& r) { dashes.push_back(r); });
+    ASSERT_GE(dashes.size(), 2u);
+    const auto along = [side](const Rect& r) { return side->alongRow ? r.left : r.top; };
+    const auto length = [side](const Rect& r) { return side->alongRow ? r.width : r.height; };
+    EXPECT_EQ(along(dashes[0]), along(side->rect));
+    EXPECT_EQ(length(dashes[0]), 4);
+    EXPECT_EQ(along(dashes[1]) - along(dashes[0]), 6);
+    EXPECT_EQ(std::min(side->rect.width, side->rect.height), 1);
+    sides.push_back(side->rect);
+  }
+  EXPECT_EQ(Around(sides), (Rect{60, 80, 62, 122}));
 }
 
-// The focus frame is the base's last command: a hover draws over the base and leaves it be.
+// The focus frame is the base's last commands: a hover draws over the base and leaves it be.
 TEST_F(DisplayListTest, ShowsTheFocusAlongTheInsideOfTheChartInTheBase) {
-  const Scene scene = BuildScene(m_input);
-  m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
-  m_overlay.highlight = 80;
-  EXPECT_TRUE(All<FocusFrame>(ListOf(scene)).empty());
-  m_overlay.focused = true;
-  const DisplayList list = ListOf(scene);
-  ASSERT_GT(list.baseLength, 0u);
-  const auto* frame = std::get_if<FocusFrame>(&list.commands[list.baseLength - 1]);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->rect, (Rect{kFocusInset, kFocusInset, scene.size.width - 2 * kFocusInset,
-                               scene.size.height - 2 * kFocusInset}));
-  EXPECT_EQ(frame->width, kFocusWidth);
-  EXPECT_EQ(frame->color, FocusFrameColor(m_overlay.face, m_overlay.accent));
-  EXPECT_EQ(All<FocusFrame>(list).size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<RectOutline>(list.commands.back()));
+  for (const double ratio : {1.0, 1.5}) {
+    SCOPED_TRACE(ratio);
+    m_input.ratio = ratio;
+    const Scene scene = BuildScene(m_input);
+    m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
+    m_overlay.highlight = 80;
+    m_overlay.focused = false;
+    const std::size_t unfocused = ListOf(scene).baseLength;
+    m_overlay.focused = true;
+    const DisplayList list = ListOf(scene);
+    ASSERT_EQ(list.baseLength, unfocused + 4);
+    const Rect inside{kFocusInset, kFocusInset, scene.size.width - 2 * kFocusInset,
+                      scene.size.height - 2 * kFocusInset};
+    const Argb color = FocusFrameColor(m_overlay.face, m_overlay.accent);
+    // A solid ring kFocusWidth logical pixels wide: the device pixels of the inside rectangle
+    // that the one kFocusWidth further in leaves.
+    const auto w = static_cast<int>(kFocusWidth);
+    const Rect outer = DeviceRect(inside, ratio);
+    const Rect inner = DeviceRect(inside.Grown(-w, -w, -w, -w), ratio);
+    std::vector<int> covered(static_cast<std::size_t>(list.device.width * list.device.height));
+    for (std::size_t k = unfocused; k < list.baseLength; ++k) {
+      const auto& band = std::get<FillRect>(list.commands[k]);
+      EXPECT_EQ(band.color, color);
+      EXPECT_EQ(band.dashes, Dashes{});
+      for (int y = band.rect.top; y <= band.rect.Bottom(); ++y) {
+        for (int x = band.rect.left; x <= band.rect.Right(); ++x) {
+          ++covered[static_cast<std::size_t>(y * list.device.width + x)];
+        }
+      }
+    }
+    for (int y = 0; y < list.device.height; ++y) {
+      for (int x = 0; x < list.device.width; ++x) {
+        const bool ring = outer.Contains({x, y}) && !inner.Contains({x, y});
+        ASSERT_EQ(covered[static_cast<std::size_t>(y * list.device.width + x)], ring ? 1 : 0)
+            << x << ", " << y;
+      }
+    }
+
+    // The system's look: every other pixel along the inside rectangle's edge, where column and
+    // row add up to an even number, the face inverted.
+    m_overlay.focusLook = FocusLook::kSystemDots;
+    const DisplayList dotted = ListOf(scene);
+    ASSERT_EQ(dotted.baseLength, unfocused + 4);
+    EXPECT_NE(dotted.baseKey, list.baseKey);
+    std::vector<Point> dots;
+    for (std::size_t k = unfocused; k < dotted.baseLength; ++k) {
+      const auto& edge = std::get<FillRect>(dotted.commands[k]);
+      EXPECT_EQ(edge.color, Argb::Opaque(0x0f, 0x0f, 0x0f));
+      ForEachDash(edge, [&dots](const Rect& r) {
+        EXPECT_EQ(r.width * r.height, 1);
+        dots.push_back(r.TopLeft());
+      });
+    }
+    std::size_t onEdge = 0;
+    for (int y = outer.top; y <= outer.Bottom(); ++y) {
+      for (int x = outer.left; x <= outer.Right(); ++x) {
+        const bool edge =
+            x == outer.left || x == outer.Right() || y == outer.top || y == outer.Bottom();
+        onEdge += edge && (x + y) % 2 == 0 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(dots.size(), onEdge);
+    for (const Point p : dots) {
+      EXPECT_EQ((p.x + p.y) % 2, 0) << p.x << ", " << p.y;
+      EXPECT_TRUE(p.x == outer.left || p.x == outer.Right() || p.y == outer.top ||
+                  p.y == outer.Bottom())
+          << p.x << ", " << p.y;
+    }
+    m_overlay.focusLook = FocusLook::kFrame;
+  }
 }
 
 // The base is the scene's part of the frame, up to the curve and the focus frame; what the
@@ -351,7 +454,7 @@ TEST_F(DisplayListTest, TellsTheBaseThatHoverFramesShare) {
   const DisplayList dressed = ListOf(scene);
   EXPECT_EQ(dressed.baseLength, plain.baseLength);
   EXPECT_EQ(dressed.baseKey, plain.baseKey);
-  EXPECT_EQ(dressed.commands.size(), plain.commands.size() + 2);
+  EXPECT_EQ(dressed.commands.size(), plain.commands.size() + 1 + 4);
   const DrawCommand& lastOfBase = dressed.commands[dressed.baseLength - 1];
   EXPECT_TRUE(std::holds_alternative<Polyline>(lastOfBase) ||
               std::holds_alternative<CurveLayer>(lastOfBase));
@@ -366,63 +469,122 @@ TEST_F(DisplayListTest, TellsTheBaseThatHoverFramesShare) {
   focused.focused = true;
   const DisplayList withFocus = BuildDisplayList(scene, focused);
   EXPECT_NE(withFocus.baseKey, plain.baseKey);
-  EXPECT_EQ(withFocus.baseLength, plain.baseLength + 1);
+  EXPECT_EQ(withFocus.baseLength, plain.baseLength + 4);
   Overlay otherAccent = focused;
   otherAccent.accent = Argb{0xff308cc6U};
   EXPECT_NE(BuildDisplayList(scene, otherAccent).baseKey, withFocus.baseKey);
 }
 
-// What a hover or a drag changes lies inside the areas given for it, so that only they need
-// painting again.
-TEST_F(DisplayListTest, GivesTheAreasThatTheHighlightAndTheZoomRectangleTouch) {
+// A hover's frame built from the last one's base is the frame built afresh, whatever either
+// overlay holds.
+TEST_F(DisplayListTest, ReplacesTheOverlayOverTheBaseAsAFreshBuildWould) {
+  m_input.ratio = 1.5;
+  const Scene scene = BuildScene(m_input);
+  std::vector<Overlay> overlays(4, m_overlay);
+  overlays[1].highlight = 80;
+  overlays[2].rubberBand = Rect::Spanning({120, 80}, {60, 200});
+  overlays[3].highlight = 30;
+  overlays[3].rubberBand = Rect::Spanning({20, 30}, {200, 100});
+  for (std::size_t from = 0; from < overlays.size(); ++from) {
+    for (std::size_t to = 0; to < overlays.size(); ++to) {
+      DisplayList list = ListOf(scene);
+      ReplaceOverlay(list, scene, overlays[from]);
+      ReplaceOverlay(list, scene, overlays[to]);
+      const DisplayList fresh = BuildDisplayList(scene, overlays[to]);
+      EXPECT_EQ(list.baseKey, BaseKeyOf(overlays[to]));
+      ASSERT_EQ(list.commands.size(), fresh.commands.size()) << from << " to " << to;
+      EXPECT_EQ(list.baseLength, fresh.baseLength);
+      for (std::size_t k = 0; k < list.commands.size(); ++k) {
+        EXPECT_EQ(list.commands[k].index(), fresh.commands[k].index()) << k;
+        EXPECT_EQ(BoundsOf(list.commands[k]), BoundsOf(fresh.commands[k])) << k;
+      }
+    }
+  }
+}
+
+// Dashes along a row or a column from the rectangle's first pixel, or `phase` pixels into the
+// pattern there, cut at its end; solid where there is no pattern.
+TEST(ForEachDash, CutsThePatternAlongTheRectangle) {
+  struct Row {
+    const char* name;
+    FillRect fill;
+    std::vector<Rect> dashes;
+  };
+  const Argb c = testing::kRed;
+  for (const Row& row : {
+           Row{"solid", {{3, 4, 5, 2}, c, {}, true}, {{3, 4, 5, 2}}},
+           Row{"dots", {{3, 4, 8, 1}, c, kDots, true}, {{3, 4, 1, 1}, {6, 4, 1, 1}, {9, 4, 1, 1}}},
+           Row{"dashes cut at the end",
+               {{0, 2, 1, 9}, c, kDashes, false},
+               {{0, 2, 1, 4}, {0, 8, 1, 3}}},
+           Row{"wide dashes", {{0, 0, 2, 7}, c, Dashes{2, 3}, false}, {{0, 0, 2, 2}, {0, 5, 2, 2}}},
+           Row{"phase one", {{5, 0, 4, 1}, c, Dashes{1, 1, 1}, true}, {{6, 0, 1, 1}, {8, 0, 1, 1}}},
+           Row{"phase into the dash",
+               {{0, 0, 8, 1}, c, Dashes{4, 2, 2}, true},
+               {{0, 0, 2, 1}, {4, 0, 4, 1}}},
+           Row{"empty", {{0, 0, 0, 4}, c, kDots, false}, {}},
+       }) {
+    std::vector<Rect> found;
+    ForEachDash(row.fill, [&found](const Rect& r) { found.push_back(r); });
+    EXPECT_EQ(found, row.dashes) << row.name;
+  }
+}
+
+// Where a hover repaints: every device pixel that drawing the overlay changes lies in the bounds
+// given for its commands, which stay near what they draw.
+TEST_F(DisplayListTest, BoundsTheOverlayWhereItsCommandsDraw) {
   for (const double ratio : {1.0, 1.5, 2.0}) {
     m_input.ratio = ratio;
     const Scene scene = BuildScene(m_input);
-    const Rect& area = scene.Area();
     for (const std::size_t end : {std::size_t{1}, std::size_t{80}, scene.curve.size() - 1}) {
-      const std::optional<Rect> touched = HighlightArea(scene, end);
-      ASSERT_TRUE(touched) << end;
-      // Inside the area, which clips the highlight, and round both its ends with its width.
-      EXPECT_TRUE(area.Intersects(*touched));
-      EXPECT_GE(touched->left, area.left);
-      EXPECT_LE(touched->Right(), area.Right());
-      EXPECT_GE(touched->top, area.top);
-      EXPECT_LE(touched->Bottom(), area.Bottom());
-      for (const PointF p :
-           {scene.curve[end - 1].position / ratio, scene.curve[end].position / ratio}) {
-        for (const PointF off : {PointF{-1.5, -1.5}, PointF{1.5, 1.5}, PointF{-1.5, 1.5}}) {
-          const Point pixel{static_cast<int>(std::floor(p.x + off.x)),
-                            static_cast<int>(std::floor(p.y + off.y))};
-          EXPECT_TRUE(!area.Contains(pixel) || touched->Contains(pixel))
-              << "ratio " << ratio << ", end " << end;
+      SCOPED_TRACE(::testing::Message() << "ratio " << ratio << ", end " << end);
+      m_overlay.highlight = end;
+      m_overlay.highlightColor = testing::kBlue;
+      m_overlay.rubberBand = Rect::Spanning({120, 80}, {60, 200});
+      const DisplayList list = ListOf(scene);
+      const std::vector<Rect> bounds = OverlayBounds(scene, m_overlay);
+      ASSERT_EQ(bounds.size(), list.commands.size() - list.baseLength);
+      // The overlay drawn on an empty frame, as a back end draws it.
+      std::vector<std::uint32_t> pixels(
+          static_cast<std::size_t>(list.device.width * list.device.height));
+      SpanRaster raster(pixels.data(), list.device.width * 4, list.device, {0, 0});
+      CurveReplay replay;
+      for (std::size_t k = list.baseLength; k < list.commands.size(); ++k) {
+        if (const auto* fill = std::get_if<FillRect>(&list.commands[k])) {
+          FillDevicePixels(raster, *fill);
+        } else {
+          replay.Draw(raster, std::get<SmoothLine>(list.commands[k]));
         }
       }
-      // No bigger than the segment's box with half the width and a pixel of smoothing round it,
-      // in whole pixels.
+      int drawn = 0;
+      for (int y = 0; y < list.device.height; ++y) {
+        for (int x = 0; x < list.device.width; ++x) {
+          if (raster.At(x, y) != 0) {
+            ++drawn;
+            EXPECT_TRUE(std::any_of(bounds.begin(), bounds.end(),
+                                    [&](const Rect& r) {
+                                      return r.Contains({x, y});
+                                    }))
+                << x << ", " << y;
+          }
+        }
+      }
+      EXPECT_GT(drawn, 0);
+      // The highlight's bounds: inside the area's device pixels, and no bigger than the
+      // segment's box with half the width and a pixel of smoothing round it.
+      const Rect& line = bounds.front();
+      const Rect clip = DeviceRect(scene.Area(), ratio);
+      EXPECT_GE(line.left, clip.left);
+      EXPECT_LE(line.Right(), clip.Right());
       const double width = std::abs(scene.curve[end].position.x - scene.curve[end - 1].position.x);
-      EXPECT_LE(touched->width, width / ratio + 2 * (kHighlightWidth / 2 + 1) + 3);
+      EXPECT_LE(line.width,
+                width + 2 * (kHighlightWidth * ratio / 2 * std::numbers::sqrt2 + 1) + 2);
+      // The band's sides, not its middle.
+      for (std::size_t k = 1; k < bounds.size(); ++k) {
+        EXPECT_EQ(std::min(bounds[k].width, bounds[k].height), 1);
+      }
     }
-    EXPECT_FALSE(HighlightArea(scene, 0));
-    EXPECT_FALSE(HighlightArea(scene, scene.curve.size()));
   }
-
-  const Rect band = Rect::Spanning({120, 80}, {60, 200});
-  const std::vector<Rect> sides = RubberBandArea(band);
-  ASSERT_EQ(sides.size(), 4u);
-  // Every pixel of the outline lies in a side; the middle of the band in none.
-  m_overlay.rubberBand = band;
-  const DisplayList list = ListOf(BuildScene(m_input));
-  const Rect outline = std::get<RectOutline>(list.commands.back()).rect;
-  const auto inSides = [&](Point p) {
-    return std::any_of(sides.begin(), sides.end(), [&](const Rect& r) { return r.Contains(p); });
-  };
-  for (int x = outline.left; x <= outline.Right(); ++x) {
-    EXPECT_TRUE(inSides({x, outline.top}) && inSides({x, outline.Bottom()})) << x;
-  }
-  for (int y = outline.top; y <= outline.Bottom(); ++y) {
-    EXPECT_TRUE(inSides({outline.left, y}) && inSides({outline.Right(), y})) << y;
-  }
-  EXPECT_FALSE(inSides(band.Centre()));
 }
 
 }  // namespace

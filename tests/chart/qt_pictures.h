@@ -5,6 +5,7 @@
 #include <QImage>
 #include <vector>
 
+#include "chart/display/display_list.h"
 #include "chart/values/geometry.h"
 #include "pictures.h"
 
@@ -28,6 +29,17 @@ namespace chart::testing {
 
 [[nodiscard]] inline std::vector<ColumnInk> Columns(const QImage& image, const Rect& area) {
   return Columns(PictureOf(image), area);
+}
+
+// A list of a few commands made a whole frame of `image`'s device pixels on white, as a replay
+// takes it: the white face first, then the commands.
+[[nodiscard]] inline DisplayList OnWhite(DisplayList list, const QImage& image) {
+  list.device = {image.width(), image.height()};
+  list.commands.insert(
+      list.commands.begin(),
+      FillRect{{0, 0, image.width(), image.height()}, Argb{0xffffffffU}, {}, true});
+  list.baseLength = 0;
+  return list;
 }
 
 }  // namespace chart::testing

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "chart/chart_state.h"
 #include "chart/qt/painter_replay.h"
@@ -75,6 +77,68 @@ TEST(QtReference, DrawsTheReferenceSceneAsTheKeptPicturesAtEachRatio) {
     EXPECT_GT(difference.ink, 0);
     EXPECT_LE(difference.largest, testing::kMostChannelDifference) << keptPath;
     EXPECT_LE(difference.apart, testing::kMostInkShare * difference.ink) << keptPath;
+  }
+}
+
+// Every rectangle a frame fills (the face, the grid's dots, the frame, the axes and ticks, the
+// focus frame in both looks, the zoom rectangle's dashes), replayed by Qt, against a plain fill
+// of the same commands written here pixel by pixel: the pixels Windows fills too, since its
+// replay fills the same commands through the same core fill.
+TEST(QtReference, FillsTheFramesRectanglesAsAPlainFillDoes) {
+  testing::FixedMeasure measure;
+  for (const FocusLook look : {FocusLook::kFrame, FocusLook::kSystemDots}) {
+    for (const double ratio : testing::kReferenceRatios) {
+      SCOPED_TRACE(::testing::Message()
+                   << "ratio " << ratio << ", look " << static_cast<int>(look));
+      ChartState state(measure);
+      testing::FillReference(state);
+      state.SetView(kReferenceSize, ratio);
+      state.SetFocused(true);
+      const Rect area = state.PlotArea();
+      state.Press(MouseButton::kLeft, {area.left + 30.0, area.top + 40.0});
+      state.Move({area.left + 171.0, area.top + 133.0});
+      const DisplayList frame = state.Frame(ratio, kReferenceFace, kDefaultAccent, look);
+      DisplayList fills = frame;
+      fills.commands.clear();
+      for (std::size_t k = 0; k < frame.commands.size(); ++k) {
+        if (std::holds_alternative<FillRect>(frame.commands[k])) {
+          fills.commands.push_back(frame.commands[k]);
+          fills.baseLength = k < frame.baseLength ? fills.commands.size() : fills.baseLength;
+        }
+      }
+      ASSERT_GT(fills.commands.size(), fills.baseLength);  // the band's dashes
+
+      std::vector<std::uint32_t> plain(
+          static_cast<std::size_t>(frame.device.width * frame.device.height), 0);
+      for (const DrawCommand& command : fills.commands) {
+        const auto& fill = std::get<FillRect>(command);
+        const Dashes& d = fill.dashes;
+        for (int y = fill.rect.top; y < fill.rect.top + fill.rect.height; ++y) {
+          for (int x = fill.rect.left; x < fill.rect.left + fill.rect.width; ++x) {
+            const int along = fill.alongRow ? x - fill.rect.left : y - fill.rect.top;
+            if (d.on == 0 || (along + d.phase) % (d.on + d.off) < d.on) {
+              plain[static_cast<std::size_t>(y * frame.device.width + x)] = fill.color.value;
+            }
+          }
+        }
+      }
+
+      QImage image(frame.device.width, frame.device.height, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::black);
+      {
+        QPainter painter(&image);
+        qt::PainterReplay().Replay(painter, fills, QFont());
+      }
+      int differing = 0;
+      for (int y = 0; y < frame.device.height; ++y) {
+        for (int x = 0; x < frame.device.width; ++x) {
+          differing +=
+              image.pixel(x, y) != plain[static_cast<std::size_t>(y * frame.device.width + x)];
+        }
+      }
+      EXPECT_EQ(differing, 0);
+    }
   }
 }
 

@@ -111,19 +111,17 @@ class ListKey final {
   void AddCommand(const FillRect& c) {
     Add(c.rect);
     Add(c.color);
+    Add(c.dashes.on);
+    Add(c.dashes.off);
+    Add(c.dashes.phase);
+    Add(c.alongRow ? 1 : 0);
   }
-  void AddCommand(const Line& c) {
+  void AddCommand(const SmoothLine& c) {
     Add(c.from);
     Add(c.to);
     Add(c.color);
     Add(c.width);
-    Add(static_cast<int>(c.dash));
-    Add(c.smooth ? 1 : 0);
-  }
-  void AddCommand(const RectOutline& c) {
-    Add(c.rect);
-    Add(c.color);
-    Add(static_cast<int>(c.dash));
+    Add(c.deviceClip);
   }
   void AddCommand(const Text& c) {
     Add(c.box);
@@ -144,7 +142,6 @@ class ListKey final {
       }
     }
   }
-  void AddCommand(const FocusFrame& c) { Add(c.rect); }
 
   std::uint64_t m_hash = 14695981039346656037ULL;
 };
