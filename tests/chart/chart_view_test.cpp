@@ -401,11 +401,11 @@ TEST_F(ChartViewTest, ShowsTheWaitCursorWhileALongFramePaints) {
   EXPECT_TRUE(all(paint(), std::nullopt)) << "the next";
 }
 
-// The pictures of the README are this test's screenshots: a change to what the default chart
+// The chart's pictures in docs/ are this test's screenshots: a change to what the default chart
 // shows makes them anew, and its difference is there to be looked at and explained. They were
 // drawn in Liberation Sans, Arial's metric twin; where Arial itself is found, only the
 // screenshots are written.
-TEST_F(ChartViewTest, DrawsTheDefaultRunAsTheReadmeShowsIt) {
+TEST_F(ChartViewTest, DrawsTheDefaultRunAsTheDocsShowIt) {
   DrawDefaultRun();
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(RADOZ_SCREENSHOT_DIR)));
   // The default window's chart, 249 x 303.
@@ -418,19 +418,19 @@ TEST_F(ChartViewTest, DrawsTheDefaultRunAsTheReadmeShowsIt) {
     if (!sameFont) {
       continue;
     }
-    const QImage readme(QStringLiteral(RADOZ_DOCS_DIR "/") + QString::fromLatin1(name));
-    ASSERT_EQ(readme.size(), image.size()) << name;
+    const QImage kept(QStringLiteral(RADOZ_DOCS_DIR "/") + QString::fromLatin1(name));
+    ASSERT_EQ(kept.size(), image.size()) << name;
     int differing = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        differing += readme.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+        differing += kept.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
       }
     }
     EXPECT_EQ(differing, 0) << name << ": see " RADOZ_SCREENSHOT_DIR;
   }
   if (!sameFont) {
     GTEST_SKIP() << "the chart's font is " << QFontInfo(ChartView::Font()).family().toStdString()
-                 << ", not the README's Liberation Sans";
+                 << ", not the docs' Liberation Sans";
   }
 }
 

@@ -252,7 +252,8 @@ TEST(FormResizing, ChangesTheChartOnly) {
   EXPECT_TRUE(box.shown.empty());
 }
 
-// The window at its layout size after a draw of the defaults, kept for the README.
+// The window at its layout size after a draw of the defaults, the picture docs/architecture.md
+// shows.
 TEST(FormScreenshot, LayoutSizeAfterTheDefaultDraw) {
   RecordingErrorBox box;
   LoggedSettings settings;
