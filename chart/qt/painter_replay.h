@@ -19,8 +19,8 @@ namespace chart::qt {
 
 // Replays display lists into a frame image of its own at the list's device pixels, then puts
 // that onto a QPainter (a widget, an image) at the list's ratio; a whole frame onto an image of
-// the frame's own pixels, with nothing set on the painter, is drawn straight into it. Fills and the
-// smooth segment are the core's (the raster's), texts and the curve's polylines Qt's painter's;
+// the frame's own pixels, with nothing set on the painter, is drawn straight into it. Fills are
+// the core's (the raster's); texts, the curve's polylines and the smooth segment Qt's painter's;
 // which base to keep, restore or draw anew the core's frame cache decides over the frame image and
 // a kept copy of it. Keeps the last curve layer for the frames that share its key.
 class PainterReplay final {
