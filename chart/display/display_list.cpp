@@ -184,16 +184,6 @@ void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overla
   AppendOverlay(list, scene, overlay);
 }
 
-Rect DeviceRect(const Rect& logical, double ratio) noexcept {
-  const auto edge = [ratio](int at) {
-    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
-  };
-  const int left = edge(logical.left);
-  const int top = edge(logical.top);
-  return {left, top, edge(logical.left + logical.width) - left,
-          edge(logical.top + logical.height) - top};
-}
-
 Rect DeviceLineRect(PointF from, PointF to, double width, double ratio) noexcept {
   const bool alongRow = from.y == to.y;
   if (!alongRow && from.x != to.x) {

@@ -86,11 +86,6 @@ void ForEachDash(const FillRect& command, Fill&& fill) {
   }
 }
 
-// The device pixels whose middles lie inside a rectangle of logical pixels: what a filled
-// rectangle, a text's box or a clip covers on a device of `ratio` device pixels to a logical
-// pixel.
-[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept;
-
 // The device pixels that an unsmoothed line along a row or a column covers, from `from` to
 // `to` (logical pixels, both included, whole numbers) with a pen `width` logical pixels wide
 // on a device of `ratio`. Across, DeviceLineWidth(width, ratio) pixels, centred where the line

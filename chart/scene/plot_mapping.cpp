@@ -1,25 +1,30 @@
 #include "chart/scene/plot_mapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace chart {
 
 namespace {
 
-// The device pixels whose centres lie in the logical pixels first .. first + count - 1.
-[[nodiscard]] int DeviceEdge(int logical, double ratio) noexcept {
-  return static_cast<int>(std::ceil(logical * ratio - kPixelCentre));
-}
-
-[[nodiscard]] Rect DeviceRect(Rect area, double ratio) noexcept {
-  const int left = DeviceEdge(area.left, ratio);
-  const int top = DeviceEdge(area.top, ratio);
-  const int right = DeviceEdge(area.left + area.width, ratio);
-  const int bottom = DeviceEdge(area.top + area.height, ratio);
-  return {left, top, std::max(right - left, 1), std::max(bottom - top, 1)};
+// The plot area on the device: never less than a pixel each way, so that a curve has a column
+// to stand in.
+[[nodiscard]] Rect DevicePlotArea(const Rect& area, double ratio) noexcept {
+  const Rect device = DeviceRect(area, ratio);
+  return {device.left, device.top, std::max(device.width, 1), std::max(device.height, 1)};
 }
 
 }  // namespace
+
+Rect DeviceRect(const Rect& logical, double ratio) noexcept {
+  const auto edge = [ratio](int at) {
+    return static_cast<int>(std::ceil(at * ratio - kPixelCentre));
+  };
+  const int left = edge(logical.left);
+  const int top = edge(logical.top);
+  return {left, top, edge(logical.left + logical.width) - left,
+          edge(logical.top + logical.height) - top};
+}
 
 PlotMapping::PlotMapping(Rect area, AxisRange bottom, AxisRange left, double ratio) noexcept
     : m_area(area),
@@ -29,7 +34,7 @@ PlotMapping::PlotMapping(Rect area, AxisRange bottom, AxisRange left, double rat
       m_left(left, area.height),
       m_ratio(ratio > 0 && std::isfinite(ratio) ? ratio : 1),
       m_deviceBottom(m_bottom.OnDevice(m_ratio, area.left)),
-      m_deviceArea(DeviceRect(area, m_ratio)) {}
+      m_deviceArea(DevicePlotArea(area, m_ratio)) {}
 
 double PlotMapping::XOfValue(double value) const noexcept {
   return m_area.left + kPixelCentre + m_bottom.ToPixel(value);

@@ -12,6 +12,11 @@ namespace chart {
 // The centre of a pixel, from its top left corner.
 inline constexpr double kPixelCentre = 0.5;
 
+// The device pixels whose middles lie inside a rectangle of logical pixels: what a filled
+// rectangle, a text's box, a clip or the plot area covers on a device of `ratio` device pixels
+// to a logical pixel. The one rounding from logical to device pixels.
+[[nodiscard]] Rect DeviceRect(const Rect& logical, double ratio) noexcept;
+
 // Where values land in a plotting area, in the widget's (logical) pixels and in the device
 // pixels of a paint device with `ratio` device pixels to one logical pixel. The ends of both
 // ranges fall on the centres of the area's outermost logical pixels; a value's device
