@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/fnv1a.h"
 #include "settings/detail/file_layer.h"
 #include "settings/detail/unfinished_write.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr std::string_view kTemporaryTag = ".radoz-";
 constexpr std::string_view kTemporaryEnd = "write";
 constexpr std::string_view kTurnEnd = "turn";
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr int kHexDigits = 16;
 constexpr int kBitsPerHexDigit = 4;
 // What an in-place write holds of the old bytes at once: all that it covers, when they are no
@@ -79,11 +78,10 @@ void AppendBlanks(std::vector<std::string_view>& pieces, std::string_view blanks
 std::string TemporaryPrefix(std::string_view target) {
   // A hash of the name rather than the name, so that the temporary's name never grows
   // past what the folder takes.
-  std::uint64_t hash = kFnvOffset;
-  for (const char c : detail::BaseName(target)) {
-    hash ^= NameByte(c);
-    hash *= kFnvPrime;
-  }
+  Fnv1a name;
+  for (const char c : detail::BaseName(target))
+    name.AddByte(NameByte(c));
+  const std::uint64_t hash = name.Value();
   std::string prefix(kTemporaryTag);
   for (int digit = kHexDigits - 1; digit >= 0; --digit)
     prefix += "0123456789abcdef"[(hash >> (digit * kBitsPerHexDigit)) & 0xF];

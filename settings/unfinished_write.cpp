@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/fnv1a.h"
+
 namespace radoz::ini::detail {
 
 namespace {
@@ -18,8 +20,6 @@ constexpr std::uint64_t kRecordUnits = 1 + kFields * kHexPerField + kMarkEnd.siz
 constexpr std::uint64_t kLeadUnits = 2;  // a line end, where the file had none at its end
 // New bytes handled at once.
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr std::uint64_t kLongestStart = 3;
 constexpr std::uint64_t kPage = 4096;
 
@@ -58,13 +58,6 @@ constexpr std::uint64_t kPage = 4096;
     text += c;
   }
   return text;
-}
-
-void Hash(std::uint64_t& hash, std::string_view bytes) {
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= kFnvPrime;
-  }
 }
 
 [[nodiscard]] std::string Hex(std::uint64_t value) {
@@ -109,9 +102,9 @@ void Hash(std::uint64_t& hash, std::string_view bytes) {
 }
 
 // The checksum of a mark: its places, then its new bytes.
-[[nodiscard]] std::uint64_t StartHash(const Unfinished& mark) {
-  std::uint64_t hash = kFnvOffset;
-  Hash(hash, Hex(mark.offset) + Hex(mark.Length()) + Hex(mark.finalSize) + Hex(mark.hexAt));
+[[nodiscard]] Fnv1a StartHash(const Unfinished& mark) {
+  Fnv1a hash;
+  hash.AddBytes(Hex(mark.offset) + Hex(mark.Length()) + Hex(mark.finalSize) + Hex(mark.hexAt));
   return hash;
 }
 
@@ -183,15 +176,15 @@ std::optional<Unfinished> FindUnfinished(ReadAt readAt, int fd, std::uint64_t si
       (size - mark.hexAt) != length * 2 * unit + recordBytes) {
     return std::nullopt;
   }
-  std::uint64_t hash = StartHash(mark);
+  Fnv1a hash = StartHash(mark);
   for (std::uint64_t at = 0; at < length; at += kChunk) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - at));
     const std::optional<std::string> piece = NewBytes(readAt, fd, mark, at, count);
     if (!piece)
       return std::nullopt;
-    Hash(hash, *piece);
+    hash.AddBytes(*piece);
   }
-  if (hash != fields[4])
+  if (hash.Value() != fields[4])
     return std::nullopt;
   return mark;
 }
@@ -375,14 +368,14 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
     static_cast<void>(steps.truncate(fd, static_cast<FileOffset>(oldSize)) == 0 && flush(fd) == 0);
     return false;
   };
-  std::uint64_t hash = StartHash(mark);
+  Fnv1a hash = StartHash(mark);
   std::uint64_t writeAt = oldSize;
   // Written in calls that each end at a page boundary, but the last (which ends with the
   // record): a kill between two calls leaves the file where a kill within one would, so that
   // a torn mark always ends at a page boundary.
   std::string pending;
   const auto append = [&](std::string_view newBytes, std::string prefix) {
-    Hash(hash, newBytes);
+    hash.AddBytes(newBytes);
     pending += Encoded(encoding, prefix + HexOfBytes(newBytes));
     const std::uint64_t end = writeAt + pending.size();
     const std::uint64_t boundary = end / kPage * kPage;
@@ -415,7 +408,7 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
   }
   const std::string record =
       Encoded(encoding, " " + Hex(mark.offset) + Hex(length) + Hex(mark.finalSize) +
-                            Hex(mark.hexAt) + Hex(hash) + std::string(kMarkEnd));
+                            Hex(mark.hexAt) + Hex(hash.Value()) + std::string(kMarkEnd));
   if (steps.writeAt(fd, {pending, record}, static_cast<FileOffset>(writeAt)) != 0 ||
       flush(fd) != 0) {
     return undo();

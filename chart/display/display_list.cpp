@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fnv1a.h"
 #include "chart/display/contrast.h"
 #include "chart/scene/scene.h"
 
@@ -171,12 +172,15 @@ void AppendOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay
 // The base's key: its scene's, its face's and the focus's (with the accent and the look it is
 // drawn in).
 std::uint64_t BaseKeyOf(const Overlay& overlay) noexcept {
-  constexpr std::uint64_t kPrime = 1099511628211ULL;
   const std::uint64_t focus = overlay.focused
                                   ? (std::uint64_t{overlay.accent.value} << 2U) |
                                         (overlay.focusLook == FocusLook::kSystemDots ? 2U : 0U) | 1U
                                   : 0;
-  return (((overlay.curveKey * kPrime) ^ overlay.face.value) * kPrime) ^ focus;
+  radoz::Fnv1a key;
+  key.AddWord(overlay.curveKey);
+  key.AddWord(overlay.face.value);
+  key.AddWord(focus);
+  return key.Value();
 }
 
 void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay) {

@@ -3,35 +3,19 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/fnv1a.h"
+
 namespace chart {
-
-namespace {
-
-// FNV-1a over the values a base's pixels are drawn from.
-class KeyOf final {
- public:
-  void Add(std::uint64_t value) noexcept {
-    for (int byte = 0; byte < 8; ++byte) {
-      m_hash = (m_hash ^ ((value >> (8U * static_cast<unsigned>(byte))) & 0xffU)) * kPrime;
-    }
-  }
-  [[nodiscard]] std::uint64_t Value() const noexcept { return m_hash; }
-
- private:
-  static constexpr std::uint64_t kPrime = 1099511628211ULL;
-  std::uint64_t m_hash = 14695981039346656037ULL;
-};
-
-}  // namespace
 
 FrameStep FrameCache::Replay(FramePixels& pixels, const DisplayList& list,
                              std::uint64_t backEndKey) {
-  KeyOf key;
-  key.Add(list.baseKey);
-  key.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(list.device.width)));
-  key.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(list.device.height)));
-  key.Add(std::bit_cast<std::uint64_t>(list.ratio));
-  key.Add(backEndKey);
+  // What a base's pixels are drawn from.
+  radoz::Fnv1a key;
+  key.AddWord(list.baseKey);
+  key.AddWord(static_cast<std::uint32_t>(list.device.width));
+  key.AddWord(static_cast<std::uint32_t>(list.device.height));
+  key.AddWord(std::bit_cast<std::uint64_t>(list.ratio));
+  key.AddWord(backEndKey);
   const std::uint64_t base = key.Value();
   const std::size_t length = std::min(list.baseLength, list.commands.size());
   const bool overlay = length < list.commands.size();

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/fnv1a.h"
 #include "chart/chart_state.h"
 #include "chart/data/line_series.h"
 #include "chart/display/display_list.h"
@@ -84,17 +85,12 @@ class ListKey final {
       std::visit([this](const auto& c) { AddCommand(c); }, command);
     }
   }
-  [[nodiscard]] std::uint64_t Value() const { return m_hash; }
+  [[nodiscard]] std::uint64_t Value() const { return m_hash.Value(); }
 
  private:
-  static constexpr std::uint64_t kPrime = 1099511628211ULL;
   static constexpr double kSteps = 256;
 
-  void Add(std::int64_t value) {
-    for (int byte = 0; byte < 8; ++byte) {
-      m_hash = (m_hash ^ static_cast<std::uint64_t>((value >> (8 * byte)) & 0xff)) * kPrime;
-    }
-  }
+  void Add(std::int64_t value) { m_hash.AddWord(static_cast<std::uint64_t>(value)); }
   void Add(double value) { Add(static_cast<std::int64_t>(std::llround(value * kSteps))); }
   void Add(const Rect& r) {
     Add(r.left);
@@ -143,7 +139,7 @@ class ListKey final {
     }
   }
 
-  std::uint64_t m_hash = 14695981039346656037ULL;
+  radoz::Fnv1a m_hash;
 };
 
 // The ratios compared, and the file each build names its picture at that ratio by.
