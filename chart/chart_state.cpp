@@ -39,10 +39,9 @@ struct ChartState::Data {
   bool sceneStale = true;
   // Counts the scenes laid out, so that the key of a frame's curve changes with its scene.
   std::uint64_t scenes = 0;
-  // The last frame Frame() built, of the scene it counts: a frame with a base of the same key
-  // over the same scene takes its base as it stands and builds only its overlay.
+  // The last frame Frame() built: a frame with a base of the same key (which names the scene)
+  // takes its base as it stands and builds only its overlay.
   std::optional<DisplayList> lastFrame;
-  std::uint64_t lastFrameScene = 0;
   // The description DescriptionChanged() last saw, and the scene it was asked in: what it
   // tells changes only with what changes the scene.
   std::optional<std::string> described;
@@ -226,24 +225,18 @@ const Scene& ChartState::SceneAt(double ratio) {
 DisplayList ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook look) {
   Data& d = *m_data;
   const Scene& scene = SceneAt(ratio);
-  Overlay overlay;
+  Overlay overlay = MouseOverlay(scene);
   overlay.face = face;
-  if (const auto end = d.interaction.Hovered(); end && *end < scene.curve.size()) {
-    overlay.highlight = *end;
-    overlay.highlightColor = d.series.Color(scene.curve[*end].index);
-  }
-  overlay.rubberBand = d.interaction.RubberBand();
   overlay.focused = d.focused;
   overlay.accent = accent;
   overlay.focusLook = look;
   overlay.curveKey = d.scenes;
-  if (d.lastFrame && d.lastFrameScene == d.scenes && d.lastFrame->baseKey == BaseKeyOf(overlay)) {
+  if (d.lastFrame && d.lastFrame->baseKey == BaseKeyOf(overlay)) {
     DisplayList list = *d.lastFrame;
     ReplaceOverlay(list, scene, overlay);
     return list;
   }
   d.lastFrame = BuildDisplayList(scene, overlay);
-  d.lastFrameScene = d.scenes;
   return *d.lastFrame;
 }
 
@@ -255,15 +248,20 @@ DisplayList ChartState::Picture(double ratio, Argb face) {
   return BuildDisplayList(scene, overlay);
 }
 
-std::vector<Rect> ChartState::OverlayAreas() {
-  Data& d = *m_data;
-  const Scene& scene = CurrentScene();
+Overlay ChartState::MouseOverlay(const Scene& scene) const {
+  const Data& d = *m_data;
   Overlay overlay;
   if (const auto end = d.interaction.Hovered(); end && *end < scene.curve.size()) {
     overlay.highlight = *end;
+    overlay.highlightColor = d.series.Color(scene.curve[*end].index);
   }
   overlay.rubberBand = d.interaction.RubberBand();
-  return OverlayBounds(scene, overlay);
+  return overlay;
+}
+
+std::vector<Rect> ChartState::OverlayAreas() {
+  const Scene& scene = CurrentScene();
+  return OverlayBounds(scene, MouseOverlay(scene));
 }
 
 template <typename Event>

@@ -134,6 +134,8 @@ class ChartState final {
   // Forgets the scene and the hovered segment found in it, and asks for a repaint.
   void Invalidate();
   void RequestRepaint() const;
+  // What the mouse draws over `scene` now: the hovered segment and the zoom rectangle.
+  [[nodiscard]] Overlay MouseOverlay(const Scene& scene) const;
   // The device pixels that the overlay (the highlight, the zoom rectangle) changes as it
   // stands now, over the current scene.
   [[nodiscard]] std::vector<Rect> OverlayAreas();
