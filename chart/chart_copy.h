@@ -22,18 +22,6 @@ class LineSeries;
 // one of which takes the heading.
 inline constexpr std::size_t kMostCopiedPoints = 1'048'575;
 
-// Points first to first + count - 1 of a series.
-struct PointSpan {
-  std::size_t first = 0;
-  std::size_t count = 0;
-  friend bool operator==(const PointSpan&, const PointSpan&) = default;
-};
-
-// The points in view of a series of `points` points whose bottom axis shows `bottom`: those
-// whose X, their index, lies within it. Their values may lie above or below the left axis's
-// range, where the curve runs out of the plot towards them.
-[[nodiscard]] PointSpan PointsInView(const AxisRange& bottom, std::size_t points) noexcept;
-
 enum class LineEnd { kLf, kCrLf };
 
 // The points of a copy, taken when it is made, so that a later change of the chart or of its

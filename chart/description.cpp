@@ -32,14 +32,9 @@ std::string DescribeChart(const LineSeries& series, const AxisRange& bottom, con
   text += ' ';
   text += PointsNoun(count);
   text += ". Vodorovně od " + number(bottom.min) + " do " + number(bottom.max) + ".";
-  // The points in view are those whose index lies in the horizontal range.
-  const double last = static_cast<double>(count - 1);
-  const double first = std::ceil(std::fmax(bottom.min, 0.0));
-  const double end = std::floor(std::fmin(bottom.max, last));
   MinMaxIndex::Extremes extremes;
-  if (first <= end) {
-    extremes = series.Index().Find(series.Values(), static_cast<std::size_t>(first),
-                                   static_cast<std::size_t>(end));
+  if (const PointSpan view = PointsInView(bottom, count); view.count > 0) {
+    extremes = series.Index().Find(series.Values(), view.first, view.first + view.count - 1);
   }
   if (extremes.least == MinMaxIndex::Extremes::npos) {
     text += " V zobrazeném rozsahu není žádný bod.";
