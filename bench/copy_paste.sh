@@ -13,8 +13,8 @@ set -euo pipefail
 rounds=${1:-5}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 radoz=${RADOZ:-$root/build/bin/Radoz}
-press=$(command -v xclip || true)
 source "$root/bench/screen_session.sh"
+need_tools xclip
 
 now() { date +%s%N; }
 ms() { echo $((($2 - $1) / 1000000)); }

@@ -14,6 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 radoz=${RADOZ:-$root/build/bin/Radoz}
 press=${RADOZ_PRESS:-$root/build/bin/radoz-press}
 source "$root/bench/screen_session.sh"
+[ -x "$press" ] || fail "build radoz-press first"
 # The left part of the chart's middle row.
 readonly kHoverFrom="450 332"
 

@@ -16,6 +16,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 radoz=${RADOZ:-$root/build/bin/Radoz}
 press=${RADOZ_PRESS:-$root/build/bin/radoz-press}
 source "$root/bench/screen_session.sh"
+[ -x "$press" ] || fail "build radoz-press first"
 
 launch=()
 [ -n "${PRESS_CPUS:-}" ] && launch=(taskset -c "$PRESS_CPUS")

@@ -1,9 +1,9 @@
-# Sourced by the scripts that time the real window on a screen (press_to_screen.sh,
-# hover_to_screen.sh): the layout's positions, a virtual screen (Xvfb) with openbox for the
-# rest of the script, the program copied into a folder of its own, started there
-# (start_radoz), and typing into its fields.
-# Expects `root`, the project's folder, and `radoz` and `press`, the programs it checks for;
-# leaves `work`, the folder that goes with the session, and `fail`.
+# Sourced by the scripts that time the real window on a screen (start_to_screen.sh,
+# press_to_screen.sh, hover_to_screen.sh, copy_paste.sh): the layout's positions, a virtual
+# screen (Xvfb) with openbox for the rest of the script, the program copied into a folder of
+# its own, started there (start_radoz), and typing into its fields.
+# Expects `root`, the project's folder, and `radoz`, the program it checks for (a script checks
+# for what it takes besides); leaves `work`, the folder that goes with the session, and `fail`.
 
 source "$root/scripts/screen.sh"
 session_begin
@@ -13,7 +13,7 @@ readonly kPeriods="140 42" kResolution="140 82" kButton="139 215" kChartPoint="7
 readonly kWidth=1251 kHeight=697
 
 need_tools Xvfb openbox xdotool xprop
-[ -x "$radoz" ] && [ -x "$press" ] || fail "build Radoz and radoz-press first"
+[ -x "$radoz" ] || fail "build Radoz first"
 
 screen_start 1600 1000
 screen_home

@@ -5,13 +5,11 @@
 # window manager mapping its window's frame on the screen (the root window's MapNotify, as
 # xev reports it), then closed. Prints the median and the range in milliseconds.
 #
-# Environment: RADOZ (default build/bin/Radoz), RADOZ_PRESS (default build/bin/radoz-press,
-# which the screen session checks for).
+# Environment: RADOZ (default build/bin/Radoz).
 set -euo pipefail
 starts=${1:-9}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 radoz=${RADOZ:-$root/build/bin/Radoz}
-press=${RADOZ_PRESS:-$root/build/bin/radoz-press}
 source "$root/bench/screen_session.sh"
 need_tools xev xwininfo stdbuf
 

@@ -112,10 +112,8 @@ static_assert(TabOrderIsCreationOrder(kControls, kTabOrder));
     int labels = 0;
     for (const ControlEntry& control : controls) {
       if (control.field == field) {
+        // Another kind counts as a label here; the loop below refuses it.
         (control.kind == ControlKind::Field ? fields : labels) += 1;
-        if (control.kind != ControlKind::Field && control.kind != ControlKind::Label) {
-          return false;
-        }
       }
     }
     if (fields != 1 || labels != 1) {

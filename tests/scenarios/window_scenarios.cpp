@@ -27,11 +27,6 @@ Lines Ini(std::initializer_list<std::string> lines) {
   return file;
 }
 
-Lines Concat(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::string Key(const char* key, int value) {
   return std::string(key) + "=" + std::to_string(value);
 }
@@ -175,17 +170,12 @@ Log StoringResize(Size outer, std::size_t /*points*/) {
   return Resize(outer);
 }
 
-// FormCreate with a stored size that converts: the fields, the size, the draw.
-Log Create(const Desk& desk, const Log& params, Size stored, std::size_t points) {
+// FormCreate with a stored size that converts: the fields, the size, the draw. Each change of
+// the size goes through `resize`: stored, or (ResizeFailing) a box where its writes fail.
+Log Create(const Desk& desk, const Log& params, Size stored, std::size_t points,
+           Log (*resize)(Size, std::size_t) = StoringResize) {
   Log log = Join({{"open"}, params, kReadSize});
-  ApplyStored(desk, stored, log, StoringResize);
-  return Join({log, Draw(points), {"close"}});
-}
-
-// FormCreate whose size writes fail: a box for each dimension that changes.
-Log CreateUnwritable(const Desk& desk, const Log& params, Size stored, std::size_t points) {
-  Log log = Join({{"open"}, params, kReadSize});
-  ApplyStored(desk, stored, log, ResizeFailing);
+  ApplyStored(desk, stored, log, resize);
   return Join({log, Draw(points), {"close"}});
 }
 
@@ -360,22 +350,22 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
     const Lines params{"Period=7", "Resolution=50", "Min=-3", "Max=3"};
     const Log read = GetParam("7", "50", "-3", "3");
     rows.push_back({"StoredWidthNoInteger",
-                    Concat(Ini({}), Concat(params, {"Width=wide", "Height=300"})),
+                    Join({Ini({}), params, {"Width=wide", "Height=300"}}),
                     {{Start(), CreateBadSize(read, false, "wide")},
                      {Show(), {}},
                      {Drag(520, 410), Resize({520, 410})}},
-                    Concat(Ini({}), Concat(params, {"Width=520", "Height=410"})),
+                    Join({Ini({}), params, {"Width=520", "Height=410"}}),
                     {520, 410}});
     rows.push_back({"StoredWidthEmpty",
-                    Concat(Ini({}), Concat(params, {"Width=", "Height=300"})),
+                    Join({Ini({}), params, {"Width=", "Height=300"}}),
                     {{Start(), CreateBadSize(read, false, "")}, {Show(), {}}},
-                    Concat(Ini({}), Concat(params, {"Width=", "Height=300"})),
+                    Join({Ini({}), params, {"Width=", "Height=300"}}),
                     made});
     // A valid width is not applied either when the height is bad.
     rows.push_back({"StoredHeightNoInteger",
-                    Concat(Ini({}), Concat(params, {"Width=600", "Height=12px"})),
+                    Join({Ini({}), params, {"Width=600", "Height=12px"}}),
                     {{Start(), CreateBadSize(read, true, "12px")}, {Show(), {}}},
-                    Concat(Ini({}), Concat(params, {"Width=600", "Height=12px"})),
+                    Join({Ini({}), params, {"Width=600", "Height=12px"}}),
                     made});
   }
   rows.push_back(
@@ -413,7 +403,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
       {"UnwritableAtStart",
        std::nullopt,
        {{Unwritable(), {}},
-        {Start(), CreateUnwritable(desk, kDefaults, {500, 400}, 201)},
+        {Start(), Create(desk, kDefaults, {500, 400}, 201, ResizeFailing)},
         {Show(), {}},
         {Type(Field::edtPerioda, "3"), {}},
         {Press(), Join({Draw(301), {"open", "write Period=3", "close"}, Box(kWriteFailure, 301)})}},
@@ -425,21 +415,21 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
         {"ReadOnlyAtStart",
          file,
          {{ReadOnly(), {}},
-          {Start(), CreateUnwritable(desk, GetParam("5", "100", "1", "2"), {500, 400}, 501)},
+          {Start(), Create(desk, GetParam("5", "100", "1", "2"), {500, 400}, 501, ResizeFailing)},
           {Show(), {}}},
          file,
          {500, 400}});
   }
   {
     const Lines file = Ini({"Period=5", Key("Width", made.width), "Height=400"});
-    rows.push_back(
-        {"ReadOnlyWithTheWidthAsMade",
-         file,
-         {{ReadOnly(), {}},
-          {Start(), CreateUnwritable(desk, GetParam("5", "100", "1", "2"), {made.width, 400}, 501)},
-          {Show(), {}}},
-         file,
-         {made.width, 400}});
+    rows.push_back({"ReadOnlyWithTheWidthAsMade",
+                    file,
+                    {{ReadOnly(), {}},
+                     {Start(), Create(desk, GetParam("5", "100", "1", "2"), {made.width, 400}, 501,
+                                      ResizeFailing)},
+                     {Show(), {}}},
+                    file,
+                    {made.width, 400}});
   }
 
   // ---- "Vykresli", with what the user typed ----
@@ -449,7 +439,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                   {{Start(), firstStart},
                    {Type(Field::edtPerioda, "3"), {}},
                    {Press(), Join({Draw(301), SetParam("3", "100", "1", "2")})}},
-                  Concat(kFirstStartFile, {"Period=3", "Resolution=100", "Min=1", "Max=2"}),
+                  Join({kFirstStartFile, {"Period=3", "Resolution=100", "Min=1", "Max=2"}}),
                   {500, 400}});
   // Accepted texts are stored exactly as typed, each taken just before its write.
   rows.push_back({"PressStoresTheFieldsAsTyped",
@@ -458,7 +448,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                    {Type(Field::edtPerioda, "+03"), {}},
                    {Type(Field::edtRes, "$10"), {}},
                    {Press(), Join({Draw(49), SetParam("+03", "$10", "1", "2")})}},
-                  Concat(kFirstStartFile, {"Period=+03", "Resolution=$10", "Min=1", "Max=2"}),
+                  Join({kFirstStartFile, {"Period=+03", "Resolution=$10", "Min=1", "Max=2"}}),
                   {500, 400}});
   rows.push_back({"PressStoresBlanksAndPrefixesAsTyped",
                   std::nullopt,
@@ -467,7 +457,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                    {Type(Field::edtMin, " -1"), {}},
                    {Type(Field::edtMax, "$A"), {}},
                    {Press(), Join({Draw(301), SetParam("+03", "100", " -1", "$A")})}},
-                  Concat(kFirstStartFile, {"Period=+03", "Resolution=100", "Min= -1", "Max=$A"}),
+                  Join({kFirstStartFile, {"Period=+03", "Resolution=100", "Min= -1", "Max=$A"}}),
                   {500, 400}});
   // Two presses, and the next start reads the fields back unchanged.
   rows.push_back({"PressTwiceThenStartAgain",
@@ -480,7 +470,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                    {Press(), Join({Draw(49), SetParam("+03", "$10", "1", "2")})},
                    {Close(), {}},
                    {Start(), Create(desk, GetParam("+03", "$10", "1", "2"), {500, 400}, 49)}},
-                  Concat(kFirstStartFile, {"Period=+03", "Resolution=$10", "Min=1", "Max=2"}),
+                  Join({kFirstStartFile, {"Period=+03", "Resolution=$10", "Min=1", "Max=2"}}),
                   {500, 400}});
   // A run of no points is a draw that succeeds.
   rows.push_back({"PressWithANegativeCountStoresTheFields",
@@ -488,7 +478,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
                   {{Start(), firstStart},
                    {Type(Field::edtRes, "-100"), {}},
                    {Press(), Join({Draw(0), SetParam("2", "-100", "1", "2")})}},
-                  Concat(kFirstStartFile, {"Period=2", "Resolution=-100", "Min=1", "Max=2"}),
+                  Join({kFirstStartFile, {"Period=2", "Resolution=-100", "Min=1", "Max=2"}}),
                   {500, 400}});
   // A press whose draw fails: the box, an empty chart, nothing stored, the fields as typed.
   struct Failing {
@@ -534,7 +524,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
         {Press(), Join({Draw(401),
                         {"open", "write Period=4", "write Resolution=100", "write Min=1", "close"},
                         Box(kWriteFailure, 401)})}},
-       Concat(kFirstStartFile, {"Period=4", "Resolution=100"}),
+       Join({kFirstStartFile, {"Period=4", "Resolution=100"}}),
        {500, 400},
        nullptr,
        kOneKey});
@@ -624,7 +614,7 @@ std::vector<Scenario> Scenarios(const Desk& desk) {
   }
   // Typed and not drawn is lost at close; a file edited meanwhile stays as edited.
   {
-    const Lines edited = Concat(kFirstStartFile, {"; edited meanwhile"});
+    const Lines edited = Join({kFirstStartFile, {"; edited meanwhile"}});
     rows.push_back({"ClosingWritesNothing",
                     std::nullopt,
                     {{Start(), firstStart},

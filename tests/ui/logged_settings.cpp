@@ -77,19 +77,7 @@ std::string LoggedSettings::Bytes() const {
 }
 
 std::vector<std::string> LoggedSettings::Lines() const {
-  const std::string text = Bytes();
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find(kLineEnd, from);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(from));
-      break;
-    }
-    lines.push_back(text.substr(from, end - from));
-    from = end + kLineEnd.size();
-  }
-  return lines;
+  return scenario::SplitLines(Bytes());
 }
 
 void LoggedSettings::MakeUnwritable() const {

@@ -211,7 +211,11 @@ void Form1Window::HoldWithinFreeArea() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     return;
   }
-  setMaximumSize((ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize()));
+  setMaximumSize(ClientLimit());
+}
+
+QSize Form1Window::ClientLimit() const {
+  return (ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize());
 }
 
 void Form1Window::FollowScreen(QScreen* on) {
@@ -271,7 +275,7 @@ void Form1Window::changeEvent(QEvent* event) {
   constexpr Qt::WindowStates kResizing = Qt::WindowMaximized | Qt::WindowFullScreen;
   // A limit below the size the window still has would resize it (QWidget does so), and
   // that request would stand in place of the normal size the window manager restores.
-  const QSize limit = (ToQSize(FreeArea()) - m_frame).expandedTo(minimumSize());
+  const QSize limit = ClientLimit();
   if (IsNormal(*this) && (old & kResizing) != 0 &&
       (width() > limit.width() || height() > limit.height())) {
     m_holdAtResize = true;

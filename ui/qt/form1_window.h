@@ -92,6 +92,8 @@ class Form1Window final : public QWidget, public FormView {
   // `screen` and whenever its free area changes.
   void FollowScreen(QScreen* screen);
   void HoldWithinFreeArea();
+  // That limit in the normal state: the free area less the frame, never below the minimum.
+  [[nodiscard]] QSize ClientLimit() const;
 
   TForm1& m_form;
   // Where Qt draws the decorations (Wayland): what they add and the compositor's room for a

@@ -3,9 +3,8 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
-#include <algorithm>
-
 #include "chart/win32/accessible.h"
+#include "ui/win32/window_text.h"
 
 namespace radoz::win32 {
 
@@ -20,12 +19,7 @@ LRESULT CALLBACK Named(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_GETOBJECT: {
       chart::win32::AccessibleFacts facts;
       facts.name = [text = *name] { return text; };
-      facts.value = [window] {
-        std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(
-            std::max(::GetWindowTextW(window, text.data(), static_cast<int>(text.size())), 0)));
-        return text;
-      };
+      facts.value = [window] { return WindowText(window); };
       facts.role = ROLE_SYSTEM_TEXT;
       if (const LRESULT object = chart::win32::AnswerGetObject(window, wParam, lParam, facts)) {
         return object;

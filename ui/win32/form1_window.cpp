@@ -12,6 +12,7 @@
 #include "ui/win32/dpi.h"
 #include "ui/win32/field_names.h"
 #include "ui/win32/window_font.h"
+#include "ui/win32/window_text.h"
 
 namespace radoz::win32 {
 
@@ -214,11 +215,7 @@ HWND Form1Window::Edit(Field field) const {
 }
 
 std::string Form1Window::FieldText(Field field) const {
-  const HWND edit = Edit(field);
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
-  const int copied = ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return Utf8FromWide(text);
+  return Utf8FromWide(WindowText(Edit(field)));
 }
 
 void Form1Window::SetFieldText(Field field, const std::string& text) {

@@ -12,7 +12,6 @@
 set -euo pipefail
 root=$1 prefix=$2 dpi=$3 radoz=$4 shots=$5
 source "$root/scripts/wine.sh"
-source "$root/scripts/screen.sh"
 
 wine_session "$prefix"
 # How long a box may take to be painted, and to close after Return.

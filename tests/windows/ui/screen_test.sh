@@ -6,7 +6,6 @@ set -euo pipefail
 root=$1 prefix=$2 shots=$3
 shift 3
 source "$root/scripts/wine.sh"
-source "$root/scripts/screen.sh"
 
 wine_session "$prefix"
 
