@@ -190,6 +190,12 @@ std::optional<Unfinished> FindUnfinished(ReadAt readAt, int fd, std::uint64_t si
 }
 
 std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t size) {
+  // A mark is torn only where a kill can have cut it: between the pages that the kernel
+  // copies (its calls end there too), asked first as it needs no read. Elsewhere, or with
+  // another old size than the one that would put it where it begins, it is a comment of the
+  // file's own.
+  if (size % kPage != 0)
+    return std::nullopt;
   const Encoding encoding = EncodingAt(readAt, fd, size);
   const std::uint64_t unit = UnitBytes(encoding);
   const std::uint64_t first = MarkOf(encoding).size();
@@ -221,11 +227,6 @@ std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t s
     end = from;
   }
   if (lineStart >= whole)
-    return std::nullopt;
-  // A mark is torn only where a kill can have cut it: between the pages that the kernel
-  // copies (its calls end there too). Elsewhere, or with another old size than the one that
-  // would put it here, it is a comment of the file's own.
-  if (size % kPage != 0)
     return std::nullopt;
   const std::uint64_t wanted = kMarkStart.size() + kHexPerField;
   const auto units =
