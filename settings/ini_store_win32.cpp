@@ -430,10 +430,7 @@ enum class Turn { Had, FolderRefuses, Failed };
                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (found == INVALID_HANDLE_VALUE)
     return ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  FILE_DISPOSITION_INFO gone{};
-  gone.DeleteFile = TRUE;
-  const bool removed =
-      ::SetFileInformationByHandle(found, FileDispositionInfo, &gone, sizeof(gone)) != 0;
+  const bool removed = DeleteOnClose(found);
   ::CloseHandle(found);
   return removed;
 }
@@ -479,10 +476,7 @@ enum class Turn { Had, FolderRefuses, Failed };
 // Marks the temporary file to go when its handle closes: removed without giving up the turn
 // first.
 void RemoveOnClose(Descriptor& temporary) {
-  FILE_DISPOSITION_INFO gone{};
-  gone.DeleteFile = TRUE;
-  static_cast<void>(
-      ::SetFileInformationByHandle(temporary.Native(), FileDispositionInfo, &gone, sizeof(gone)));
+  static_cast<void>(DeleteOnClose(temporary.Native()));
   temporary.Reset();
 }
 
