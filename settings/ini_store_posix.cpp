@@ -472,9 +472,8 @@ void FlushFolder(int folder, int file) {
     return Outcome::Changed;
 #ifdef __linux__
   // Reserved without changing the size, so that a full disk fails here, before any change.
-  if (::fallocate(
-          fd, FALLOC_FL_KEEP_SIZE, 0,
-          static_cast<off_t>(detail::MarkedSize(read.plan, oldSize, read.encoding, false))) != 0 &&
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                  static_cast<off_t>(detail::MarkedSize(read.plan, oldSize, read.encoding))) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     return Outcome::Failed;
   }

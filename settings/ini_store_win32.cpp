@@ -619,7 +619,7 @@ enum class Security { Kept, CannotKeep, Failed };
   // Allocated without changing the size, so that a full disk fails here, before any change.
   FILE_ALLOCATION_INFO space{};
   space.AllocationSize.QuadPart =
-      static_cast<LONGLONG>(detail::MarkedSize(read.plan, oldSize, read.encoding, false));
+      static_cast<LONGLONG>(detail::MarkedSize(read.plan, oldSize, read.encoding));
   if (::SetFileInformationByHandle(target.fd.Native(), FileAllocationInfo, &space, sizeof(space)) ==
           0 &&
       ErrnoOf(::GetLastError()) == ENOSPC) {

@@ -104,7 +104,7 @@ constexpr std::uint64_t kPage = 4096;
 // The checksum of a mark: its places, then its new bytes.
 [[nodiscard]] Fnv1a StartHash(const Unfinished& mark) {
   Fnv1a hash;
-  hash.AddBytes(Hex(mark.offset) + Hex(mark.Length()) + Hex(mark.finalSize) + Hex(mark.hexAt));
+  hash.AddBytes(Hex(mark.offset) + Hex(mark.length) + Hex(mark.finalSize) + Hex(mark.hexAt));
   return hash;
 }
 
@@ -124,9 +124,8 @@ constexpr std::uint64_t kPage = 4096;
 // Writes the mark's new bytes in place and cuts the file to its new size.
 [[nodiscard]] bool Finish(int fd, const Unfinished& mark, const WriteSteps& steps, ReadAt readAt,
                           int (*flush)(int fd)) {
-  for (std::uint64_t at = 0; at < mark.Length(); at += kChunk) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark.Length() - at));
+  for (std::uint64_t at = 0; at < mark.length; at += kChunk) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark.length - at));
     const std::optional<std::string> bytes = NewBytes(readAt, fd, mark, at, count);
     if (!bytes || steps.writeAt(fd, {*bytes}, static_cast<FileOffset>(mark.offset + at)) != 0)
       return false;
@@ -277,7 +276,7 @@ void ScanFinished(ReadAt readAt, int fd, std::uint64_t size,
   std::uint64_t at = 0;
   std::string pending;
   std::size_t pendingAt = 0;
-  const std::uint64_t newEnd = mark->offset + mark->Length();
+  const std::uint64_t newEnd = mark->offset + mark->length;
   scan([&](char* buffer, std::size_t wanted) -> std::ptrdiff_t {
     if (at >= mark->finalSize || wanted == 0)
       return 0;
@@ -293,7 +292,7 @@ void ScanFinished(ReadAt readAt, int fd, std::uint64_t size,
     if (pendingAt == pending.size()) {
       const std::uint64_t from = at - mark->offset;
       const auto count =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark->Length() - from));
+          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark->length - from));
       std::optional<std::string> bytes = NewBytes(readAt, fd, *mark, from, count);
       if (!bytes)
         return -1;
@@ -321,14 +320,13 @@ bool Repair(int fd, std::uint64_t size, const WriteSteps& steps, ReadAt readAt,
   return true;
 }
 
-std::uint64_t MarkedSize(const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
-                         bool endsWithLineEnd) {
+std::uint64_t MarkedSize(const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding) {
   const std::uint64_t unit = UnitBytes(encoding);
-  const std::uint64_t header =
-      (endsWithLineEnd ? 0 : kLeadUnits) + kMarkStart.size() + kHexPerField;
+  // With the line end before it, which a file that ends in one goes without.
+  const std::uint64_t header = kLeadUnits + kMarkStart.size() + kHexPerField;
   const std::uint64_t length = plan.insert.size() + plan.tailLength;
-  return std::max(HexAt(plan, oldSize, header, unit) + (length * 2 + kRecordUnits) * unit,
-                  LongestState(plan));
+  // Past both the old size and the new (HexAt), and so past every state of the plan's own.
+  return HexAt(plan, oldSize, header, unit) + (length * 2 + kRecordUnits) * unit;
 }
 
 bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,

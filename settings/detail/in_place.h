@@ -45,7 +45,8 @@ struct InPlaceWrite {
 [[nodiscard]] InPlaceWrite PlanInPlace(std::uint64_t oldSize, Encoding encoding,
                                        const Splice& splice, std::string_view oldAtSplice);
 
-// The largest size the file takes during `plan`, to reserve before the write.
+// The largest size the file takes during `plan`'s own steps (behind a mark it takes more:
+// MarkedSize, detail/unfinished_write.h).
 [[nodiscard]] std::uint64_t LongestState(const InPlaceWrite& plan) noexcept;
 
 // One blank unit in the file's own bytes.
