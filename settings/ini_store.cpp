@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kTemporaryTag = ".radoz-";
 constexpr std::string_view kTemporaryEnd = "write";
 constexpr std::string_view kTurnEnd = "turn";
-constexpr int kHexDigits = 16;
 constexpr int kBitsPerHexDigit = 4;
 // What an in-place write holds of the old bytes at once: all that it covers, when they are no
 // more, so that one call writes them and a failed one can be undone; else a piece at a time.
@@ -60,12 +59,7 @@ std::string TemporaryPrefix(std::string_view target) {
   Fnv1a name;
   for (const char c : detail::BaseName(target))
     name.AddByte(NameByte(c));
-  const std::uint64_t hash = name.Value();
-  std::string prefix(kTemporaryTag);
-  for (int digit = kHexDigits - 1; digit >= 0; --digit)
-    prefix += "0123456789abcdef"[(hash >> (digit * kBitsPerHexDigit)) & 0xF];
-  prefix += '-';
-  return prefix;
+  return std::string(kTemporaryTag) + detail::HexOf(name.Value()) + '-';
 }
 
 std::string TemporaryName(std::string_view target) {
@@ -81,6 +75,15 @@ namespace detail {
 std::string_view BaseName(std::string_view path) noexcept {
   const std::size_t last = path.find_last_of(kFileSeparators);
   return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string HexOf(std::uint64_t value) {
+  std::string text(kHexDigits, '0');
+  for (int digit = kHexDigits - 1; digit >= 0; --digit) {
+    text[static_cast<std::size_t>(digit)] = "0123456789abcdef"[value & 0xF];
+    value >>= kBitsPerHexDigit;
+  }
+  return text;
 }
 
 bool FolderRefusesNewFiles(int error) noexcept {

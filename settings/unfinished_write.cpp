@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kMarkStart = ";radoz-unfinished-write ";
 constexpr std::string_view kMarkEnd = ";radoz-end";
 constexpr int kFields = 5;  // offset, length, final size, where the hexadecimal begins, checksum
-constexpr int kHexPerField = 16;
+constexpr int kHexPerField = kHexDigits;
 constexpr int kBitsPerHexDigit = 4;
 // The record: a blank, the fields, the end.
 constexpr std::uint64_t kRecordUnits = 1 + kFields * kHexPerField + kMarkEnd.size();
@@ -60,15 +60,6 @@ constexpr std::uint64_t kPage = 4096;
   return text;
 }
 
-[[nodiscard]] std::string Hex(std::uint64_t value) {
-  std::string text(kHexPerField, '0');
-  for (int digit = kHexPerField - 1; digit >= 0; --digit) {
-    text[static_cast<std::size_t>(digit)] = "0123456789abcdef"[value & 0xF];
-    value >>= kBitsPerHexDigit;
-  }
-  return text;
-}
-
 [[nodiscard]] int HexDigit(char c) noexcept {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -104,7 +95,8 @@ constexpr std::uint64_t kPage = 4096;
 // The checksum of a mark: its places, then its new bytes.
 [[nodiscard]] Fnv1a StartHash(const Unfinished& mark) {
   Fnv1a hash;
-  hash.AddBytes(Hex(mark.offset) + Hex(mark.length) + Hex(mark.finalSize) + Hex(mark.hexAt));
+  hash.AddBytes(HexOf(mark.offset) + HexOf(mark.length) + HexOf(mark.finalSize) +
+                HexOf(mark.hexAt));
   return hash;
 }
 
@@ -351,7 +343,7 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
   }
   std::string header = endsWithLineEnd ? "" : "\r\n";
   // The old size tells a torn mark from a comment that only looks like one.
-  header += std::string(kMarkStart) + Hex(oldSize);
+  header += std::string(kMarkStart) + HexOf(oldSize);
   Unfinished mark;
   mark.encoding = encoding;
   mark.offset = plan.offset;
@@ -406,8 +398,8 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
       return undo();
   }
   const std::string record =
-      Encoded(encoding, " " + Hex(mark.offset) + Hex(length) + Hex(mark.finalSize) +
-                            Hex(mark.hexAt) + Hex(hash.Value()) + std::string(kMarkEnd));
+      Encoded(encoding, " " + HexOf(mark.offset) + HexOf(length) + HexOf(mark.finalSize) +
+                            HexOf(mark.hexAt) + HexOf(hash.Value()) + std::string(kMarkEnd));
   if (steps.writeAt(fd, {pending, record}, static_cast<FileOffset>(writeAt)) != 0 ||
       flush(fd) != 0) {
     return undo();
