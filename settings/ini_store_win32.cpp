@@ -399,10 +399,8 @@ Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
         return Joined::Failed;
       continue;
     }
-    m_ticket = detail::DrawTicket(locks, m_bound);
-    if (m_ticket && steps.ticketDrawn)
-      steps.ticketDrawn(*m_ticket);
-    return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
+    return detail::DrawAndAwaitTurn(locks, m_bound, steps.ticketDrawn, m_ticket) ? Joined::Yes
+                                                                                 : Joined::Failed;
   }
 }
 
