@@ -222,7 +222,7 @@ const Scene& ChartState::SceneAt(double ratio) {
   return *d.scene;
 }
 
-DisplayList ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook look) {
+const DisplayList& ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook look) {
   Data& d = *m_data;
   const Scene& scene = SceneAt(ratio);
   Overlay overlay = MouseOverlay(scene);
@@ -232,11 +232,10 @@ DisplayList ChartState::Frame(double ratio, Argb face, Argb accent, FocusLook lo
   overlay.focusLook = look;
   overlay.curveKey = d.scenes;
   if (d.lastFrame && d.lastFrame->baseKey == BaseKeyOf(overlay)) {
-    DisplayList list = *d.lastFrame;
-    ReplaceOverlay(list, scene, overlay);
-    return list;
+    ReplaceOverlay(*d.lastFrame, scene, overlay);
+  } else {
+    d.lastFrame = BuildDisplayList(scene, overlay);
   }
-  d.lastFrame = BuildDisplayList(scene, overlay);
   return *d.lastFrame;
 }
 
@@ -259,17 +258,14 @@ Overlay ChartState::MouseOverlay(const Scene& scene) const {
   return overlay;
 }
 
-std::vector<Rect> ChartState::OverlayAreas() {
-  const Scene& scene = CurrentScene();
-  return OverlayBounds(scene, MouseOverlay(scene));
-}
-
 template <typename Event>
 bool ChartState::Apply(Event event) {
   Data& d = *m_data;
-  std::vector<Rect> areas;
+  // What the mouse drew before the event; its bounds are worked out only if the event
+  // repaints no more than that.
+  std::optional<Overlay> before;
   if (d.repaintArea) {
-    areas = OverlayAreas();
+    before = MouseOverlay(CurrentScene());
   }
   const InteractionOutcome outcome = event();
   if (outcome.undoZoom) {
@@ -284,8 +280,11 @@ bool ChartState::Apply(Event event) {
     Invalidate();
   } else if (outcome.repaint) {
     // Only what the mouse draws changed: where it stood and where it stands now.
-    if (d.repaintArea) {
-      const std::vector<Rect> after = OverlayAreas();
+    std::vector<Rect> areas;
+    if (before) {
+      const Scene& scene = CurrentScene();
+      areas = OverlayBounds(scene, *before);
+      const std::vector<Rect> after = OverlayBounds(scene, MouseOverlay(scene));
       areas.insert(areas.end(), after.begin(), after.end());
     }
     if (areas.empty()) {

@@ -122,9 +122,10 @@ class ChartState final {
 
   // The whole chart at the view's size for a device of `ratio`, on a background of `face`,
   // with the hovered segment, the zoom rectangle and the focus frame (from the platform's
-  // highlight `accent`, in the platform's `look`). Valid until the chart next changes.
-  [[nodiscard]] DisplayList Frame(double ratio, Argb face, Argb accent = kDefaultAccent,
-                                  FocusLook look = FocusLook::kFrame);
+  // highlight `accent`, in the platform's `look`). Valid until the chart next changes or the
+  // next Frame(), which reuses it.
+  [[nodiscard]] const DisplayList& Frame(double ratio, Argb face, Argb accent = kDefaultAccent,
+                                         FocusLook look = FocusLook::kFrame);
   // The chart as Frame draws it, without what only the screen shows: the hovered segment, the
   // zoom rectangle and the focus frame (the picture a copy takes). Valid until the chart next
   // changes.
@@ -136,9 +137,6 @@ class ChartState final {
   void RequestRepaint() const;
   // What the mouse draws over `scene` now: the hovered segment and the zoom rectangle.
   [[nodiscard]] Overlay MouseOverlay(const Scene& scene) const;
-  // The device pixels that the overlay (the highlight, the zoom rectangle) changes as it
-  // stands now, over the current scene.
-  [[nodiscard]] std::vector<Rect> OverlayAreas();
   // Hands a mouse or wheel event to the interaction (`event()` gives its outcome) and carries
   // out what it asked for: where only what the mouse draws changed, with a callback for parts,
   // it repaints where that stood before the event and stands after it. Whether the event was

@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "radoz-chart-bench: no window\n");
     return 1;
   }
+  // As the main window does: the chart lays out at the screen's resolution.
+  chart::win32::SetChartDpi(window, static_cast<UINT>(dpi));
   // Shown, so that the system asks it to paint what a move invalidates.
   ::ShowWindow(parent, SW_SHOWNOACTIVATE);
   ::UpdateWindow(parent);

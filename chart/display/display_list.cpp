@@ -183,6 +183,11 @@ std::uint64_t BaseKeyOf(const Overlay& overlay) noexcept {
   return key.Value();
 }
 
+bool UsesCurveLayer(const DisplayList& list) noexcept {
+  return std::any_of(list.commands.begin(), list.commands.end(),
+                     [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); });
+}
+
 void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay) {
   list.commands.resize(std::min(list.baseLength, list.commands.size()));
   AppendOverlay(list, scene, overlay);

@@ -224,6 +224,10 @@ void AppendCurve(DisplayList& list, const CurveStrokes& strokes, const Rect& dev
 // frame BuildDisplayList(scene, overlay) would make, at the cost of the overlay alone.
 void ReplaceOverlay(DisplayList& list, const Scene& scene, const Overlay& overlay);
 
+// Whether the frame draws a curve layer: a back end that keeps the last layer's pixels gives
+// them up after a frame without one, which no frame of that kind needs.
+[[nodiscard]] bool UsesCurveLayer(const DisplayList& list) noexcept;
+
 // The device pixels that the overlay's commands (the highlighted segment, the zoom rectangle)
 // may change, one rectangle a command, as BuildDisplayList draws them: where a hover repaints.
 [[nodiscard]] std::vector<Rect> OverlayBounds(const Scene& scene, const Overlay& overlay);

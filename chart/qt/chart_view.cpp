@@ -171,7 +171,7 @@ void ChartView::Paint(QPainter& painter, const QRegion& part) {
   const double ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
   const WaitCursor wait(m_data->state.NextFrameIsLong());
   // The focus frame starts from the style's highlight, as the fields' focus outline does.
-  const DisplayList list =
+  const DisplayList& list =
       m_data->state.Frame(ratio, Face(), qt::FromQColor(palette().color(QPalette::Highlight)));
   m_data->replay.Replay(painter, list, m_data->font, part);
 }

@@ -192,8 +192,7 @@ void PainterReplay::Replay(QPainter& painter, const DisplayList& list, const QFo
   }
   m_onto = nullptr;
   m_ontoPainter = nullptr;
-  if (std::none_of(list.commands.begin(), list.commands.end(),
-                   [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); })) {
+  if (!UsesCurveLayer(list)) {
     // No frame of this kind needs the last layer again.
     m_layer = QImage();
     m_layerKey.reset();

@@ -244,13 +244,14 @@ class ChartWindow final {
     return {client.right - client.left, client.bottom - client.top};
   }
   // Tells the state the client area's size in logical pixels and the ratio, after either may
-  // have changed. Rounded as the window rounds lengths between resolutions: halves away from
-  // zero.
+  // have changed. Rounded as the window rounds lengths between resolutions (MulDiv): halves
+  // away from zero.
   void TellView() {
     const Size device = DeviceSize();
-    const auto design = static_cast<double>(USER_DEFAULT_SCREEN_DPI);
-    const Point logical = Rounded(PointF{device.width * design, device.height * design} / m_dpi);
-    m_state.SetView({logical.x, logical.y}, Ratio());
+    const auto dpi = static_cast<int>(m_dpi);
+    m_state.SetView({::MulDiv(device.width, USER_DEFAULT_SCREEN_DPI, dpi),
+                     ::MulDiv(device.height, USER_DEFAULT_SCREEN_DPI, dpi)},
+                    Ratio());
   }
   [[nodiscard]] PointF Logical(LPARAM lParam) const noexcept {
     const double scale = 1 / Ratio();

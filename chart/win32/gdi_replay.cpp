@@ -204,8 +204,7 @@ void GdiReplay::Replay(HDC dc, SpanRaster& frame, const DisplayList& list,
   m_cache.Replay(pixels, list, backEnd);
   ::GdiFlush();
   ::SelectObject(dc, brush);
-  if (std::none_of(list.commands.begin(), list.commands.end(),
-                   [](const DrawCommand& c) { return std::holds_alternative<CurveLayer>(c); })) {
+  if (!UsesCurveLayer(list)) {
     m_curve.Forget();  // no frame of this kind needs the last layer again
   }
 }
