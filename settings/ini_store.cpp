@@ -17,12 +17,10 @@ namespace {
 constexpr std::string_view kTemporaryTag = ".radoz-";
 constexpr std::string_view kTemporaryEnd = "write";
 constexpr std::string_view kTurnEnd = "turn";
-constexpr int kHexDigits = 16;
 constexpr int kBitsPerHexDigit = 4;
 // What an in-place write holds of the old bytes at once: all that it covers, when they are no
 // more, so that one call writes them and a failed one can be undone; else a piece at a time.
 constexpr std::size_t kInPlaceBuffer = std::size_t{1} << 20;
-constexpr std::size_t kBlankBuffer = 64 * 1024;
 
 // The letter case that Windows does not tell apart, folded so that every such spelling of a
 // name meets the same temporary file.
@@ -32,26 +30,6 @@ constexpr std::size_t kBlankBuffer = 64 * 1024;
     return static_cast<unsigned char>(c - 'A' + 'a');
 #endif
   return static_cast<unsigned char>(c);
-}
-
-// `count` bytes of blank units, as views of one buffer of them.
-void AppendBlanks(std::vector<std::string_view>& pieces, std::string_view blanks,
-                  std::uint64_t count) {
-  while (count > 0) {
-    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(count, blanks.size()));
-    pieces.push_back(blanks.substr(0, length));
-    count -= length;
-  }
-}
-
-// A buffer of blank units in the file's encoding.
-[[nodiscard]] std::string BlankBuffer(Encoding encoding) {
-  const std::string_view unit = detail::BlankUnit(encoding);
-  std::string blanks;
-  blanks.reserve(kBlankBuffer);
-  while (blanks.size() + unit.size() <= kBlankBuffer)
-    blanks += unit;
-  return blanks;
 }
 
 // Moves the old bytes [from, from + length) to `to`, a piece at a time, in the order that
@@ -81,12 +59,7 @@ std::string TemporaryPrefix(std::string_view target) {
   Fnv1a name;
   for (const char c : detail::BaseName(target))
     name.AddByte(NameByte(c));
-  const std::uint64_t hash = name.Value();
-  std::string prefix(kTemporaryTag);
-  for (int digit = kHexDigits - 1; digit >= 0; --digit)
-    prefix += "0123456789abcdef"[(hash >> (digit * kBitsPerHexDigit)) & 0xF];
-  prefix += '-';
-  return prefix;
+  return std::string(kTemporaryTag) + detail::HexOf(name.Value()) + '-';
 }
 
 std::string TemporaryName(std::string_view target) {
@@ -102,6 +75,15 @@ namespace detail {
 std::string_view BaseName(std::string_view path) noexcept {
   const std::size_t last = path.find_last_of(kFileSeparators);
   return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string HexOf(std::uint64_t value) {
+  std::string text(kHexDigits, '0');
+  for (int digit = kHexDigits - 1; digit >= 0; --digit) {
+    text[static_cast<std::size_t>(digit)] = "0123456789abcdef"[value & 0xF];
+    value >>= kBitsPerHexDigit;
+  }
+  return text;
 }
 
 bool FolderRefusesNewFiles(int error) noexcept {
@@ -170,11 +152,9 @@ std::optional<Outcome> ReadForInPlace(const EditPlanner& plan, ReadAt readAt, in
 bool RunInPlace(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
                 const WriteSteps& steps, ReadAt readAt, int (*flush)(int fd)) {
   // A broken UTF-16 file, with half a unit at its end, would join that half to the mark's
-  // first: it is written in one step and cut, as the plan says.
-  const std::uint64_t mark = MarkOf(encoding).size();
-  if (!IsWide(encoding) || oldSize <= mark || (oldSize - mark) % 2 == 0)
+  // first: it is written in one step and cut, as the plan says (which holds no blanks for it).
+  if (!IsBrokenWide(oldSize, encoding))
     return RunMarked(fd, plan, oldSize, encoding, steps, readAt, flush);
-  const std::string blanks = plan.blanks > 0 ? BlankBuffer(encoding) : std::string();
   const std::uint64_t covered = oldSize - std::min(plan.offset, oldSize);
   if (covered <= kInPlaceBuffer) {
     std::string old;
@@ -186,7 +166,6 @@ bool RunInPlace(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encodin
           std::string_view(old).substr(static_cast<std::size_t>(plan.tailFrom - plan.offset),
                                        static_cast<std::size_t>(plan.tailLength)));
     }
-    AppendBlanks(pieces, blanks, plan.blanks);
     if (steps.writeAt(fd, pieces, static_cast<FileOffset>(plan.offset)) == 0 &&
         steps.truncate(fd, static_cast<FileOffset>(plan.finalSize)) == 0 && flush(fd) == 0) {
       return true;
@@ -206,16 +185,6 @@ bool RunInPlace(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encodin
     return false;
   if (!grows && !MoveBytes(fd, plan.tailFrom, plan.tailLength, tailTo, steps, readAt))
     return false;
-  std::uint64_t blankAt = tailTo + plan.tailLength;
-  for (std::uint64_t left = plan.blanks; left > 0;) {
-    std::vector<std::string_view> pieces;
-    const std::uint64_t now = std::min<std::uint64_t>(left, kInPlaceBuffer);
-    AppendBlanks(pieces, blanks, now);
-    if (steps.writeAt(fd, pieces, static_cast<FileOffset>(blankAt)) != 0)
-      return false;
-    blankAt += now;
-    left -= now;
-  }
   return steps.truncate(fd, static_cast<FileOffset>(plan.finalSize)) == 0 && flush(fd) == 0;
 }
 

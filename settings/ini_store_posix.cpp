@@ -308,10 +308,8 @@ Queue::Joined Queue::Join(const FilePlace& place, mode_t othersWrite, const Writ
       return Joined::Failed;
     }
     PosixTurnLocks locks(m_fd);
-    m_ticket = detail::DrawTicket(locks, m_bound);
-    if (m_ticket && steps.ticketDrawn)
-      steps.ticketDrawn(*m_ticket);
-    return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
+    return detail::DrawAndAwaitTurn(locks, m_bound, steps.ticketDrawn, m_ticket) ? Joined::Yes
+                                                                                 : Joined::Failed;
   }
 }
 
@@ -472,9 +470,8 @@ void FlushFolder(int folder, int file) {
     return Outcome::Changed;
 #ifdef __linux__
   // Reserved without changing the size, so that a full disk fails here, before any change.
-  if (::fallocate(
-          fd, FALLOC_FL_KEEP_SIZE, 0,
-          static_cast<off_t>(detail::MarkedSize(read.plan, oldSize, read.encoding, false))) != 0 &&
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                  static_cast<off_t>(detail::MarkedSize(read.plan, oldSize, read.encoding))) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     return Outcome::Failed;
   }

@@ -399,10 +399,8 @@ Queue::Joined Queue::Join(const std::string& path, const WriteSteps& steps) {
         return Joined::Failed;
       continue;
     }
-    m_ticket = detail::DrawTicket(locks, m_bound);
-    if (m_ticket && steps.ticketDrawn)
-      steps.ticketDrawn(*m_ticket);
-    return m_ticket && detail::AwaitTurn(locks, *m_ticket, m_bound) ? Joined::Yes : Joined::Failed;
+    return detail::DrawAndAwaitTurn(locks, m_bound, steps.ticketDrawn, m_ticket) ? Joined::Yes
+                                                                                 : Joined::Failed;
   }
 }
 
@@ -430,10 +428,7 @@ enum class Turn { Had, FolderRefuses, Failed };
                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (found == INVALID_HANDLE_VALUE)
     return ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  FILE_DISPOSITION_INFO gone{};
-  gone.DeleteFile = TRUE;
-  const bool removed =
-      ::SetFileInformationByHandle(found, FileDispositionInfo, &gone, sizeof(gone)) != 0;
+  const bool removed = DeleteOnClose(found);
   ::CloseHandle(found);
   return removed;
 }
@@ -479,10 +474,7 @@ enum class Turn { Had, FolderRefuses, Failed };
 // Marks the temporary file to go when its handle closes: removed without giving up the turn
 // first.
 void RemoveOnClose(Descriptor& temporary) {
-  FILE_DISPOSITION_INFO gone{};
-  gone.DeleteFile = TRUE;
-  static_cast<void>(
-      ::SetFileInformationByHandle(temporary.Native(), FileDispositionInfo, &gone, sizeof(gone)));
+  static_cast<void>(DeleteOnClose(temporary.Native()));
   temporary.Reset();
 }
 
@@ -625,7 +617,7 @@ enum class Security { Kept, CannotKeep, Failed };
   // Allocated without changing the size, so that a full disk fails here, before any change.
   FILE_ALLOCATION_INFO space{};
   space.AllocationSize.QuadPart =
-      static_cast<LONGLONG>(detail::MarkedSize(read.plan, oldSize, read.encoding, false));
+      static_cast<LONGLONG>(detail::MarkedSize(read.plan, oldSize, read.encoding));
   if (::SetFileInformationByHandle(target.fd.Native(), FileAllocationInfo, &space, sizeof(space)) ==
           0 &&
       ErrnoOf(::GetLastError()) == ENOSPC) {

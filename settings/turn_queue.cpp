@@ -122,6 +122,15 @@ bool AwaitTurn(TurnLocks& locks, std::uint64_t ticket, std::chrono::milliseconds
   return true;
 }
 
+bool DrawAndAwaitTurn(TurnLocks& locks, std::chrono::milliseconds bound,
+                      const std::function<void(std::uint64_t ticket)>& drawn,
+                      std::optional<std::uint64_t>& ticket) {
+  ticket = DrawTicket(locks, bound);
+  if (ticket && drawn)
+    drawn(*ticket);
+  return ticket && AwaitTurn(locks, *ticket, bound);
+}
+
 bool EndTurn(TurnLocks& locks, std::optional<std::uint64_t> ticket,
              std::chrono::milliseconds bound) {
   if (ticket)

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kMarkStart = ";radoz-unfinished-write ";
 constexpr std::string_view kMarkEnd = ";radoz-end";
 constexpr int kFields = 5;  // offset, length, final size, where the hexadecimal begins, checksum
-constexpr int kHexPerField = 16;
+constexpr int kHexPerField = kHexDigits;
 constexpr int kBitsPerHexDigit = 4;
 // The record: a blank, the fields, the end.
 constexpr std::uint64_t kRecordUnits = 1 + kFields * kHexPerField + kMarkEnd.size();
@@ -60,15 +60,6 @@ constexpr std::uint64_t kPage = 4096;
   return text;
 }
 
-[[nodiscard]] std::string Hex(std::uint64_t value) {
-  std::string text(kHexPerField, '0');
-  for (int digit = kHexPerField - 1; digit >= 0; --digit) {
-    text[static_cast<std::size_t>(digit)] = "0123456789abcdef"[value & 0xF];
-    value >>= kBitsPerHexDigit;
-  }
-  return text;
-}
-
 [[nodiscard]] int HexDigit(char c) noexcept {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -104,7 +95,8 @@ constexpr std::uint64_t kPage = 4096;
 // The checksum of a mark: its places, then its new bytes.
 [[nodiscard]] Fnv1a StartHash(const Unfinished& mark) {
   Fnv1a hash;
-  hash.AddBytes(Hex(mark.offset) + Hex(mark.Length()) + Hex(mark.finalSize) + Hex(mark.hexAt));
+  hash.AddBytes(HexOf(mark.offset) + HexOf(mark.length) + HexOf(mark.finalSize) +
+                HexOf(mark.hexAt));
   return hash;
 }
 
@@ -124,9 +116,8 @@ constexpr std::uint64_t kPage = 4096;
 // Writes the mark's new bytes in place and cuts the file to its new size.
 [[nodiscard]] bool Finish(int fd, const Unfinished& mark, const WriteSteps& steps, ReadAt readAt,
                           int (*flush)(int fd)) {
-  for (std::uint64_t at = 0; at < mark.Length(); at += kChunk) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark.Length() - at));
+  for (std::uint64_t at = 0; at < mark.length; at += kChunk) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark.length - at));
     const std::optional<std::string> bytes = NewBytes(readAt, fd, mark, at, count);
     if (!bytes || steps.writeAt(fd, {*bytes}, static_cast<FileOffset>(mark.offset + at)) != 0)
       return false;
@@ -190,6 +181,12 @@ std::optional<Unfinished> FindUnfinished(ReadAt readAt, int fd, std::uint64_t si
 }
 
 std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t size) {
+  // A mark is torn only where a kill can have cut it: between the pages that the kernel
+  // copies (its calls end there too), asked first as it needs no read. Elsewhere, or with
+  // another old size than the one that would put it where it begins, it is a comment of the
+  // file's own.
+  if (size % kPage != 0)
+    return std::nullopt;
   const Encoding encoding = EncodingAt(readAt, fd, size);
   const std::uint64_t unit = UnitBytes(encoding);
   const std::uint64_t first = MarkOf(encoding).size();
@@ -221,11 +218,6 @@ std::optional<std::uint64_t> FindTornMark(ReadAt readAt, int fd, std::uint64_t s
     end = from;
   }
   if (lineStart >= whole)
-    return std::nullopt;
-  // A mark is torn only where a kill can have cut it: between the pages that the kernel
-  // copies (its calls end there too). Elsewhere, or with another old size than the one that
-  // would put it here, it is a comment of the file's own.
-  if (size % kPage != 0)
     return std::nullopt;
   const std::uint64_t wanted = kMarkStart.size() + kHexPerField;
   const auto units =
@@ -276,7 +268,7 @@ void ScanFinished(ReadAt readAt, int fd, std::uint64_t size,
   std::uint64_t at = 0;
   std::string pending;
   std::size_t pendingAt = 0;
-  const std::uint64_t newEnd = mark->offset + mark->Length();
+  const std::uint64_t newEnd = mark->offset + mark->length;
   scan([&](char* buffer, std::size_t wanted) -> std::ptrdiff_t {
     if (at >= mark->finalSize || wanted == 0)
       return 0;
@@ -292,7 +284,7 @@ void ScanFinished(ReadAt readAt, int fd, std::uint64_t size,
     if (pendingAt == pending.size()) {
       const std::uint64_t from = at - mark->offset;
       const auto count =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark->Length() - from));
+          static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, mark->length - from));
       std::optional<std::string> bytes = NewBytes(readAt, fd, *mark, from, count);
       if (!bytes)
         return -1;
@@ -320,14 +312,13 @@ bool Repair(int fd, std::uint64_t size, const WriteSteps& steps, ReadAt readAt,
   return true;
 }
 
-std::uint64_t MarkedSize(const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
-                         bool endsWithLineEnd) {
+std::uint64_t MarkedSize(const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding) {
   const std::uint64_t unit = UnitBytes(encoding);
-  const std::uint64_t header =
-      (endsWithLineEnd ? 0 : kLeadUnits) + kMarkStart.size() + kHexPerField;
+  // With the line end before it, which a file that ends in one goes without.
+  const std::uint64_t header = kLeadUnits + kMarkStart.size() + kHexPerField;
   const std::uint64_t length = plan.insert.size() + plan.tailLength;
-  return std::max(HexAt(plan, oldSize, header, unit) + (length * 2 + kRecordUnits) * unit,
-                  LongestState(plan));
+  // Past both the old size and the new (HexAt), and so past every state of the plan's own.
+  return HexAt(plan, oldSize, header, unit) + (length * 2 + kRecordUnits) * unit;
 }
 
 bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding encoding,
@@ -352,7 +343,7 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
   }
   std::string header = endsWithLineEnd ? "" : "\r\n";
   // The old size tells a torn mark from a comment that only looks like one.
-  header += std::string(kMarkStart) + Hex(oldSize);
+  header += std::string(kMarkStart) + HexOf(oldSize);
   Unfinished mark;
   mark.encoding = encoding;
   mark.offset = plan.offset;
@@ -407,8 +398,8 @@ bool RunMarked(int fd, const InPlaceWrite& plan, std::uint64_t oldSize, Encoding
       return undo();
   }
   const std::string record =
-      Encoded(encoding, " " + Hex(mark.offset) + Hex(length) + Hex(mark.finalSize) +
-                            Hex(mark.hexAt) + Hex(hash.Value()) + std::string(kMarkEnd));
+      Encoded(encoding, " " + HexOf(mark.offset) + HexOf(length) + HexOf(mark.finalSize) +
+                            HexOf(mark.hexAt) + HexOf(hash.Value()) + std::string(kMarkEnd));
   if (steps.writeAt(fd, {pending, record}, static_cast<FileOffset>(writeAt)) != 0 ||
       flush(fd) != 0) {
     return undo();

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the two file layers (ini_store_posix.cpp, ini_store_win32.cpp) share: a path's last
-// part, when a write goes in place, reading the old file at offsets and planning from it (and
-// telling meanwhile whether it came to its end too soon), the in-place steps, and how one try
-// of a write ends. Private to settings/ and its tests.
+// part, a number in hexadecimal, when a write goes in place, reading the old file at offsets and
+// planning from it (and telling meanwhile whether it came to its end too soon), the in-place steps,
+// and how one try of a write ends. Private to settings/ and its tests.
 
 #ifndef RADOZ_SETTINGS_DETAIL
 #error "settings/detail/ is private to settings/ and its tests"
@@ -29,6 +29,11 @@ inline constexpr std::string_view kFileSeparators = "/";
 
 // The last part of a path: what follows its last separator.
 [[nodiscard]] std::string_view BaseName(std::string_view path) noexcept;
+
+// The kHexDigits lowercase hexadecimal digits of `value`, the highest first: in the temporary
+// files' names and in the marks of writes in place.
+inline constexpr int kHexDigits = 16;
+[[nodiscard]] std::string HexOf(std::uint64_t value);
 
 // Whether a temporary file could not be made for a reason that writing in place gets round
 // (errno): the folder takes no new file for want of permission, or the volume is read-only.

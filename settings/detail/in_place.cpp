@@ -19,6 +19,11 @@ std::string_view BlankUnit(Encoding encoding) noexcept {
   return " ";
 }
 
+bool IsBrokenWide(std::uint64_t size, Encoding encoding) noexcept {
+  const std::uint64_t mark = MarkOf(encoding).size();
+  return IsWide(encoding) && size > mark && (size - mark) % 2 != 0;
+}
+
 InPlaceWrite PlanInPlace(std::uint64_t oldSize, Encoding encoding, const Splice& splice,
                          std::string_view oldAtSplice) {
   InPlaceWrite plan;
@@ -29,9 +34,7 @@ InPlaceWrite PlanInPlace(std::uint64_t oldSize, Encoding encoding, const Splice&
     plan.tailFrom = splice.to;
     plan.tailLength = oldSize - splice.to;
   }
-  const std::uint64_t mark = MarkOf(encoding).size();
-  const bool broken = IsWide(encoding) && oldSize > mark && (oldSize - mark) % 2 != 0;
-  if (plan.finalSize < oldSize && !broken)
+  if (plan.finalSize < oldSize && !IsBrokenWide(oldSize, encoding))
     plan.blanks = oldSize - plan.finalSize;
   const std::string_view insert = splice.insert;
   // Only within the bytes that the splice replaces: past them the old bytes move.

@@ -36,13 +36,17 @@ struct InPlaceWrite {
   std::uint64_t finalSize = 0;   // then the file is cut to this size
 };
 
+// Whether a file of `size` bytes in `encoding` is a broken UTF-16 one: half a unit at its end.
+[[nodiscard]] bool IsBrokenWide(std::uint64_t size, Encoding encoding) noexcept;
+
 // The plan that takes a file of `oldSize` bytes in `encoding` through `splice`. `oldAtSplice`
 // is what the layer read of the old bytes from splice.from on (any length), so that a
 // beginning they share with the insert is not written again.
 [[nodiscard]] InPlaceWrite PlanInPlace(std::uint64_t oldSize, Encoding encoding,
                                        const Splice& splice, std::string_view oldAtSplice);
 
-// The largest size the file takes during `plan`, to reserve before the write.
+// The largest size the file takes during `plan`'s own steps (behind a mark it takes more:
+// MarkedSize, detail/unfinished_write.h).
 [[nodiscard]] std::uint64_t LongestState(const InPlaceWrite& plan) noexcept;
 
 // One blank unit in the file's own bytes.

@@ -66,6 +66,12 @@ class TurnLocks {
 // was served.
 [[nodiscard]] bool AwaitTurn(TurnLocks& locks, std::uint64_t ticket,
                              std::chrono::milliseconds bound);
+// Draws a ticket into `ticket` before anything else (so that EndTurn lets go of it however the
+// rest goes), tells `drawn` of it where it is set, and waits for its turn: false when no ticket
+// was drawn or the wait failed.
+[[nodiscard]] bool DrawAndAwaitTurn(TurnLocks& locks, std::chrono::milliseconds bound,
+                                    const std::function<void(std::uint64_t ticket)>& drawn,
+                                    std::optional<std::uint64_t>& ticket);
 // Ends the turn of `ticket` (if one was drawn); true when no other write holds a ticket, with
 // the first byte held so that none draws one until the caller has removed the file and let go
 // of it.

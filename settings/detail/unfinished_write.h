@@ -41,7 +41,6 @@ struct Unfinished {
   std::uint64_t length = 0;
   std::uint64_t finalSize = 0;
   std::uint64_t hexAt = 0;
-  [[nodiscard]] std::uint64_t Length() const noexcept { return length; }
 };
 
 // The whole mark that ends the file `fd` of `size` bytes, checked against its checksum;
@@ -70,7 +69,7 @@ void ScanFinished(ReadAt readAt, int fd, std::uint64_t size,
 
 // The size that the file takes at most while `plan` runs with its mark: to reserve before.
 [[nodiscard]] std::uint64_t MarkedSize(const InPlaceWrite& plan, std::uint64_t oldSize,
-                                       Encoding encoding, bool endsWithLineEnd);
+                                       Encoding encoding);
 
 // Runs `plan` on `fd`, a file of `oldSize` bytes in `encoding`: the mark (whose new bytes are
 // the plan's insert and then the old bytes it moves), flushed; the new bytes in place; the
